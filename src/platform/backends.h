@@ -1,0 +1,66 @@
+#pragma once
+// The seams between the DOS services the program calls and what provides
+// them: the host (POSIX, the terminal) for the program, or the test doubles of
+// platform/virtual. StartPlatform is handed one of each.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/cell_screen.h"
+#include "platform/dos.h"
+
+namespace kolv {
+
+// Standard output: fatal reports go here.
+struct StandardOutput {
+  virtual ~StandardOutput() = default;
+  virtual void Write(const char* text, std::size_t length) = 0;
+};
+
+// Where the cell screen is shown.
+struct Display {
+  virtual ~Display() = default;
+  // The cell screen changed; the display may draw now or later.
+  virtual void Changed(const CellScreen& screen) = 0;
+  // Everything changed so far must be shown now (before a key read, at exit).
+  virtual void Flush(const CellScreen& screen) = 0;
+  virtual void Beep() = 0;
+  // Puts the terminal back as it was found; never clears it. Safe to call
+  // more than once.
+  virtual void Restore() = 0;
+};
+
+// Keystrokes as the PC keyboard gives them: a character, or 00h followed by a
+// scan code in the next call.
+struct KeySource {
+  virtual ~KeySource() = default;
+  // False at end of input (and from then on).
+  virtual bool ReadKey(std::uint8_t& code) = 0;
+};
+
+// DOS error codes the file services give.
+constexpr int DosOk = 0;
+constexpr int DosFileNotFound = 2;
+constexpr int DosPathNotFound = 3;
+constexpr int DosAccessDenied = 5;
+constexpr int DosInvalidDrive = 15;
+constexpr int DosNoMoreFiles = 18;
+
+// The disk operating system's file services.
+struct FileServices {
+  virtual ~FileServices() = default;
+  // Function 19h: the current drive, 0 = A.
+  virtual std::uint8_t CurrentDrive() = 0;
+  // Function 47h: drive 1 = A; the current directory without drive and
+  // without leading backslash (empty for the root), NUL-terminated in `dir`
+  // when shorter than `size`. A DOS error code, DosOk on success.
+  virtual int GetDir(std::uint8_t drive, char* dir, std::size_t size) = 0;
+  // Functions 4Eh and 4Fh: `pattern` is NUL-terminated. The search state
+  // travels in rec.Reserved. DosOk when an entry was found.
+  virtual int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) = 0;
+  virtual int FindNext(SearchRecord& rec) = 0;
+  // Function 41h: `name` is NUL-terminated. DosOk or a DOS error code.
+  virtual int Erase(const char* name) = 0;
+};
+
+}  // namespace kolv

@@ -1,0 +1,63 @@
+#pragma once
+// The disk operating system services as the program calls them.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kolv {
+
+// Attribute bits of a directory entry.
+constexpr std::uint8_t AttrReadOnly = 0x01;
+constexpr std::uint8_t AttrHidden = 0x02;
+constexpr std::uint8_t AttrSystem = 0x04;
+constexpr std::uint8_t AttrVolume = 0x08;
+constexpr std::uint8_t AttrDirectory = 0x10;
+constexpr std::uint8_t AttrArchive = 0x20;
+
+// What find first and find next write for each entry found: 43 bytes, a
+// platform format stored in the file list exactly as written.
+#pragma pack(push, 1)
+struct SearchRecord {
+  std::uint8_t Reserved[21];  // the search state; find next continues from it
+  std::uint8_t Attr;
+  std::uint16_t Time;
+  std::uint16_t Date;
+  std::uint32_t Size;
+  char Name[13];              // name, '.', extension; at most 12 characters, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(SearchRecord) == 43);
+
+// Longest path or file specification.
+constexpr std::size_t PathSize = 64;
+// A full name as the deletion builds it: a whole path and a whole 8.3 name.
+constexpr std::size_t FullNameSize = PathSize + 12;
+
+// Function 19h: the current drive, 0 = A.
+std::uint8_t CurrentDrive();
+
+// Function 47h: the current directory of `drive` (1 = A), without drive and
+// leading backslash, empty for the root. On failure the file services' report
+// ("GetDir : invalid drive") ends the process with exit code 1.
+void GetDir(std::uint8_t drive, char (&dir)[PathSize]);
+
+// Functions 2Fh and 1Ah: where find first and find next write their results.
+SearchRecord* FindResultLocation();
+void SetFindResultLocation(SearchRecord* record);
+
+// Functions 4Eh and 4Fh, into the find-result location. True when an entry
+// was found; every failure is false. `pattern` is NUL-terminated.
+bool DosFindFirst(const char* pattern, std::uint8_t mask);
+bool DosFindNext();
+
+// Function 41h on a name of at most FullNameSize characters (NUL-terminated
+// when shorter). "File not found" counts as success; any other failure is the
+// file services' report ("Erase : access denied (C:\DOCS\OLD.TXT)") and the
+// process ends with exit code 1.
+void Erase(const char* name, std::size_t size);
+
+// The error text of the file services' report for a DOS error code:
+// "MSDOS error # NN" for codes without a text of their own.
+void DosErrorText(int code, char (&text)[32]);
+
+}  // namespace kolv

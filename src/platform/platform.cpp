@@ -1,0 +1,41 @@
+#include "platform/platform.h"
+
+#include "platform/breaks.h"
+#include "platform/storage.h"
+
+namespace kolv {
+namespace {
+
+const char* tail;
+StandardOutput* output;
+Display* display;
+KeySource* keys;
+FileServices* files;
+bool unwinds;
+
+}  // namespace
+
+void StartPlatform(const PlatformSetup& setup) {
+  unwinds = setup.unwindOnEnd;
+  if (!unwinds) SwitchOffBreaks();
+  tail = setup.commandTail;
+  while (*tail == ' ') ++tail;
+  display = setup.display;
+  keys = setup.keys;
+  files = setup.files;
+
+  output = setup.output;  // console output first: fatal reports need it
+  StartStorage(setup.heapCapacity);
+  StartWindows();
+  StartKeyboard();
+  StartFileServices();
+}
+
+const char* CommandTail() { return tail; }
+StandardOutput& PlatformOutput() { return *output; }
+Display* PlatformDisplay() { return display; }
+KeySource& PlatformKeys() { return *keys; }
+FileServices& PlatformFiles() { return *files; }
+bool PlatformUnwinds() { return unwinds; }
+
+}  // namespace kolv

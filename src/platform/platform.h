@@ -1,0 +1,41 @@
+#pragma once
+// Platform start-up: the services start in this order: console output, the
+// heap, the text windows, the file services. The host (driver/main.cpp) and
+// the tests each hand over their own backends.
+
+#include <cstddef>
+
+#include "platform/backends.h"
+
+namespace kolv {
+
+struct PlatformSetup {
+  const char* commandTail;   // the text after the program's name, NUL-terminated
+  StandardOutput* output;
+  Display* display;          // nullptr: the screen is drawn nowhere
+  KeySource* keys;
+  FileServices* files;
+  std::size_t heapCapacity;  // 0: as much as the host gives
+  bool unwindOnEnd;          // tests: EndProcess unwinds to RunUnwinding
+};
+
+// Switches Ctrl-C and Ctrl-Break off, keeps the command tail (leading blanks
+// skipped) and starts the services in order.
+void StartPlatform(const PlatformSetup& setup);
+
+// The command tail: NUL-terminated, leading blanks skipped.
+const char* CommandTail();
+
+// The backends of the running platform, for the service modules.
+StandardOutput& PlatformOutput();
+Display* PlatformDisplay();
+KeySource& PlatformKeys();
+FileServices& PlatformFiles();
+bool PlatformUnwinds();
+
+// The start-up steps of the service modules, in the order StartPlatform runs them.
+void StartWindows();
+void StartKeyboard();
+void StartFileServices();
+
+}  // namespace kolv

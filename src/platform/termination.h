@@ -1,0 +1,25 @@
+#pragma once
+// Ending the process, and the fatal report of every platform service.
+//
+// On the host, EndProcess flushes the screen, restores the terminal and exits.
+// In tests it unwinds to RunUnwinding with the exit code, so a whole run can
+// happen in-process; nothing with an effect runs while unwinding.
+
+#include <cstddef>
+
+namespace kolv {
+
+// Writes to standard output as it stands (no window service involved).
+void WriteStandardOutput(const char* text, std::size_t length);
+
+[[noreturn]] void EndProcess(int exitCode);
+
+// The report goes to standard output at the cursor, with no line end, and the
+// process ends with exit code 1. `report` is NUL-terminated.
+[[noreturn]] void FatalError(const char* report);
+
+// Runs `body` and gives the exit code it ended with. Only for the unwinding
+// termination of tests; `body` must end through EndProcess.
+int RunUnwinding(void (*body)());
+
+}  // namespace kolv
