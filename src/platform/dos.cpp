@@ -1,0 +1,90 @@
+#include "platform/dos.h"
+
+#include "base/text.h"
+#include "platform/backends.h"
+#include "platform/platform.h"
+#include "platform/termination.h"
+
+namespace kolv {
+namespace {
+
+// The find-result location the process starts with.
+SearchRecord startLocation;
+SearchRecord* findLocation;
+
+// The file services' report: operation, " : ", error text, and " (name)"
+// when a name was passed. Ends the process with exit code 1.
+[[noreturn]] void ReportFileError(const char (&operation)[8], int code, const char* name,
+                                  std::size_t nameSize) {
+  char text[32];
+  DosErrorText(code, text);
+  char report[8 + 3 + 32 + 2 + FullNameSize + 2];
+  JoinText(report, operation, " : ", text);
+  if (name != nullptr) {
+    AppendText(report, " (");
+    AppendText(report, sizeof report, name, nameSize);
+    AppendText(report, ")");
+  }
+  FatalError(report);
+}
+
+}  // namespace
+
+void StartFileServices() {
+  startLocation = SearchRecord{};
+  findLocation = &startLocation;
+}
+
+std::uint8_t CurrentDrive() { return PlatformFiles().CurrentDrive(); }
+
+void GetDir(std::uint8_t drive, char (&dir)[PathSize]) {
+  dir[0] = '\0';
+  int code = PlatformFiles().GetDir(drive, dir, PathSize);
+  if (code != DosOk) ReportFileError("GetDir", code, nullptr, 0);
+}
+
+SearchRecord* FindResultLocation() { return findLocation; }
+
+void SetFindResultLocation(SearchRecord* record) { findLocation = record; }
+
+bool DosFindFirst(const char* pattern, std::uint8_t mask) {
+  return PlatformFiles().FindFirst(pattern, mask, *findLocation) == DosOk;
+}
+
+bool DosFindNext() { return PlatformFiles().FindNext(*findLocation) == DosOk; }
+
+void Erase(const char* name, std::size_t size) {
+  char whole[FullNameSize + 1];
+  CopyText(whole, sizeof whole, name, size < FullNameSize ? size : FullNameSize);
+  int code = PlatformFiles().Erase(whole);
+  if (code == DosOk || code == DosFileNotFound) return;
+  ReportFileError("Erase", code, whole, sizeof whole);
+}
+
+void DosErrorText(int code, char (&text)[32]) {
+  switch (code) {
+    case 2: CopyText(text, "file not found"); return;
+    case 3: CopyText(text, "path not found"); return;
+    case 4: CopyText(text, "too many open files"); return;
+    case 5: CopyText(text, "access denied"); return;
+    case 6: CopyText(text, "invalid handle"); return;
+    case 15: CopyText(text, "invalid drive"); return;
+    case 16: CopyText(text, "current directory"); return;
+    case 17: CopyText(text, "different device"); return;
+    case 240: CopyText(text, "disk full"); return;
+    default: break;
+  }
+  // Two digits, tens then units; codes above 99 keep all their digits.
+  char digits[8];
+  int length = 0;
+  unsigned value = static_cast<unsigned>(code < 0 ? 0 : code);
+  do {
+    digits[length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 && length < 7);
+  if (length == 1) digits[length++] = '0';
+  CopyText(text, "MSDOS error # ");
+  while (length > 0) AppendChar(text, digits[--length]);
+}
+
+}  // namespace kolv
