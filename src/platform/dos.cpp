@@ -14,11 +14,12 @@ SearchRecord* findLocation;
 
 // The file services' report: operation, " : ", error text, and " (name)"
 // when a name was passed. Ends the process with exit code 1.
-[[noreturn]] void ReportFileError(const char (&operation)[8], int code, const char* name,
+template <std::size_t N>
+[[noreturn]] void ReportFileError(const char (&operation)[N], int code, const char* name,
                                   std::size_t nameSize) {
   char text[32];
   DosErrorText(code, text);
-  char report[8 + 3 + 32 + 2 + FullNameSize + 2];
+  char report[N + 3 + 32 + 2 + FullNameSize + 2];
   JoinText(report, operation, " : ", text);
   if (name != nullptr) {
     AppendText(report, " (");

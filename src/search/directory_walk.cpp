@@ -1,0 +1,80 @@
+#include "search/directory_walk.h"
+
+#include "base/text.h"
+#include "driver/program.h"
+#include "platform/window.h"
+
+namespace kolv {
+namespace {
+
+constexpr std::uint8_t FileMask = 0x06;
+constexpr std::uint8_t AllEntriesMask = 0x16;
+
+// A search text is built only when it fits whole: a cut one could name
+// another directory.
+bool Fits(const char (&dir)[PathSize], const char (&tail)[PathSize]) {
+  return TextLength(dir) + TextLength(tail) <= PathSize;
+}
+
+bool IsDotEntry(const char (&name)[13]) {
+  return TextEquals(name, ".") || TextEquals(name, "..");
+}
+
+void WriteCarriageReturn() { WriteText("\r"); }
+
+}  // namespace
+
+bool FindFirst(const char (&pattern)[PathSize], std::uint8_t mask, SearchRecord& rec) {
+  char terminated[PathSize + 1];
+  CopyText(terminated, pattern);
+  SetFindResultLocation(&rec);
+  return DosFindFirst(terminated, mask);
+}
+
+bool FindNext(SearchRecord& rec) {
+  SetFindResultLocation(&rec);
+  return DosFindNext();
+}
+
+void WalkDirectory(const char (&dir)[PathSize], const char (&pattern)[PathSize], FileList& list) {
+  static constexpr char AllEntries[PathSize] = "*.*";
+  SearchRecord rec;
+  char search[PathSize];
+
+  WriteText(dir);
+  WriteCarriageReturn();
+  bool found = false;
+  if (Fits(dir, pattern)) {
+    JoinText(search, dir, pattern);
+    found = FindFirst(search, FileMask, rec);
+  }
+  if (found) AddDirectory(list, dir);
+  while (found) {
+    WriteText(dir);
+    ClearToLineEnd();
+    WriteText(rec.Name);
+    WriteCarriageReturn();
+    AddFile(list.LastDir->Files, rec);
+    found = FindNext(rec);
+  }
+  WriteNewLine();
+
+  if (!Program().Options.IncludeSubdirs) return;
+
+  if (!Fits(dir, AllEntries)) return;
+  JoinText(search, dir, AllEntries);
+  found = FindFirst(search, AllEntriesMask, rec);
+  while (found) {
+    if (rec.Attr == AttrDirectory && !IsDotEntry(rec.Name)) {
+      char sub[PathSize];
+      JoinText(sub, dir, rec.Name, '\\');
+      // Not entered when either of its search texts would be cut (a cut sub
+      // fills the array, so it fails these too).
+      if (Fits(sub, pattern) && Fits(sub, AllEntries))
+        WalkDirectory(sub, pattern, list);
+    }
+    found = FindNext(rec);
+  }
+}
+
+}  // namespace kolv

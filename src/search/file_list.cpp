@@ -1,0 +1,60 @@
+#include "search/file_list.h"
+
+#include "base/text.h"
+#include "platform/storage.h"
+
+namespace kolv {
+
+void InitFileList(FileList& list) {
+  list.FirstDir = nullptr;
+  list.LastDir = nullptr;
+}
+
+void AddDirectory(FileList& list, const char (&path)[PathSize]) {
+  DirNode* node = AllocRecord<DirNode>();
+  if (list.FirstDir == nullptr)
+    list.FirstDir = node;
+  else
+    list.LastDir->Next = node;
+  list.LastDir = node;
+  node->Files.FirstFile = nullptr;
+  node->Files.LastFile = nullptr;
+  node->Next = nullptr;
+  CopyText(node->Path, path);
+}
+
+void AddFile(FileChain& files, const SearchRecord& record) {
+  FileNode* node = AllocRecord<FileNode>();
+  if (files.FirstFile == nullptr)
+    files.FirstFile = node;
+  else
+    files.LastFile->Next = node;
+  files.LastFile = node;
+  node->Next = nullptr;
+  node->Entry = record;
+}
+
+void DisposeFiles(FileChain& files) {
+  FileNode* node = files.FirstFile;
+  while (node != nullptr) {
+    FileNode* next = node->Next;
+    FreeRecord(node);
+    node = next;
+  }
+  files.FirstFile = nullptr;
+  files.LastFile = nullptr;
+}
+
+void DisposeFileList(FileList& list) {
+  DirNode* node = list.FirstDir;
+  while (node != nullptr) {
+    DisposeFiles(node->Files);
+    DirNode* next = node->Next;
+    FreeRecord(node);
+    node = next;
+  }
+  list.FirstDir = nullptr;
+  list.LastDir = nullptr;
+}
+
+}  // namespace kolv

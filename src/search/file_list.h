@@ -1,0 +1,45 @@
+#pragma once
+// The files the search found, grouped by the directory in which they were
+// found, in the order of the search. Only the search appends; verification
+// and deletion only read; the closing step releases it. Appending takes
+// constant time: the head keeps its last directory, each directory its last
+// file.
+
+#include "platform/dos.h"
+
+namespace kolv {
+
+struct FileNode {
+  SearchRecord Entry;  // as the directory search wrote it
+  FileNode* Next;
+};
+
+// The FirstFile/LastFile pair of a directory.
+struct FileChain {
+  FileNode* FirstFile;
+  FileNode* LastFile;
+};
+
+struct DirNode {
+  char Path[PathSize];  // drive, ':', absolute directory, closing '\'
+  FileChain Files;
+  DirNode* Next;
+};
+
+struct FileList {
+  DirNode* FirstDir;
+  DirNode* LastDir;  // where the search appends
+};
+
+void InitFileList(FileList& list);
+
+// A new last directory with no files.
+void AddDirectory(FileList& list, const char (&path)[PathSize]);
+
+// A new last file of the chain, holding a copy of `record`.
+void AddFile(FileChain& files, const SearchRecord& record);
+
+void DisposeFiles(FileChain& files);
+void DisposeFileList(FileList& list);
+
+}  // namespace kolv

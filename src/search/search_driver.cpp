@@ -1,0 +1,53 @@
+#include "search/search_driver.h"
+
+#include "base/text.h"
+#include "driver/command_line.h"
+#include "driver/program.h"
+#include "platform/window.h"
+#include "search/directory_walk.h"
+#include "search/path_resolution.h"
+
+namespace kolv {
+
+void SearchAll(FileList& list) {
+  unsigned count = CommandWordCount();
+  const OptionFlags& options = Program().Options;
+  for (unsigned i = 1; i <= count; ++i) {
+    char word[PathSize];
+    CommandWord(static_cast<std::uint16_t>(i), word);
+    StripSwitches(word);
+    if (TextLength(word) == 0) continue;
+
+    char fullSpec[PathSize], dirPath[PathSize], namePart[PathSize], extPart[4];
+    char driveLetter;
+    ResolveFileSpec(word, fullSpec, dirPath, namePart, extPart, driveLetter);
+
+    char start[PathSize];
+    JoinText(start, driveLetter, ':');
+    AppendText(namePart, ".");
+    AppendText(namePart, extPart);
+    if (options.IncludeSubdirs && options.StartAtRoot) {
+      AppendText(start, "\\");
+      SearchSpec(namePart, start, namePart, list);
+    } else {
+      AppendText(start, dirPath);
+      SearchSpec(fullSpec, start, namePart, list);
+    }
+  }
+}
+
+void SearchSpec(const char (&shown)[PathSize], const char (&dir)[PathSize],
+                const char (&pattern)[PathSize], FileList& list) {
+  const OptionFlags& options = Program().Options;
+  char title[PathSize];
+  JoinText(title, " Searching for ", shown);
+  if (options.IncludeSubdirs && options.StartAtRoot)
+    AppendText(title, " in all directories");
+  else if (options.IncludeSubdirs)
+    AppendText(title, " in current and subdirectories");
+  AppendText(title, " ");
+  SetWindowTitle(Program().WorkWindow, title, TitlePlacement::TopLeft);
+  WalkDirectory(dir, pattern, list);
+}
+
+}  // namespace kolv

@@ -1,0 +1,31 @@
+#include "verify/deletion_pass.h"
+
+#include "base/text.h"
+#include "driver/program.h"
+#include "platform/window.h"
+
+namespace kolv {
+
+void JoinFullName(const char (&path)[PathSize], const char (&name)[13],
+                  char (&fullName)[FullNameSize]) {
+  JoinText(fullName, path, name);
+}
+
+void DeleteFiles(FileList list) {
+  ClearWindow();
+  SetWindowTitle(Program().WorkWindow, " Deleting ... ", TitlePlacement::TopLeft);
+  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
+    WriteText(dir->Path);
+    WriteNewLine();
+    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
+      WriteText("   ");
+      WriteText(file->Entry.Name);
+      WriteNewLine();
+      char fullName[FullNameSize];
+      JoinFullName(dir->Path, file->Entry.Name, fullName);
+      Erase(fullName, FullNameSize);
+    }
+  }
+}
+
+}  // namespace kolv

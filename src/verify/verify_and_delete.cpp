@@ -1,0 +1,27 @@
+#include "verify/verify_and_delete.h"
+
+#include "driver/program.h"
+#include "driver/usage.h"
+#include "platform/window.h"
+#include "verify/deletion_pass.h"
+#include "verify/individual_verification.h"
+#include "verify/list_verification.h"
+
+namespace kolv {
+
+void VerifyAndDelete(FileList list) {
+  const OptionFlags& options = Program().Options;
+  if (list.FirstDir == nullptr) {
+    WriteNewLine();
+    WriteText("No files found ... Press any key");
+    WaitForKey();
+  } else if (options.IndividualVerify) {
+    VerifyIndividually(list);
+  } else if (!options.NoVerify) {
+    if (VerifyList(list)) DeleteFiles(list);
+  } else {
+    DeleteFiles(list);
+  }
+}
+
+}  // namespace kolv
