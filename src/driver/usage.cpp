@@ -1,0 +1,44 @@
+#include "driver/usage.h"
+
+#include <cstdint>
+
+#include "platform/keyboard.h"
+#include "platform/window.h"
+
+namespace kolv {
+namespace {
+
+struct UsageLine {
+  std::uint16_t Row;
+  char Text[58];
+};
+
+// The switches and the word after "filespec:" all stand in the 15th column.
+constexpr UsageLine UsageLines[] = {
+    {2, "Command line usage:"},
+    {4, "   KOLV [options] [filespec1] [filespec2] ... [filespecN]"},
+    {6, "   options :  /S - include Subdirectories in search"},
+    {7, "              /R - start at Root directory [only if /S]"},
+    {8, "              /I - Individual verify"},
+    {9, "              /N - No verify (be careful!)"},
+    {10, "              /H - This screen"},
+    {12, "   filespec:  specification of files to delete"},
+};
+
+constexpr std::uint16_t UsageColumn = 2;
+
+}  // namespace
+
+void ShowUsage() {
+  for (const UsageLine& line : UsageLines) {
+    MoveCursorTo(UsageColumn, line.Row);
+    WriteText(line.Text);
+  }
+  WaitForKey();
+}
+
+void WaitForKey() {
+  if (ReadKeyNoEcho() == '\0') ReadKeyNoEcho();
+}
+
+}  // namespace kolv

@@ -1,0 +1,54 @@
+#pragma once
+// Test doubles for the screen, keyboard and console-output seams: a display
+// that only counts what it is asked to do, keys from a script, and standard
+// output kept in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/backends.h"
+
+namespace kolv {
+
+// Draws nothing. A test can look at the cell screen at every flush, that is
+// at every wait for a key.
+class VirtualDisplay : public Display {
+ public:
+  void Changed(const CellScreen& screen) override;
+  void Flush(const CellScreen& screen) override;
+  void Beep() override;
+  void Restore() override;
+
+  int changes = 0;
+  int flushes = 0;
+  int beeps = 0;
+  int restores = 0;
+  std::function<void(const CellScreen&)> onFlush;
+};
+
+// Keystrokes from a byte string, as the keyboard gives them: a character, or
+// 00h and a scan code for a cursor or function key. Ends when used up.
+class ScriptedKeys : public KeySource {
+ public:
+  explicit ScriptedKeys(std::string script = "");
+  bool ReadKey(std::uint8_t& code) override;
+
+  // The keystroke bytes not read yet.
+  std::size_t Unread() const;
+
+ private:
+  std::string script_;
+  std::size_t next_ = 0;
+};
+
+// Standard output into a string.
+class CapturedOutput : public StandardOutput {
+ public:
+  void Write(const char* text, std::size_t length) override;
+
+  std::string text;
+};
+
+}  // namespace kolv
