@@ -1,0 +1,133 @@
+#include "search/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/storage.h"
+#include "support/in_process.h"
+
+namespace kolv {
+namespace {
+
+SearchRecord Record(const char* name) {
+  SearchRecord rec{};
+  rec.Attr = AttrArchive;
+  rec.Size = 42;
+  CopyText(rec.Name, sizeof rec.Name, name, 13);
+  return rec;
+}
+
+void AddDir(FileList& list, const char* path) {
+  char p[PathSize];
+  CopyText(p, PathSize, path, PathSize);
+  AddDirectory(list, p);
+}
+
+// "PATH:NAME,NAME;PATH:NAME" with the invariants of the chains checked on the way.
+std::string Describe(const FileList& list) {
+  std::string text;
+  const DirNode* last = nullptr;
+  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
+    EXPECT_NE(dir->Files.FirstFile, nullptr) << "a directory node without files";
+    if (!text.empty()) text += ';';
+    text += std::string(dir->Path, TextLength(dir->Path)) + ':';
+    const FileNode* lastFile = nullptr;
+    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
+      if (lastFile != nullptr) text += ',';
+      text += file->Entry.Name;
+      lastFile = file;
+    }
+    EXPECT_EQ(dir->Files.LastFile, lastFile);
+    last = dir;
+  }
+  EXPECT_EQ(list.LastDir, last);
+  return text;
+}
+
+class FileListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartTestPlatform(1 << 20);
+    InitFileList(list);
+  }
+  FileList list;
+};
+
+TEST_F(FileListTest, StartsEmpty) {
+  EXPECT_EQ(list.FirstDir, nullptr);
+  EXPECT_EQ(list.LastDir, nullptr);
+  EXPECT_EQ(Describe(list), "");
+}
+
+TEST_F(FileListTest, KeepsDirectoriesAndFilesInTheOrderOfTheSearch) {
+  AddDir(list, "D:\\A\\");
+  for (const char* name : {"Z.TXT", "A.TXT", "M.TXT"}) AddFile(list.LastDir->Files, Record(name));
+  AddDir(list, "D:\\A\\B\\");
+  AddFile(list.LastDir->Files, Record("X.TXT"));
+  EXPECT_EQ(Describe(list), "D:\\A\\:Z.TXT,A.TXT,M.TXT;D:\\A\\B\\:X.TXT");
+}
+
+TEST_F(FileListTest, KeepsTheSameDirectoryAndFileTwiceWhenFoundTwice) {
+  for (int spec = 0; spec < 2; ++spec) {
+    AddDir(list, "D:\\WORK\\");
+    AddFile(list.LastDir->Files, Record("ABC.TXT"));
+  }
+  EXPECT_EQ(Describe(list), "D:\\WORK\\:ABC.TXT;D:\\WORK\\:ABC.TXT");
+}
+
+TEST_F(FileListTest, KeepsTheWholeRecordAndAFullPath) {
+  char path[PathSize];
+  for (std::size_t i = 0; i < PathSize; ++i) path[i] = 'P';  // fills the array: no NUL
+  AddDirectory(list, path);
+  SearchRecord rec = Record("ABCDEFGH.TXT");
+  for (int i = 0; i < 21; ++i) rec.Reserved[i] = static_cast<std::uint8_t>(i + 1);
+  rec.Time = 0x1234;
+  rec.Date = 0x5678;
+  AddFile(list.LastDir->Files, rec);
+  EXPECT_EQ(std::string(list.FirstDir->Path, PathSize), std::string(PathSize, 'P'));
+  const SearchRecord& kept = list.FirstDir->Files.FirstFile->Entry;
+  EXPECT_EQ(std::memcmp(&kept, &rec, sizeof rec), 0);
+}
+
+TEST_F(FileListTest, DisposeReleasesEveryNodeAndClearsTheHead) {
+  std::size_t before = StorageInUse();
+  for (int d = 0; d < 3; ++d) {
+    AddDir(list, "D:\\");
+    for (int f = 0; f < 4; ++f) AddFile(list.LastDir->Files, Record("A.TXT"));
+  }
+  EXPECT_GT(StorageInUse(), before);
+  DisposeFileList(list);
+  EXPECT_EQ(StorageInUse(), before);
+  EXPECT_EQ(list.FirstDir, nullptr);
+  EXPECT_EQ(list.LastDir, nullptr);
+  DisposeFileList(list);  // an empty list: only the head is cleared
+  EXPECT_EQ(StorageInUse(), before);
+}
+
+TEST_F(FileListTest, DisposeFilesClearsThePair) {
+  AddDir(list, "D:\\");
+  AddFile(list.LastDir->Files, Record("A.TXT"));
+  AddFile(list.LastDir->Files, Record("B.TXT"));
+  DisposeFiles(list.LastDir->Files);
+  EXPECT_EQ(list.LastDir->Files.FirstFile, nullptr);
+  EXPECT_EQ(list.LastDir->Files.LastFile, nullptr);
+}
+
+TEST(FileListHeap, ANodeBeyondTheHeapIsTheFatalOverflow) {
+  CapturedRun run = RunUnwindingCaptured([] {
+    StartTestPlatform(2048);
+    FileList list;
+    InitFileList(list);
+    AddDir(list, "D:\\");
+    for (;;) AddFile(list.LastDir->Files, Record("A.TXT"));
+  });
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Storage, Fatal error : Heap overflow");
+}
+
+}  // namespace
+}  // namespace kolv

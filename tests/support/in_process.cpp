@@ -1,0 +1,90 @@
+#include "support/in_process.h"
+
+#include "driver/program.h"
+#include "platform/cell_screen.h"
+#include "platform/platform.h"
+#include "platform/termination.h"
+#include "platform/virtual/virtual_screen.h"
+#include "support/screen_dump.h"
+
+namespace kolv {
+namespace {
+
+// A machine without drives: every file service fails as on a missing drive.
+class NoDrives : public FileServices {
+ public:
+  std::uint8_t CurrentDrive() override { return 2; }
+  int GetDir(std::uint8_t, char*, std::size_t) override { return DosInvalidDrive; }
+  int FindFirst(const char*, std::uint8_t, SearchRecord&) override { return DosPathNotFound; }
+  int FindNext(SearchRecord&) override { return DosNoMoreFiles; }
+  int Erase(const char*) override { return DosPathNotFound; }
+};
+
+// Scripted keys that keep the screen as it stood at each keystroke's wait.
+class WatchedKeys : public KeySource {
+ public:
+  explicit WatchedKeys(const std::string& script) : keys_(script) {}
+  bool ReadKey(std::uint8_t& code) override {
+    if (!secondCode_) waits.push_back(DumpScreen(Screen()));
+    bool read = keys_.ReadKey(code);
+    secondCode_ = read && code == 0 && !secondCode_;
+    return read;
+  }
+  std::size_t Unread() const { return keys_.Unread(); }
+
+  std::vector<std::string> waits;
+
+ private:
+  ScriptedKeys keys_;
+  bool secondCode_ = false;
+};
+
+CapturedOutput output;
+NoDrives noDrives;
+ScriptedKeys noKeys;
+std::string tailKept;
+
+const KolvRun* pendingRun;
+WatchedKeys* runKeys;
+VirtualDisplay* runDisplay;
+
+}  // namespace
+
+void StartTestPlatform(std::size_t heap, const char* tail, FileServices* files, KeySource* keys,
+                       Display* display) {
+  output.text.clear();
+  noKeys = ScriptedKeys();
+  tailKept = tail;
+  PlatformSetup setup{};
+  setup.commandTail = tailKept.c_str();
+  setup.output = &output;
+  setup.display = display;
+  setup.keys = keys != nullptr ? keys : &noKeys;
+  setup.files = files != nullptr ? files : &noDrives;
+  setup.heapCapacity = heap;
+  setup.unwindOnEnd = true;
+  StartPlatform(setup);
+}
+
+const std::string& TestOutput() { return output.text; }
+
+CapturedRun RunUnwindingCaptured(void (*body)()) {
+  int code = RunUnwinding(body);
+  return CapturedRun{code, output.text};
+}
+
+KolvResult RunKolvInProcess(const KolvRun& run) {
+  WatchedKeys keys(run.keys);
+  VirtualDisplay display;
+  pendingRun = &run;
+  runKeys = &keys;
+  runDisplay = &display;
+  int code = RunUnwinding([] {
+    StartTestPlatform(pendingRun->heap, pendingRun->commandTail.c_str(), pendingRun->files,
+                      runKeys, runDisplay);
+    RunKolv();
+  });
+  return KolvResult{code, output.text, keys.waits, keys.Unread(), display.beeps};
+}
+
+}  // namespace kolv

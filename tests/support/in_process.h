@@ -1,0 +1,49 @@
+#pragma once
+// Running the platform, or the whole program, inside the test process: the
+// termination unwinds back here with the exit code, standard output is kept
+// in memory, the keys come from a script and the screen is the cell screen.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/backends.h"
+
+namespace kolv {
+
+// Starts the platform for a test with a heap of `heap` bytes and the given
+// command tail. Without `files`, there are no drives at all.
+void StartTestPlatform(std::size_t heap, const char* tail = "", FileServices* files = nullptr,
+                       KeySource* keys = nullptr, Display* display = nullptr);
+
+// What the platform wrote to standard output since StartTestPlatform.
+const std::string& TestOutput();
+
+struct CapturedRun {
+  int exitCode;        // -1 when the body returned without ending the process
+  std::string output;  // standard output
+};
+
+// Runs a body that starts the platform itself and ends through the platform's
+// termination.
+CapturedRun RunUnwindingCaptured(void (*body)());
+
+struct KolvRun {
+  std::string commandTail;
+  FileServices* files = nullptr;
+  std::string keys;              // the keystrokes; the input ends after them
+  std::size_t heap = 1 << 22;
+};
+
+struct KolvResult {
+  int exitCode;
+  std::string output;                 // standard output: the fatal report, if any
+  std::vector<std::string> waits;     // the screen (DumpScreen) at each wait for a keystroke
+  std::size_t unreadKeys;             // keystroke bytes the run left unread
+  int beeps;
+};
+
+// The whole program, start-up to termination, in-process.
+KolvResult RunKolvInProcess(const KolvRun& run);
+
+}  // namespace kolv
