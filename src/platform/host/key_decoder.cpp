@@ -1,0 +1,217 @@
+#include "platform/host/key_decoder.h"
+
+namespace kolv {
+namespace {
+
+enum State : std::uint8_t {
+  Ground,
+  Escape,     // after ESC
+  Csi,        // after ESC [
+  Ss3,        // after ESC O
+  LinuxFKey,  // after ESC [ [ (the Linux console's F1-F5)
+};
+
+// A cursor or function key: how its sequence ends, and its PC scan codes
+// plain and modified (0: the modified key has no code of its own).
+struct KeyEntry {
+  char Final;
+  std::uint8_t Number;  // the first parameter of a '~' sequence; 0 for letters
+  std::uint8_t Plain;
+  std::uint8_t Shift;
+  std::uint8_t Ctrl;
+  std::uint8_t Alt;
+};
+
+constexpr KeyEntry Keys[] = {
+    {'A', 0, 0x48, 0, 0x8D, 0x98},     // Up
+    {'B', 0, 0x50, 0, 0x91, 0xA0},     // Down
+    {'C', 0, 0x4D, 0, 0x74, 0x9D},     // Right
+    {'D', 0, 0x4B, 0, 0x73, 0x9B},     // Left
+    {'H', 0, 0x47, 0, 0x77, 0x97},     // Home
+    {'F', 0, 0x4F, 0, 0x75, 0x9F},     // End
+    {'P', 0, 0x3B, 0x54, 0x5E, 0x68},  // F1
+    {'Q', 0, 0x3C, 0x55, 0x5F, 0x69},  // F2
+    {'R', 0, 0x3D, 0x56, 0x60, 0x6A},  // F3
+    {'S', 0, 0x3E, 0x57, 0x61, 0x6B},  // F4
+    {'Z', 0, 0x0F, 0, 0, 0},           // Shift-Tab
+    {'~', 1, 0x47, 0, 0x77, 0x97},     // Home
+    {'~', 2, 0x52, 0, 0x92, 0xA2},     // Ins
+    {'~', 3, 0x53, 0, 0x93, 0xA3},     // Del
+    {'~', 4, 0x4F, 0, 0x75, 0x9F},     // End
+    {'~', 5, 0x49, 0, 0x84, 0x99},     // PgUp
+    {'~', 6, 0x51, 0, 0x76, 0xA1},     // PgDn
+    {'~', 7, 0x47, 0, 0x77, 0x97},     // Home
+    {'~', 8, 0x4F, 0, 0x75, 0x9F},     // End
+    {'~', 11, 0x3B, 0x54, 0x5E, 0x68}, // F1
+    {'~', 12, 0x3C, 0x55, 0x5F, 0x69}, // F2
+    {'~', 13, 0x3D, 0x56, 0x60, 0x6A}, // F3
+    {'~', 14, 0x3E, 0x57, 0x61, 0x6B}, // F4
+    {'~', 15, 0x3F, 0x58, 0x62, 0x6C}, // F5
+    {'~', 17, 0x40, 0x59, 0x63, 0x6D}, // F6
+    {'~', 18, 0x41, 0x5A, 0x64, 0x6E}, // F7
+    {'~', 19, 0x42, 0x5B, 0x65, 0x6F}, // F8
+    {'~', 20, 0x43, 0x5C, 0x66, 0x70}, // F9
+    {'~', 21, 0x44, 0x5D, 0x67, 0x71}, // F10
+    {'~', 23, 0x85, 0x87, 0x89, 0x8B}, // F11
+    {'~', 24, 0x86, 0x88, 0x8A, 0x8C}, // F12
+};
+
+// The Linux console's ESC [ [ A to E.
+constexpr std::uint8_t LinuxFKeys[5] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// Ctrl-@ has no character: the keyboard gives 00h and scan code 03h.
+constexpr std::uint8_t CtrlAtScan = 0x03;
+
+void Add(KeyCodes& codes, std::uint8_t code) { codes.Codes[codes.Count++] = code; }
+
+void AddExtended(KeyCodes& codes, std::uint8_t scan) {
+  Add(codes, 0x00);
+  Add(codes, scan);
+}
+
+void Reset(KeyDecoder& decoder) {
+  decoder.State = Ground;
+  decoder.ParameterLength = 0;
+  decoder.Unknown = false;
+}
+
+// Reads the parameters "n" or "n;m"; an empty number is 1. False for any
+// other form.
+bool ReadParameters(const KeyDecoder& decoder, int& number, int& modifier) {
+  int values[2] = {1, 1};
+  int index = 0;
+  bool digits = false;
+  for (int i = 0; i < decoder.ParameterLength; ++i) {
+    const char c = decoder.Parameters[i];
+    if (c == ';') {
+      if (++index == 2) return false;
+      digits = false;
+    } else {
+      if (!digits) values[index] = 0;
+      digits = true;
+      values[index] = values[index] * 10 + (c - '0');
+    }
+  }
+  number = values[0];
+  modifier = values[1];
+  return true;
+}
+
+// The PC code of a key under a modifier parameter (1 + shift 1, alt 2, ctrl 4,
+// meta 8); the strongest modifier with a code of its own wins.
+std::uint8_t ModifiedCode(const KeyEntry& key, int modifier) {
+  const int bits = modifier - 1;
+  if ((bits & 4) != 0 && key.Ctrl != 0) return key.Ctrl;
+  if ((bits & (2 | 8)) != 0 && key.Alt != 0) return key.Alt;
+  if ((bits & 1) != 0 && key.Shift != 0) return key.Shift;
+  return key.Plain;
+}
+
+void FinishSequence(KeyDecoder& decoder, char final, KeyCodes& codes) {
+  int number = 1;
+  int modifier = 1;
+  const bool known = !decoder.Unknown && ReadParameters(decoder, number, modifier);
+  const bool tilde = final == '~';
+  if (known && !(decoder.State == Ss3 && tilde)) {
+    for (const KeyEntry& key : Keys) {
+      if (key.Final != final) continue;
+      if (tilde ? key.Number != number : number != 1) continue;
+      AddExtended(codes, ModifiedCode(key, modifier));
+      break;
+    }
+  }
+  Reset(decoder);
+}
+
+void DecodeGround(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
+  switch (byte) {
+    case 0x1B:
+      decoder.State = Escape;
+      break;
+    case 0x7F:  // the terminal's Backspace
+      Add(codes, 0x08);
+      break;
+    case 0x00:
+      AddExtended(codes, CtrlAtScan);
+      break;
+    case 0x03:
+      // Ctrl-C is the break key, and breaks are switched off: as with DOS,
+      // the read goes on and the keystroke is gone.
+      break;
+    default:
+      Add(codes, byte);
+      break;
+  }
+}
+
+void DecodeParameterByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
+  if (byte >= 0x40 && byte <= 0x7E) {
+    if (decoder.State == Csi && byte == '[' && decoder.ParameterLength == 0 && !decoder.Unknown) {
+      decoder.State = LinuxFKey;
+      return;
+    }
+    FinishSequence(decoder, static_cast<char>(byte), codes);
+    return;
+  }
+  if (byte < 0x20 || byte > 0x7E) {
+    // Not part of any sequence: the one begun is dropped, the byte stands alone.
+    Reset(decoder);
+    DecodeGround(decoder, byte, codes);
+    return;
+  }
+  const bool number = (byte >= '0' && byte <= '9') || byte == ';';
+  if (!number || decoder.ParameterLength == KeyParameterSize) {
+    decoder.Unknown = true;  // private markers, intermediates, overlong numbers
+    return;
+  }
+  decoder.Parameters[decoder.ParameterLength++] = static_cast<char>(byte);
+}
+
+}  // namespace
+
+void StartKeyDecoder(KeyDecoder& decoder) { Reset(decoder); }
+
+KeyCodes DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte) {
+  KeyCodes codes{};
+  switch (decoder.State) {
+    case Ground:
+      DecodeGround(decoder, byte, codes);
+      break;
+    case Escape:
+      if (byte == '[') {
+        decoder.State = Csi;
+      } else if (byte == 'O') {
+        decoder.State = Ss3;
+      } else {
+        // No sequence: the ESC was a key of its own, and so is this byte.
+        Add(codes, 0x1B);
+        Reset(decoder);
+        DecodeGround(decoder, byte, codes);
+      }
+      break;
+    case Csi:
+    case Ss3:
+      DecodeParameterByte(decoder, byte, codes);
+      break;
+    case LinuxFKey:
+      Reset(decoder);
+      if (byte >= 'A' && byte <= 'E') {
+        AddExtended(codes, LinuxFKeys[byte - 'A']);
+      } else if (byte < 0x20 || byte > 0x7E) {
+        DecodeGround(decoder, byte, codes);
+      }
+      break;
+  }
+  return codes;
+}
+
+bool KeyDecoderPending(const KeyDecoder& decoder) { return decoder.State != Ground; }
+
+KeyCodes EndKeyWait(KeyDecoder& decoder) {
+  KeyCodes codes{};
+  if (decoder.State == Escape) Add(codes, 0x1B);
+  Reset(decoder);
+  return codes;
+}
+
+}  // namespace kolv

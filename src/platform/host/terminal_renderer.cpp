@@ -1,0 +1,99 @@
+#include "platform/host/terminal_renderer.h"
+
+#include "platform/host/cp437.h"
+
+namespace kolv {
+namespace {
+
+// DOS colour order (blue first) to ANSI colour order (red first).
+constexpr int AnsiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(int value, std::string& out) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) out += digits[--count];
+}
+
+void AppendColour(int dos, int normalBase, int brightBase, std::string& out) {
+  AppendNumber((dos >= 8 ? brightBase : normalBase) + AnsiOrder[dos & 7], out);
+}
+
+void AppendMove(int row, int column, std::string& out) {
+  out += "\x1b[";
+  AppendNumber(row + 1, out);
+  out += ';';
+  AppendNumber(column + 1, out);
+  out += 'H';
+}
+
+bool SameCell(const Cell& a, const Cell& b) { return a.Char == b.Char && a.Attr == b.Attr; }
+
+}  // namespace
+
+void StartFrame(TerminalFrame& frame, int rows, int columns) {
+  frame.Rows = rows < ScreenRows ? rows : ScreenRows;
+  frame.Columns = columns < ScreenColumns ? columns : ScreenColumns;
+  if (frame.Rows < 0) frame.Rows = 0;
+  if (frame.Columns < 0) frame.Columns = 0;
+  frame.Painted = false;
+  frame.Attr = 0;
+  frame.CursorPlaced = false;
+}
+
+void AppendSgr(std::uint8_t attr, std::string& out) {
+  // The reset first, so nothing the terminal had set before stays on.
+  out += "\x1b[0;";
+  AppendColour(attr & 0x0F, 30, 90, out);
+  out += ';';
+  AppendColour(attr >> 4, 40, 100, out);
+  out += 'm';
+}
+
+void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out) {
+  const bool all = !frame.Painted;
+  // Where the terminal's cursor stands; -1 when unknown.
+  int atRow = frame.CursorPlaced ? frame.Shown.CursorRow : -1;
+  int atColumn = frame.CursorPlaced ? frame.Shown.CursorColumn : -1;
+  bool attrKnown = frame.Painted;
+  std::uint8_t attr = frame.Attr;
+
+  const bool cursorInside = screen.CursorRow < frame.Rows && screen.CursorColumn < frame.Columns;
+  const bool cursorVisible = screen.CursorVisible && cursorInside;
+  // Hidden before the cells are drawn, so it is never seen moving over them.
+  if (!cursorVisible && (all || frame.Shown.CursorVisible)) out += "\x1b[?25l";
+
+  char glyph[Cp437Utf8Size];
+  for (int row = 0; row < frame.Rows; ++row) {
+    for (int column = 0; column < frame.Columns; ++column) {
+      const Cell& cell = screen.Cells[row][column];
+      if (!all && SameCell(cell, frame.Shown.Cells[row][column])) continue;
+      if (row != atRow || column != atColumn) AppendMove(row, column, out);
+      if (!attrKnown || cell.Attr != attr) {
+        AppendSgr(cell.Attr, out);
+        attr = cell.Attr;
+        attrKnown = true;
+      }
+      out.append(glyph, Cp437Utf8(cell.Char, glyph));
+      atRow = row;
+      // After the last column the terminal's cursor waits to wrap: unknown.
+      atColumn = column + 1 < frame.Columns ? column + 1 : -1;
+    }
+  }
+
+  if (cursorInside && (screen.CursorRow != atRow || screen.CursorColumn != atColumn)) {
+    AppendMove(screen.CursorRow, screen.CursorColumn, out);
+  }
+  if (cursorVisible && (all || !frame.Shown.CursorVisible)) out += "\x1b[?25h";
+
+  frame.Shown = screen;
+  frame.Shown.CursorVisible = cursorVisible;
+  frame.Painted = true;
+  frame.Attr = attr;
+  frame.CursorPlaced = cursorInside;
+}
+
+}  // namespace kolv
