@@ -38,6 +38,15 @@ enum class TitlePlacement : std::uint8_t { TopLeft = 1 };
 // Drawn on top of everything: inside blank in the text colours, frame from
 // FrameGlyphs in the frame colours, no title. It becomes the current window
 // with output position (1,1), and shows the cursor there when CursorShown.
+// Every window is shown at once (StartHidden is not acted on). Coordinates
+// beyond the screen are cut to it; a window too small for a frame around an
+// inside has no frame. The record and the copy of the cells beneath come from
+// the heap.
+//
+// The hardware cursor stands at the output position of the window that got
+// the cursor last (opened with CursorShown, or ShowCursor) and still has it
+// (no HideCursor, not closed), and only while no window above covers that
+// cell; else it is off.
 WindowHandle OpenWindow(WindowDef def);
 
 // Off the screen, the cells beneath shown again; the topmost remaining window
@@ -45,7 +54,9 @@ WindowHandle OpenWindow(WindowDef def);
 void CloseWindow(WindowHandle& window);
 
 // The top frame row becomes: corner, the title (cut to the inside width),
-// top-edge characters for the rest, corner; in the frame colours.
+// top-edge characters for the rest, corner; in the frame colours. A window
+// without a frame has no title. A covered window's title shows once the
+// windows above it are closed.
 void SetWindowTitle(WindowHandle window, const char* title, std::size_t size,
                     TitlePlacement placement);
 
