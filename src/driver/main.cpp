@@ -5,9 +5,12 @@
 #include "driver/program.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_terminal.h"
+#include "platform/breaks.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  kolv::SwitchOffBreaks();  // before anything else, for the whole run
+
   // The command tail as DOS hands it over: the words after the program's
   // name, joined with one blank each.
   std::string tail;

@@ -1,6 +1,5 @@
 #include "platform/platform.h"
 
-#include "platform/breaks.h"
 #include "platform/storage.h"
 
 namespace kolv {
@@ -17,7 +16,6 @@ bool unwinds;
 
 void StartPlatform(const PlatformSetup& setup) {
   unwinds = setup.unwindOnEnd;
-  if (!unwinds) SwitchOffBreaks();
   tail = setup.commandTail;
   while (*tail == ' ') ++tail;
   display = setup.display;

@@ -19,8 +19,8 @@ struct PlatformSetup {
   bool unwindOnEnd;          // tests: EndProcess unwinds to RunUnwinding
 };
 
-// Switches Ctrl-C and Ctrl-Break off, keeps the command tail (leading blanks
-// skipped) and starts the services in order.
+// Keeps the command tail (leading blanks skipped) and starts the services in
+// order. The host switches the breaks off before this (platform/breaks.h).
 void StartPlatform(const PlatformSetup& setup);
 
 // The command tail: NUL-terminated, leading blanks skipped.
