@@ -1,0 +1,37 @@
+#pragma once
+// Path resolution: one file specification becomes a drive, an absolute
+// directory of that drive, a name pattern and an extension pattern, before
+// any search starts. Reads the current drive and directories afresh each
+// time, probes a bare name, and changes nothing.
+
+#include <cstdint>
+
+#include "platform/dos.h"
+
+namespace kolv {
+
+constexpr std::size_t ExtPartSize = 4;
+
+// `spec` is only read. DirPath starts and ends with '\'; all results are upper
+// case. A directory that would not fit DirPath leaves DirPath full (64
+// characters, no NUL), so that no search text built from it fits and the
+// search shows its row and finds nothing there.
+void ResolveFileSpec(const char (&spec)[PathSize], char (&fullSpec)[PathSize],
+                     char (&dirPath)[PathSize], char (&namePart)[PathSize],
+                     char (&extPart)[ExtPartSize], char& driveLetter);
+
+// The drive letter of `rest`, upper-cased: the character before its first
+// ':' (everything up to and including the ':' is removed), or the current
+// drive when there is no ':'.
+char SplitDrive(char (&rest)[PathSize]);
+
+// The current directory of drive `letter` with a leading and a closing '\',
+// cut at 64 characters. A drive without one ends the program
+// ("GetDir : invalid drive").
+void DriveDirectory(char letter, char (&dir)[PathSize]);
+
+// True when find first finds `pattern` with `mask`; every failure is false.
+// The find-result location is left as it was.
+bool EntryExists(const char (&pattern)[PathSize], std::uint8_t mask);
+
+}  // namespace kolv
