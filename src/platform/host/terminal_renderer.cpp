@@ -78,9 +78,10 @@ void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out
         attrKnown = true;
       }
       out.append(glyph, Cp437Utf8(cell.Char, glyph));
+      // After the last column the terminal's cursor waits to wrap; no cell
+      // or cursor is ever placed there, so this position is never used.
       atRow = row;
-      // After the last column the terminal's cursor waits to wrap: unknown.
-      atColumn = column + 1 < frame.Columns ? column + 1 : -1;
+      atColumn = column + 1;
     }
   }
 

@@ -1,0 +1,246 @@
+// The usage screen of the built program on a real terminal (a pseudo-terminal
+// with libvterm as the screen): what is drawn, how keys end the wait, and how
+// the terminal is left.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/pty_harness.h"
+#include "support/screen_dump.h"
+
+namespace kolv {
+namespace {
+
+const char UsageScreen[] = R"(
+
+     ┌─────────────────────────────────────────────────────────────────────┐
+     │      Kolv - Quindle                                                 │
+     └─────────────────────────────────────────────────────────────────────┘
+
+     ┌─────────────────────────────────────────────────────────────────────┐
+     │                                                                     │
+     │ Command line usage:                                                 │
+     │                                                                     │
+     │    KOLV [options] [filespec1] [filespec2] ... [filespecN]           │
+     │                                                                     │
+     │    options :  /S - include Subdirectories in search                 │
+     │               /R - start at Root directory [only if /S]             │
+     │               /I - Individual verify                                │
+     │               /N - No verify (be careful!)                          │
+     │               /H - This screen                                      │
+     │                                                                     │
+     │    filespec:  specification of files to delete                      │
+     │                                                                     │
+     │                                                                     │
+     └─────────────────────────────────────────────────────────────────────┘
+
+
+
+
+)";
+
+// An empty directory of its own for each run, removed with what is in it.
+class TempDirectory {
+ public:
+  TempDirectory() {
+    char pattern[] = "/tmp/kolv-e2e-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ~TempDirectory() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+bool ShowsUsage(const TerminalModel& terminal) {
+  return terminal.TextAt(17, 7, "   filespec:  specification of files to delete");
+}
+
+bool BlankWithCursorHome(const TerminalModel& terminal) {
+  for (int row = 0; row < terminal.Rows(); ++row) {
+    if (!terminal.RowText(row).empty()) return false;
+  }
+  return terminal.CursorRow() == 0 && terminal.CursorColumn() == 0;
+}
+
+// The program ended normally and left the terminal as it found it.
+void ExpectCleanEnd(PtyProgram& program) {
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0);
+  const TerminalModel& terminal = program.Screen();
+  EXPECT_TRUE(BlankWithCursorHome(terminal)) << terminal.Text();
+  EXPECT_EQ(terminal.Attr(0, 0), 0x0F);
+  EXPECT_EQ(terminal.Attr(24, 79), 0x0F);
+  EXPECT_EQ(terminal.Attr(10, 40), 0x0F);
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  EXPECT_FALSE(program.AlternateScreenUsed());
+  EXPECT_EQ(program.UnreadInput(), 0u);
+}
+
+class UsageOnTerminal : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(UsageOnTerminal, DrawsTheUsageScreenAndEndsOnAKey) {
+  TempDirectory directory;
+  ASSERT_FALSE(directory.Path().empty());
+  const std::string file = directory.Path() + "/X.TXT";
+  std::FILE* created = std::fopen(file.c_str(), "w");
+  ASSERT_NE(created, nullptr);
+  std::fclose(created);
+
+  PtyProgram program(directory.Path(), GetParam());
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+
+  const TerminalModel& terminal = program.Screen();
+  EXPECT_EQ(terminal.Text(), ScreenText(UsageScreen));
+  // Banner window: frame and text yellow on blue.
+  EXPECT_EQ(terminal.Attr(1, 5), 0x1E);
+  EXPECT_EQ(terminal.Attr(1, 40), 0x1E);
+  EXPECT_EQ(terminal.Attr(2, 5), 0x1E);
+  EXPECT_EQ(terminal.Attr(2, 12), 0x1E);
+  EXPECT_EQ(terminal.Attr(3, 75), 0x1E);
+  // Work window: frame yellow on blue, inside bright white on blue.
+  EXPECT_EQ(terminal.Attr(5, 5), 0x1E);
+  EXPECT_EQ(terminal.Attr(12, 75), 0x1E);
+  EXPECT_EQ(terminal.Attr(20, 40), 0x1E);
+  EXPECT_EQ(terminal.Attr(7, 7), 0x1F);
+  EXPECT_EQ(terminal.Attr(19, 74), 0x1F);
+  EXPECT_EQ(terminal.Attr(6, 6), 0x1F);
+  // Around the windows: the bright white on black background.
+  EXPECT_EQ(terminal.Attr(0, 0), 0x0F);
+  EXPECT_EQ(terminal.Attr(4, 40), 0x0F);
+  EXPECT_EQ(terminal.Attr(12, 2), 0x0F);
+  EXPECT_EQ(terminal.Attr(24, 79), 0x0F);
+
+  program.SendKeys("x");
+  ExpectCleanEnd(program);
+  // The usage screen never searches or deletes.
+  struct stat info{};
+  EXPECT_EQ(stat(file.c_str(), &info), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, UsageOnTerminal,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"/H"},
+                                           std::vector<std::string>{"X.TXT", "/h"}));
+
+struct WaitKey {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const WaitKey& key, std::ostream* os) { *os << key.name; }
+
+class UsageKeys : public ::testing::TestWithParam<WaitKey> {};
+
+// Each key ends the wait whole: nothing of it is left to the shell.
+TEST_P(UsageKeys, EndTheWaitWithNothingLeftOver) {
+  TempDirectory directory;
+  PtyProgram program(directory.Path(), {"/H"});
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
+  program.SendKeys(GetParam().bytes);
+  ExpectCleanEnd(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, UsageKeys,
+                         ::testing::Values(WaitKey{"page_down", "\x1b[6~"},
+                                           WaitKey{"f1_ss3", "\x1bOP"},
+                                           WaitKey{"ctrl_up", "\x1b[1;5A"},
+                                           WaitKey{"enter", "\r"},
+                                           WaitKey{"lone_escape", "\x1b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UsageBreaks, CtrlCLeavesTheWaitGoingOn) {
+  TempDirectory directory;
+  PtyProgram program(directory.Path(), {});
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
+
+  program.SendKeys("\x03");
+  // Read, and the program is back waiting for a key with the screen unchanged.
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_FALSE(program.Exited());
+  EXPECT_EQ(program.Screen().Text(), ScreenText(UsageScreen));
+
+  program.SendKeys(" ");
+  ExpectCleanEnd(program);
+}
+
+TEST(UsageBreaks, SigintIsIgnored) {
+  TempDirectory directory;
+  PtyProgram program(directory.Path(), {});
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  kill(program.Pid(), SIGINT);
+  kill(program.Pid(), SIGQUIT);
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_FALSE(program.Exited());
+  program.SendKeys("n");
+  ExpectCleanEnd(program);
+}
+
+TEST(UsageSignals, SigtermRestoresTheTerminalAndEnds) {
+  TempDirectory directory;
+  PtyProgram program(directory.Path(), {});
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  kill(program.Pid(), SIGTERM);
+  ASSERT_TRUE(program.WaitForExit());
+  EXPECT_EQ(program.TermSignal(), SIGTERM);
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  EXPECT_TRUE(program.Screen().CursorVisible());
+  // The screen is left as it was: never cleared.
+  EXPECT_TRUE(ShowsUsage(program.Screen())) << program.Screen().Text();
+}
+
+TEST(UsageTerminalSizes, ALargerTerminalIsClearedAndDrawnAtItsTopLeft) {
+  TempDirectory directory;
+  PtyProgram program(directory.Path(), {}, 30, 100);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
+  const TerminalModel& terminal = program.Screen();
+  EXPECT_TRUE(terminal.TextAt(2, 5, "│      Kolv - Quindle"));
+  for (int row = 0; row < 30; ++row) {
+    for (int column = 80; column < 100; ++column) {
+      ASSERT_EQ(terminal.Char(row, column), U' ');
+    }
+  }
+  for (int row = 25; row < 30; ++row) EXPECT_EQ(terminal.RowText(row), "");
+  program.SendKeys("x");
+  ASSERT_TRUE(program.WaitForExit());
+  EXPECT_EQ(program.ExitCode(), 0);
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+}
+
+TEST(UsageTerminalSizes, AResizeRepaintsTheWholeScreen) {
+  TempDirectory directory;
+  PtyProgram program(directory.Path(), {}, 10, 40);
+  ASSERT_EQ(program.StartError(), "");
+  // A small terminal shows the top-left part.
+  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
+    return t.TextAt(2, 5, "│      Kolv - Quindle");
+  })) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  program.Resize(25, 80);
+  ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
+  EXPECT_EQ(program.Screen().Text(), ScreenText(UsageScreen));
+  program.SendKeys("x");
+  ExpectCleanEnd(program);
+}
+
+}  // namespace
+}  // namespace kolv

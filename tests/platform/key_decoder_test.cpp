@@ -1,0 +1,190 @@
+#include "platform/host/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kolv {
+namespace {
+
+using Codes = std::vector<int>;
+
+void Collect(const KeyCodes& codes, Codes& out) {
+  for (int i = 0; i < codes.Count; ++i) out.push_back(codes.Codes[i]);
+}
+
+// The codes of the bytes fed one at a time, then the input going quiet.
+Codes Decode(const std::string& bytes) {
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder);
+  Codes out;
+  for (char byte : bytes) Collect(DecodeKeyByte(decoder, static_cast<std::uint8_t>(byte)), out);
+  Collect(EndKeyWait(decoder), out);
+  return out;
+}
+
+struct KeyCase {
+  const char* name;
+  std::string bytes;
+  Codes codes;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyDecoderTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyDecoderTable, GivesThePcCodes) {
+  EXPECT_EQ(Decode(GetParam().bytes), GetParam().codes);
+}
+
+std::string Bytes(const char* text, std::size_t length) { return std::string(text, length); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, KeyDecoderTable,
+    ::testing::Values(KeyCase{"letter", "y", {'y'}},
+                      KeyCase{"enter", "\r", {0x0D}},
+                      KeyCase{"backspace", "\x7f", {0x08}},
+                      KeyCase{"ctrl_h", "\x08", {0x08}},
+                      KeyCase{"lone_escape", "\x1b", {0x1B}},
+                      KeyCase{"ctrl_c_is_the_break_key", "\x03", {}},
+                      KeyCase{"ctrl_backslash", "\x1c", {0x1C}},
+                      KeyCase{"ctrl_z", "\x1a", {0x1A}},
+                      KeyCase{"ctrl_at", Bytes("\0", 1), {0x00, 0x03}},
+                      KeyCase{"high_byte", "\xc3", {0xC3}},
+                      KeyCase{"keys_in_a_row", "a\x1b[Bb", {'a', 0x00, 0x50, 'b'}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    CursorKeys, KeyDecoderTable,
+    ::testing::Values(KeyCase{"csi_up", "\x1b[A", {0x00, 0x48}},
+                      KeyCase{"csi_down", "\x1b[B", {0x00, 0x50}},
+                      KeyCase{"csi_right", "\x1b[C", {0x00, 0x4D}},
+                      KeyCase{"csi_left", "\x1b[D", {0x00, 0x4B}},
+                      KeyCase{"csi_home", "\x1b[H", {0x00, 0x47}},
+                      KeyCase{"csi_end", "\x1b[F", {0x00, 0x4F}},
+                      KeyCase{"ss3_up", "\x1bOA", {0x00, 0x48}},
+                      KeyCase{"ss3_down", "\x1bOB", {0x00, 0x50}},
+                      KeyCase{"ss3_right", "\x1bOC", {0x00, 0x4D}},
+                      KeyCase{"ss3_left", "\x1bOD", {0x00, 0x4B}},
+                      KeyCase{"ss3_home", "\x1bOH", {0x00, 0x47}},
+                      KeyCase{"ss3_end", "\x1bOF", {0x00, 0x4F}},
+                      KeyCase{"tilde_1_home", "\x1b[1~", {0x00, 0x47}},
+                      KeyCase{"tilde_2_ins", "\x1b[2~", {0x00, 0x52}},
+                      KeyCase{"tilde_3_del", "\x1b[3~", {0x00, 0x53}},
+                      KeyCase{"tilde_4_end", "\x1b[4~", {0x00, 0x4F}},
+                      KeyCase{"tilde_5_pgup", "\x1b[5~", {0x00, 0x49}},
+                      KeyCase{"tilde_6_pgdn", "\x1b[6~", {0x00, 0x51}},
+                      KeyCase{"tilde_7_home", "\x1b[7~", {0x00, 0x47}},
+                      KeyCase{"tilde_8_end", "\x1b[8~", {0x00, 0x4F}},
+                      KeyCase{"shift_tab", "\x1b[Z", {0x00, 0x0F}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    FunctionKeys, KeyDecoderTable,
+    ::testing::Values(KeyCase{"ss3_f1", "\x1bOP", {0x00, 0x3B}},
+                      KeyCase{"ss3_f2", "\x1bOQ", {0x00, 0x3C}},
+                      KeyCase{"ss3_f3", "\x1bOR", {0x00, 0x3D}},
+                      KeyCase{"ss3_f4", "\x1bOS", {0x00, 0x3E}},
+                      KeyCase{"csi_f1", "\x1b[11~", {0x00, 0x3B}},
+                      KeyCase{"csi_f2", "\x1b[12~", {0x00, 0x3C}},
+                      KeyCase{"csi_f3", "\x1b[13~", {0x00, 0x3D}},
+                      KeyCase{"csi_f4", "\x1b[14~", {0x00, 0x3E}},
+                      KeyCase{"csi_f5", "\x1b[15~", {0x00, 0x3F}},
+                      KeyCase{"csi_f6", "\x1b[17~", {0x00, 0x40}},
+                      KeyCase{"csi_f7", "\x1b[18~", {0x00, 0x41}},
+                      KeyCase{"csi_f8", "\x1b[19~", {0x00, 0x42}},
+                      KeyCase{"csi_f9", "\x1b[20~", {0x00, 0x43}},
+                      KeyCase{"csi_f10", "\x1b[21~", {0x00, 0x44}},
+                      KeyCase{"csi_f11", "\x1b[23~", {0x00, 0x85}},
+                      KeyCase{"csi_f12", "\x1b[24~", {0x00, 0x86}},
+                      KeyCase{"linux_f1", "\x1b[[A", {0x00, 0x3B}},
+                      KeyCase{"linux_f2", "\x1b[[B", {0x00, 0x3C}},
+                      KeyCase{"linux_f3", "\x1b[[C", {0x00, 0x3D}},
+                      KeyCase{"linux_f4", "\x1b[[D", {0x00, 0x3E}},
+                      KeyCase{"linux_f5", "\x1b[[E", {0x00, 0x3F}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, KeyDecoderTable,
+    ::testing::Values(KeyCase{"ctrl_up", "\x1b[1;5A", {0x00, 0x8D}},
+                      KeyCase{"shift_up_has_no_code_of_its_own", "\x1b[1;2A", {0x00, 0x48}},
+                      KeyCase{"alt_left", "\x1b[1;3D", {0x00, 0x9B}},
+                      KeyCase{"ctrl_right", "\x1b[1;5C", {0x00, 0x74}},
+                      KeyCase{"ctrl_shift_right", "\x1b[1;6C", {0x00, 0x74}},
+                      KeyCase{"ctrl_home", "\x1b[1;5H", {0x00, 0x77}},
+                      KeyCase{"ctrl_end", "\x1b[1;5F", {0x00, 0x75}},
+                      KeyCase{"ctrl_pgup", "\x1b[5;5~", {0x00, 0x84}},
+                      KeyCase{"ctrl_pgdn", "\x1b[6;5~", {0x00, 0x76}},
+                      KeyCase{"shift_del", "\x1b[3;2~", {0x00, 0x53}},
+                      KeyCase{"shift_f1", "\x1b[1;2P", {0x00, 0x54}},
+                      KeyCase{"ctrl_f5", "\x1b[15;5~", {0x00, 0x62}},
+                      KeyCase{"shift_f10", "\x1b[21;2~", {0x00, 0x5D}},
+                      KeyCase{"alt_f12", "\x1b[24;3~", {0x00, 0x8C}},
+                      KeyCase{"meta_f1_as_alt", "\x1b[1;9P", {0x00, 0x68}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Unknown, KeyDecoderTable,
+    ::testing::Values(KeyCase{"unknown_tilde", "\x1b[99~y", {'y'}},
+                      KeyCase{"mouse_report", "\x1b[<0;12;5My", {'y'}},
+                      KeyCase{"private_reply", "\x1b[?1;2cy", {'y'}},
+                      KeyCase{"three_parameters", "\x1b[1;2;3Ay", {'y'}},
+                      KeyCase{"number_before_letter", "\x1b[2Ay", {'y'}},
+                      KeyCase{"overlong_number", "\x1b[1234567890123~y", {'y'}},
+                      KeyCase{"intermediate_byte", "\x1b[1 qy", {'y'}},
+                      KeyCase{"unknown_ss3", "\x1bOxy", {'y'}},
+                      KeyCase{"ss3_tilde", "\x1bO2~y", {'y'}},
+                      KeyCase{"linux_unknown", "\x1b[[xy", {'y'}},
+                      KeyCase{"cut_short_at_the_end", "\x1b[1;5", {}},
+                      KeyCase{"bare_csi_at_the_end", "\x1b[", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    EscapeWithoutSequence, KeyDecoderTable,
+    ::testing::Values(KeyCase{"escape_then_letter", "\x1bx", {0x1B, 'x'}},
+                      KeyCase{"escape_then_backspace", "\x1b\x7f", {0x1B, 0x08}},
+                      KeyCase{"escape_then_sequence", "\x1b\x1b[A", {0x1B, 0x00, 0x48}},
+                      KeyCase{"control_byte_ends_a_sequence", "\x1b[1\ry", {0x0D, 'y'}},
+                      KeyCase{"escape_restarts_a_sequence", "\x1b[1\x1b[B", {0x00, 0x50}},
+                      KeyCase{"escape_restarts_linux_form", "\x1b[[\x1b[B", {0x00, 0x50}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, StaysPendingWhileASequenceArrivesInPieces) {
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder);
+  EXPECT_FALSE(KeyDecoderPending(decoder));
+  const std::string pieces = "\x1b[6";
+  for (char byte : pieces) {
+    EXPECT_EQ(DecodeKeyByte(decoder, static_cast<std::uint8_t>(byte)).Count, 0);
+    EXPECT_TRUE(KeyDecoderPending(decoder));
+  }
+  const KeyCodes codes = DecodeKeyByte(decoder, '~');
+  ASSERT_EQ(codes.Count, 2);
+  EXPECT_EQ(codes.Codes[0], 0x00);
+  EXPECT_EQ(codes.Codes[1], 0x51);
+  EXPECT_FALSE(KeyDecoderPending(decoder));
+}
+
+TEST(KeyDecoder, AnEscapeGivenUpLeavesTheNextBytesAsCharacters) {
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder);
+  Codes out;
+  Collect(DecodeKeyByte(decoder, 0x1B), out);
+  Collect(EndKeyWait(decoder), out);  // nothing came within the wait
+  Collect(DecodeKeyByte(decoder, '['), out);
+  Collect(DecodeKeyByte(decoder, 'A'), out);
+  EXPECT_EQ(out, (Codes{0x1B, '[', 'A'}));
+  EXPECT_FALSE(KeyDecoderPending(decoder));
+}
+
+TEST(KeyDecoder, EndOfWaitOutsideASequenceGivesNothing) {
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder);
+  EXPECT_EQ(EndKeyWait(decoder).Count, 0);
+  EXPECT_EQ(DecodeKeyByte(decoder, 'n').Count, 1);
+  EXPECT_EQ(EndKeyWait(decoder).Count, 0);
+}
+
+}  // namespace
+}  // namespace kolv

@@ -1,0 +1,390 @@
+#include "support/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace kolv {
+namespace {
+
+// DOS colour order (blue first) and ANSI order (red first) swap bits 0 and 2.
+constexpr int ColourOrderSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendUtf8(char32_t point, std::string& out) {
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (point >> 18));
+    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// Syscalls a process blocks in while it waits for its input.
+bool InputWaitSyscall(long number) {
+  switch (number) {
+#ifdef SYS_poll
+    case SYS_poll:
+#endif
+#ifdef SYS_select
+    case SYS_select:
+#endif
+    case SYS_ppoll:
+    case SYS_pselect6:
+    case SYS_read:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TerminalModel::TerminalModel(int rows, int columns) : rows_(rows), columns_(columns) {
+  vt_ = vterm_new(rows, columns);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = &TerminalModel::OnTermProp;
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+TerminalModel::~TerminalModel() { vterm_free(vt_); }
+
+int TerminalModel::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
+  auto* model = static_cast<TerminalModel*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) model->cursorVisible_ = value->boolean != 0;
+  if (prop == VTERM_PROP_ALTSCREEN && value->boolean) model->alternateScreen_ = true;
+  return 1;
+}
+
+void TerminalModel::Feed(const char* bytes, std::size_t length) {
+  vterm_input_write(vt_, bytes, length);
+  vterm_screen_flush_damage(screen_);
+}
+
+void TerminalModel::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
+}
+
+char32_t TerminalModel::Char(int row, int column) const {
+  VTermScreenCell cell{};
+  if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell)) return U' ';
+  return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+}
+
+namespace {
+
+int PaletteIndex(VTerm* vt, VTermColor colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return -1;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx < 16 ? colour.indexed.idx : -1;
+  // An RGB colour: the palette entry it stands for.
+  VTermState* state = vterm_obtain_state(vt);
+  for (int index = 0; index < 16; ++index) {
+    VTermColor entry{};
+    vterm_state_get_palette_color(state, index, &entry);
+    vterm_state_convert_color_to_rgb(state, &entry);
+    if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green &&
+        entry.rgb.blue == colour.rgb.blue) {
+      return index;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int TerminalModel::Foreground(int row, int column) const {
+  VTermScreenCell cell{};
+  if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell)) return -1;
+  return PaletteIndex(vt_, cell.fg, true);
+}
+
+int TerminalModel::Background(int row, int column) const {
+  VTermScreenCell cell{};
+  if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell)) return -1;
+  return PaletteIndex(vt_, cell.bg, false);
+}
+
+int TerminalModel::Attr(int row, int column) const {
+  const int fg = Foreground(row, column);
+  const int bg = Background(row, column);
+  if (fg < 0 || bg < 0) return -1;
+  const int dosFg = ColourOrderSwap[fg & 7] | (fg & 8);
+  const int dosBg = ColourOrderSwap[bg & 7] | (bg & 8);
+  return dosBg * 16 + dosFg;
+}
+
+std::string TerminalModel::RowText(int row) const {
+  std::string text;
+  std::size_t kept = 0;
+  for (int column = 0; column < columns_; ++column) {
+    const char32_t c = Char(row, column);
+    AppendUtf8(c, text);
+    if (c != U' ') kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+std::string TerminalModel::Text() const {
+  std::string text;
+  for (int row = 0; row < rows_; ++row) {
+    text += RowText(row);
+    text += '\n';
+  }
+  return text;
+}
+
+bool TerminalModel::TextAt(int row, int column, const std::string& text) const {
+  std::string cells;
+  for (int c = column; c < columns_ && cells.size() < text.size(); ++c) AppendUtf8(Char(row, c), cells);
+  return cells == text;
+}
+
+int TerminalModel::CursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row;
+}
+
+int TerminalModel::CursorColumn() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col;
+}
+
+std::string KolvBinary() {
+  if (const char* path = std::getenv("KOLV_BINARY")) return path;
+  // Run by hand from the build tree: tests/test_e2e next to src/kolv.
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "kolv";
+  std::string path(self, static_cast<std::size_t>(length));
+  path.resize(path.rfind('/'));
+  path.resize(path.rfind('/'));
+  return path + "/src/kolv";
+}
+
+PtyProgram::PtyProgram(const std::string& workingDirectory,
+                       const std::vector<std::string>& arguments, int rows, int columns)
+    : terminal_(rows, columns) {
+  const std::string binary = KolvBinary();
+  if (access(binary.c_str(), X_OK) != 0) {
+    startError_ = "no program at " + binary;
+    return;
+  }
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    startError_ = std::string("openpty: ") + std::strerror(errno);
+    return;
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  tcgetattr(slave_, &before_);
+
+  // Everything the child needs is built before the fork.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ < 0) {
+    startError_ = std::string("fork: ") + std::strerror(errno);
+    return;
+  }
+  if (pid_ == 0) {
+    close(master_);
+    if (login_tty(slave_) != 0) _exit(126);
+    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+}
+
+PtyProgram::~PtyProgram() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+long long PtyProgram::BytesRead() const {
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/io");
+  std::string name;
+  long long value = 0;
+  while (file >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return 0;
+}
+
+void PtyProgram::SendKeys(const std::string& bytes) {
+  // While it waits for keys the program reads nothing else, so its read
+  // count reaches this once it has taken every key sent.
+  const long long now = BytesRead();
+  readTarget_ = (readTarget_ > now ? readTarget_ : now) + static_cast<long long>(bytes.size());
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+void PtyProgram::Resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  terminal_.Resize(rows, columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyProgram::Pump(int waitMs) {
+  if (master_ < 0) return;
+  char buffer[8192];
+  pollfd fd{master_, POLLIN, 0};
+  int wait = waitMs;
+  while (poll(&fd, 1, wait) > 0 && (fd.revents & POLLIN) != 0) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    output_.append(buffer, static_cast<std::size_t>(n));
+    terminal_.Feed(buffer, static_cast<std::size_t>(n));
+    wait = 0;
+  }
+}
+
+void PtyProgram::CheckExit() {
+  if (pid_ <= 0 || exited_) return;
+  if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+    exited_ = true;
+    Pump(0);  // what it wrote before it ended
+  }
+}
+
+bool PtyProgram::WaitUntil(const std::function<bool(const TerminalModel&)>& ready,
+                           std::chrono::milliseconds limit) {
+  if (pid_ <= 0) return false;
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    Pump(0);
+    if (ready(terminal_)) return true;
+    CheckExit();
+    if (exited_) return ready(terminal_);
+    const int left = RemainingMs(deadline);
+    if (left == 0) return false;
+    // Woken by output; the slices notice the program's end.
+    Pump(left < 20 ? left : 20);
+  }
+}
+
+bool PtyProgram::WaitForExit(std::chrono::milliseconds limit) {
+  if (pid_ <= 0) return false;
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    CheckExit();
+    if (exited_) return true;
+    const int left = RemainingMs(deadline);
+    if (left == 0) return false;
+    Pump(left < 20 ? left : 20);
+  }
+}
+
+bool PtyProgram::WaitUntilWaitingForInput(std::chrono::milliseconds limit) {
+  if (pid_ <= 0) return false;
+  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    Pump(0);
+    CheckExit();
+    if (exited_) return false;
+    if (BytesRead() >= readTarget_) {
+      std::ifstream file(path);
+      long number = -1;
+      if (file >> number && InputWaitSyscall(number)) return true;
+    }
+    const int left = RemainingMs(deadline);
+    if (left == 0) return false;
+    Pump(left < 5 ? left : 5);
+  }
+}
+
+int PtyProgram::ExitCode() const {
+  return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+int PtyProgram::TermSignal() const {
+  return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+}
+
+std::size_t PtyProgram::UnreadInput() const {
+  int count = 0;
+  if (slave_ < 0 || ioctl(slave_, FIONREAD, &count) != 0) return 0;
+  return static_cast<std::size_t>(count);
+}
+
+bool PtyProgram::TerminalSettingsRestored() const {
+  termios now{};
+  if (slave_ < 0 || tcgetattr(slave_, &now) != 0) return false;
+  return SameSettings(before_, now);
+}
+
+bool PtyProgram::AlternateScreenUsed() const {
+  return terminal_.AlternateScreenUsed() || output_.find("\x1b[?1049h") != std::string::npos ||
+         output_.find("\x1b[?1047h") != std::string::npos ||
+         output_.find("\x1b[?47h") != std::string::npos;
+}
+
+}  // namespace kolv

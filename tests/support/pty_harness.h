@@ -1,0 +1,139 @@
+#pragma once
+// The built program under a pseudo-terminal, with libvterm as the terminal:
+// keys go in as bytes, the screen comes back as cells (characters and colour
+// indices), the cursor, and the terminal settings before and after the run.
+// Waits poll until the screen matches or a deadline passes; nothing sleeps.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <vterm.h>
+
+namespace kolv {
+
+// A terminal emulator over libvterm, fed with the bytes a program writes.
+class TerminalModel {
+ public:
+  TerminalModel(int rows, int columns);
+  ~TerminalModel();
+  TerminalModel(const TerminalModel&) = delete;
+  TerminalModel& operator=(const TerminalModel&) = delete;
+
+  void Feed(const char* bytes, std::size_t length);
+  void Feed(const std::string& bytes) { Feed(bytes.data(), bytes.size()); }
+  void Resize(int rows, int columns);
+
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+
+  // The character of a cell (0-based) as a Unicode code point; a cell never
+  // written counts as a blank.
+  char32_t Char(int row, int column) const;
+  // Colour palette indices 0-15 of a cell; -1 for the terminal's default colour.
+  int Foreground(int row, int column) const;
+  int Background(int row, int column) const;
+  // The DOS attribute (background * 16 + foreground) the cell's colours stand
+  // for; -1 when either colour is the default.
+  int Attr(int row, int column) const;
+
+  // One row as UTF-8, trailing blanks dropped.
+  std::string RowText(int row) const;
+  // Every row, each ending in '\n', trailing blanks dropped: the form of
+  // ScreenText literals.
+  std::string Text() const;
+  // True when the row holds `text` (UTF-8) starting at `column`.
+  bool TextAt(int row, int column, const std::string& text) const;
+
+  int CursorRow() const;
+  int CursorColumn() const;
+  bool CursorVisible() const { return cursorVisible_; }
+  // True once the program switched to the alternate screen.
+  bool AlternateScreenUsed() const { return alternateScreen_; }
+
+ private:
+  static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  int rows_;
+  int columns_;
+  bool cursorVisible_ = true;
+  bool alternateScreen_ = false;
+};
+
+// The program binary: KOLV_BINARY, else the kolv built next to the tests.
+std::string KolvBinary();
+
+class PtyProgram {
+ public:
+  static constexpr std::chrono::milliseconds DefaultLimit{10000};
+
+  // Starts the program with `arguments` in `workingDirectory` on a terminal
+  // of 25 rows by 80 columns (TERM=xterm-256color).
+  PtyProgram(const std::string& workingDirectory, const std::vector<std::string>& arguments,
+             int rows = 25, int columns = 80);
+  ~PtyProgram();
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  // Empty when the program started; else why not.
+  const std::string& StartError() const { return startError_; }
+
+  void SendKeys(const std::string& bytes);
+  // Resizes the terminal: the program gets SIGWINCH.
+  void Resize(int rows, int columns);
+
+  // Reads the program's output into the terminal until `ready` holds for the
+  // screen or the limit passes (or the program has ended without it holding).
+  bool WaitUntil(const std::function<bool(const TerminalModel&)>& ready,
+                 std::chrono::milliseconds limit = DefaultLimit);
+  // True when the program ended within the limit; its output is all read.
+  bool WaitForExit(std::chrono::milliseconds limit = DefaultLimit);
+  // True once the program has read all input sent and is blocked waiting for
+  // more, within the limit.
+  bool WaitUntilWaitingForInput(std::chrono::milliseconds limit = DefaultLimit);
+
+  bool Exited() const { return exited_; }
+  // The exit code, or -1 when the program did not end by exiting.
+  int ExitCode() const;
+  // The signal that ended the program, 0 for none.
+  int TermSignal() const;
+
+  const TerminalModel& Screen() const { return terminal_; }
+  // Every byte the program wrote to the terminal.
+  const std::string& Output() const { return output_; }
+  // Bytes sent to the program that it has not read.
+  std::size_t UnreadInput() const;
+  // The terminal settings now are those before the program started.
+  bool TerminalSettingsRestored() const;
+  // The alternate screen was used (seen by the terminal or in the bytes).
+  bool AlternateScreenUsed() const;
+
+  pid_t Pid() const { return pid_; }
+
+ private:
+  // Reads what is there, waiting up to `waitMs` for the first bytes.
+  void Pump(int waitMs);
+  void CheckExit();
+  // The bytes the program has read so far (from any file).
+  long long BytesRead() const;
+
+  TerminalModel terminal_;
+  std::string startError_;
+  std::string output_;
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the settings can be read after the end
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+  termios before_{};
+  long long readTarget_ = 0;  // BytesRead once every key sent is taken
+};
+
+}  // namespace kolv
