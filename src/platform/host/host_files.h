@@ -1,0 +1,39 @@
+#pragma once
+// The file services on a POSIX host: each drive letter is a host directory,
+// whose entries show under stable 8.3 names with DOS attributes. Links are
+// never followed; device nodes, FIFOs and sockets are never shown.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/backends.h"
+
+namespace kolv {
+
+struct HostDrive {
+  char Letter;             // 'A' to 'Z'
+  std::string Root;        // the host directory that is the drive's root
+  std::string CurrentDir;  // its current directory: a host path relative to Root, "" for the root
+};
+
+// Starts (or restarts: everything of an earlier start is forgotten) the file
+// services on these drives, `currentDrive` the current one. Letters without a
+// drive are no drive.
+FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive);
+
+// The program's file services: drive C: is the host's root directory, the
+// current drive, with the process's working directory as its current one.
+FileServices& DefaultHostFiles();
+
+// What the file services hold at present, to check that a long run keeps no
+// more than it needs.
+struct HostFilesUsage {
+  std::size_t Tables;       // directory tables in memory
+  std::size_t Entries;      // their entries, together
+  std::size_t Searches;     // searches that can still go on
+  std::size_t Descriptors;  // directory descriptors kept open
+};
+HostFilesUsage HostFilesInUse();
+
+}  // namespace kolv

@@ -1,0 +1,536 @@
+#include "platform/host/host_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "support/temp_tree.h"
+
+namespace kolv {
+namespace {
+
+constexpr std::uint8_t FileMask = 0x06;
+constexpr std::uint8_t AllMask = 0x16;
+
+std::string Entry(const SearchRecord& rec) {
+  char attr[8];
+  std::snprintf(attr, sizeof attr, ":%02X", rec.Attr);
+  return std::string(rec.Name) + attr;
+}
+
+class HostFilesTest : public ::testing::Test {
+ protected:
+  // Drive D: on the tree, current directory `current` (a host path in it).
+  FileServices& Start(const std::string& current = "") {
+    files_ = &StartHostFiles({HostDrive{'D', tree_.Root(), current}}, 'D');
+    return *files_;
+  }
+
+  // Every entry a search gives, as NAME:AT (attribute in hex).
+  std::vector<std::string> Find(const std::string& pattern, std::uint8_t mask) {
+    std::vector<std::string> found;
+    SearchRecord rec{};
+    for (int code = files_->FindFirst(pattern.c_str(), mask, rec); code == DosOk;
+         code = files_->FindNext(rec))
+      found.push_back(Entry(rec));
+    return found;
+  }
+
+  std::vector<std::string> Names(const std::string& pattern, std::uint8_t mask) {
+    std::vector<std::string> names;
+    for (const std::string& entry : Find(pattern, mask)) names.push_back(entry.substr(0, entry.find(':')));
+    return names;
+  }
+
+  int FirstCode(const std::string& pattern, std::uint8_t mask) {
+    SearchRecord rec{};
+    return files_->FindFirst(pattern.c_str(), mask, rec);
+  }
+
+  std::string GetDir(std::uint8_t drive, int& code) {
+    char dir[PathSize];
+    std::memset(dir, 'X', sizeof dir);
+    code = files_->GetDir(drive, dir, sizeof dir);
+    return code == DosOk ? std::string(dir) : std::string();
+  }
+
+  TempTree tree_;
+  FileServices* files_ = nullptr;
+};
+
+// ---- short names ----
+
+TEST_F(HostFilesTest, EntriesShowUnderShortNamesInHostOrder) {
+  for (const char* name : {"Long File Name.text", "readme.md", "README.MD", ".bashrc", "my file.txt",
+                           "caf\xc3\xa9.txt", "a.b.c", "con"})
+    tree_.AddFile(name);
+  tree_.AddDirectory("sub dir");
+  Start();
+  EXPECT_EQ(Names("D:\\*.*", AllMask),
+            (std::vector<std::string>{"BASHRC~1", "LONGFI~1.TEX", "README.MD", "AB~1.C", "CAF__~1.TXT",
+                                      "CON~1", "MYFILE~1.TXT", "README~1.MD", "SUBDIR~1"}));
+  // Directories are named by their short names too, and only by them.
+  tree_.AddFile("sub dir/inner.txt");
+  EXPECT_EQ(Names("D:\\SUBDIR~1\\*.TXT", FileMask), std::vector<std::string>{"INNER.TXT"});
+  EXPECT_EQ(FirstCode("D:\\SUB DIR\\*.TXT", FileMask), DosPathNotFound);
+}
+
+TEST_F(HostFilesTest, NamesStayFixedForTheRunAfterDeletionsAndNewEntries) {
+  tree_.AddFile("Long File Name.text", "old");
+  tree_.AddFile("Long Name Two.text");
+  tree_.AddFile("zeta.txt");
+  Start();
+  const std::vector<std::string> before{"LONGFI~1.TEX", "LONGNA~1.TEX", "ZETA.TXT"};
+  ASSERT_EQ(Names("D:\\*.*", FileMask), before);
+  EXPECT_EQ(Names("D:\\*.*", FileMask), before);
+
+  ASSERT_EQ(files_->Erase("D:\\LONGFI~1.TEX"), DosOk);
+  EXPECT_FALSE(tree_.Exists("Long File Name.text"));
+  // The same host name again, and another that collides.
+  tree_.AddFile("Long File Name.text", "new");
+  tree_.AddFile("Long File Name.tex2");
+  EXPECT_EQ(Names("D:\\*.*", FileMask),
+            (std::vector<std::string>{"LONGFI~2.TEX", "LONGFI~3.TEX", "LONGNA~1.TEX", "ZETA.TXT"}));
+  // The old name still means the file that was erased, never the new one.
+  EXPECT_EQ(files_->Erase("D:\\LONGFI~1.TEX"), DosFileNotFound);
+  EXPECT_EQ(tree_.Contents("Long File Name.text"), "new");
+}
+
+TEST_F(HostFilesTest, LookupIsOnlyByTheShortName) {
+  tree_.AddFile("Long File Name.text");
+  tree_.AddFile("readme.md");
+  Start();
+  EXPECT_EQ(files_->Erase("D:\\LONG FILE NAME.TEXT"), DosFileNotFound);
+  EXPECT_EQ(files_->Erase("D:\\Long File Name.text"), DosFileNotFound);
+  EXPECT_TRUE(tree_.Exists("Long File Name.text"));
+  // DOS names themselves are taken in either case.
+  EXPECT_EQ(files_->Erase("D:\\readme.md"), DosOk);
+  EXPECT_FALSE(tree_.Exists("readme.md"));
+}
+
+// ---- attributes and the find-first rule ----
+
+struct MaskCase {
+  std::uint8_t Mask;
+  std::vector<std::string> Found;
+};
+
+class HostAttributeTest : public HostFilesTest, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(HostAttributeTest, MaskSelectsByHiddenSystemAndDirectoryBits) {
+  tree_.AddFile("plain.txt", "12345");
+  tree_.AddFile(".hidden");
+  tree_.AddFile("ro.txt");
+  tree_.MakeReadOnly("ro.txt");
+  tree_.AddDirectory("sub");
+  tree_.AddDirectory(".hdir");
+  tree_.AddSymlink("link", "plain.txt");
+  Start();
+  EXPECT_EQ(Find("D:\\*.*", GetParam().Mask), GetParam().Found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, HostAttributeTest,
+    ::testing::Values(
+        MaskCase{0x00, {"LINK:20", "PLAIN.TXT:20", "RO.TXT:21"}},
+        MaskCase{0x02, {"HIDDEN~1:22", "LINK:20", "PLAIN.TXT:20", "RO.TXT:21"}},
+        MaskCase{0x06, {"HIDDEN~1:22", "LINK:20", "PLAIN.TXT:20", "RO.TXT:21"}},
+        MaskCase{0x07, {"HIDDEN~1:22", "LINK:20", "PLAIN.TXT:20", "RO.TXT:21"}},
+        MaskCase{0x10, {"LINK:20", "PLAIN.TXT:20", "RO.TXT:21", "SUB:10"}},
+        MaskCase{0x16, {"HDIR~1:12", "HIDDEN~1:22", "LINK:20", "PLAIN.TXT:20", "RO.TXT:21", "SUB:10"}}));
+
+TEST_F(HostFilesTest, MountPointIsASystemDirectory) {
+  struct stat root;
+  struct stat proc;
+  if (stat("/", &root) != 0 || lstat("/proc", &proc) != 0 || !S_ISDIR(proc.st_mode) ||
+      proc.st_dev == root.st_dev)
+    GTEST_SKIP() << "/proc is not a mount point here";
+  files_ = &StartHostFiles({HostDrive{'C', "/", ""}}, 'C');
+  EXPECT_EQ(Find("C:\\PROC", AllMask), std::vector<std::string>{"PROC:14"});
+  EXPECT_EQ(FirstCode("C:\\PROC", 0x10), DosFileNotFound);
+  // Named, it can still be searched.
+  EXPECT_EQ(Names("C:\\PROC\\.", AllMask), std::vector<std::string>{"."});
+}
+
+TEST_F(HostFilesTest, RecordHoldsSizeAndDosTimeStamp) {
+  tree_.AddFile("five.txt", "12345");
+  tree_.AddFile("old.txt");
+  tree_.AddFile("huge.dat");
+  tree_.AddDirectory("sub");
+  ASSERT_EQ(truncate(tree_.Path("huge.dat").c_str(), 5LL << 30), 0);
+  struct tm local {};
+  local.tm_year = 121;  // 2021-03-04 05:06:08, local time
+  local.tm_mon = 2;
+  local.tm_mday = 4;
+  local.tm_hour = 5;
+  local.tm_min = 6;
+  local.tm_sec = 8;
+  local.tm_isdst = -1;
+  struct timespec stamps[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree_.Path("five.txt").c_str(), stamps, 0), 0);
+  struct timespec early[2] = {{86400, 0}, {86400, 0}};  // 1970: before DOS time begins
+  ASSERT_EQ(utimensat(AT_FDCWD, tree_.Path("old.txt").c_str(), early, 0), 0);
+  Start();
+
+  SearchRecord rec{};
+  ASSERT_EQ(files_->FindFirst("D:\\FIVE.TXT", FileMask, rec), DosOk);
+  EXPECT_EQ(rec.Size, 5u);
+  EXPECT_EQ(rec.Time, (5 << 11) | (6 << 5) | 4);
+  EXPECT_EQ(rec.Date, (41 << 9) | (3 << 5) | 4);
+  ASSERT_EQ(files_->FindFirst("D:\\OLD.TXT", FileMask, rec), DosOk);
+  EXPECT_EQ(rec.Time, 0);
+  EXPECT_EQ(rec.Date, (1 << 5) | 1);
+  ASSERT_EQ(files_->FindFirst("D:\\HUGE.DAT", FileMask, rec), DosOk);
+  EXPECT_EQ(rec.Size, 0xFFFFFFFFu);
+  ASSERT_EQ(files_->FindFirst("D:\\SUB", 0x10, rec), DosOk);
+  EXPECT_EQ(rec.Size, 0u);
+  EXPECT_EQ(rec.Attr, AttrDirectory);
+}
+
+// ---- links, FIFOs, sockets ----
+
+TEST_F(HostFilesTest, SymlinkToDirectoryIsAnEntryOfItsOwn) {
+  tree_.AddFile("target/inner.txt", "keep");
+  tree_.AddSymlink("dirlink", "target");
+  tree_.AddSymlink("dangling", "nowhere");
+  tree_.AddFile("file.txt", "keep");
+  tree_.AddSymlink("filelink", "file.txt");
+  Start();
+  EXPECT_EQ(Find("D:\\*.*", AllMask),
+            (std::vector<std::string>{"DANGLING:20", "DIRLINK:20", "FILE.TXT:20", "FILELINK:20",
+                                      "TARGET:10"}));
+  EXPECT_EQ(FirstCode("D:\\DIRLINK\\*.*", AllMask), DosPathNotFound);
+  EXPECT_EQ(files_->Erase("D:\\DIRLINK"), DosOk);
+  EXPECT_EQ(files_->Erase("D:\\FILELINK"), DosOk);
+  EXPECT_EQ(files_->Erase("D:\\DANGLING"), DosOk);
+  EXPECT_FALSE(tree_.Exists("dirlink"));
+  EXPECT_FALSE(tree_.Exists("filelink"));
+  EXPECT_FALSE(tree_.Exists("dangling"));
+  EXPECT_EQ(tree_.Contents("target/inner.txt"), "keep");
+  EXPECT_EQ(tree_.Contents("file.txt"), "keep");
+}
+
+TEST_F(HostFilesTest, FifosAndSocketsAreNeverReturned) {
+  tree_.AddFifo("fifo");
+  tree_.AddSocket("sock");
+  tree_.AddFifo("sub/pipe.txt");
+  tree_.AddFile("file.txt");
+  Start();
+  EXPECT_EQ(Names("D:\\*.*", 0x37), (std::vector<std::string>{"FILE.TXT", "SUB"}));
+  EXPECT_EQ(Names("D:\\SUB\\*.*", 0x37), (std::vector<std::string>{".", ".."}));
+  EXPECT_EQ(FirstCode("D:\\FIFO", 0x37), DosFileNotFound);
+  EXPECT_EQ(files_->Erase("D:\\FIFO"), DosFileNotFound);
+  EXPECT_EQ(files_->Erase("D:\\SOCK"), DosFileNotFound);
+  EXPECT_TRUE(tree_.Exists("fifo"));
+  EXPECT_TRUE(tree_.Exists("sock"));
+}
+
+// ---- erase ----
+
+TEST_F(HostFilesTest, EraseRemovesTheFileFound) {
+  tree_.AddFile("sub/a.bak");
+  tree_.AddFile("sub/b.bak");
+  Start();
+  ASSERT_EQ(Names("D:\\SUB\\*.BAK", FileMask), (std::vector<std::string>{"A.BAK", "B.BAK"}));
+  EXPECT_EQ(files_->Erase("D:\\SUB\\A.BAK"), DosOk);
+  EXPECT_FALSE(tree_.Exists("sub/a.bak"));
+  EXPECT_TRUE(tree_.Exists("sub/b.bak"));
+  // Twice: the second finds nothing.
+  EXPECT_EQ(files_->Erase("D:\\SUB\\A.BAK"), DosFileNotFound);
+  EXPECT_EQ(Names("D:\\SUB\\*.BAK", FileMask), std::vector<std::string>{"B.BAK"});
+}
+
+TEST_F(HostFilesTest, EntryReplacedAfterTheSearchIsNotErased) {
+  tree_.AddFile("victim.txt", "old");
+  tree_.AddFile("gone.txt", "old");
+  Start();
+  ASSERT_EQ(Names("D:\\*.TXT", FileMask), (std::vector<std::string>{"GONE.TXT", "VICTIM.TXT"}));
+  // A new file under the same name (made first, so it is surely another inode).
+  tree_.AddFile("victim.new", "new");
+  ASSERT_EQ(std::rename(tree_.Path("victim.new").c_str(), tree_.Path("victim.txt").c_str()), 0);
+  // And a directory in place of a file.
+  tree_.Remove("gone.txt");
+  tree_.AddDirectory("gone.txt");
+  EXPECT_EQ(files_->Erase("D:\\VICTIM.TXT"), DosFileNotFound);
+  EXPECT_EQ(files_->Erase("D:\\GONE.TXT"), DosFileNotFound);
+  EXPECT_EQ(tree_.Contents("victim.txt"), "new");
+  EXPECT_TRUE(tree_.Exists("gone.txt"));
+}
+
+TEST_F(HostFilesTest, VanishedFileGivesFileNotFound) {
+  tree_.AddFile("a.txt");
+  Start();
+  ASSERT_EQ(Names("D:\\*.TXT", FileMask), std::vector<std::string>{"A.TXT"});
+  tree_.Remove("a.txt");
+  EXPECT_EQ(files_->Erase("D:\\A.TXT"), DosFileNotFound);
+}
+
+TEST_F(HostFilesTest, ReadOnlyFileAndDirectoryAreRefused) {
+  tree_.AddFile("ro.txt", "keep");
+  tree_.MakeReadOnly("ro.txt");
+  tree_.AddDirectory("sub");
+  Start();
+  ASSERT_EQ(Names("D:\\*.*", AllMask), (std::vector<std::string>{"RO.TXT", "SUB"}));
+  EXPECT_EQ(files_->Erase("D:\\RO.TXT"), DosAccessDenied);
+  EXPECT_EQ(files_->Erase("D:\\SUB"), DosAccessDenied);
+  EXPECT_EQ(tree_.Contents("ro.txt"), "keep");
+  EXPECT_TRUE(tree_.Exists("sub"));
+}
+
+TEST_F(HostFilesTest, MissingDirectoryGivesPathNotFound) {
+  tree_.AddFile("sub/x.txt");
+  Start();
+  ASSERT_EQ(Names("D:\\SUB\\*.TXT", FileMask), std::vector<std::string>{"X.TXT"});
+  tree_.Remove("sub");
+  EXPECT_EQ(files_->Erase("D:\\SUB\\X.TXT"), DosPathNotFound);
+  EXPECT_EQ(files_->Erase("D:\\NOSUCH\\X.TXT"), DosPathNotFound);
+  EXPECT_EQ(files_->Erase("Q:\\X.TXT"), DosPathNotFound);
+}
+
+TEST_F(HostFilesTest, DirectoryReplacedByALinkIsNotFollowed) {
+  tree_.AddFile("sub/x.txt", "keep");
+  Start();
+  ASSERT_EQ(Names("D:\\SUB\\*.TXT", FileMask), std::vector<std::string>{"X.TXT"});
+  ASSERT_EQ(std::rename(tree_.Path("sub").c_str(), tree_.Path("elsewhere").c_str()), 0);
+  tree_.AddSymlink("sub", "elsewhere");
+  EXPECT_EQ(files_->Erase("D:\\SUB\\X.TXT"), DosPathNotFound);
+  EXPECT_EQ(tree_.Contents("elsewhere/x.txt"), "keep");
+}
+
+TEST_F(HostFilesTest, DirectoryWithoutWritePermissionRefusesErase) {
+  tree_.AddFile("locked/f.txt", "keep");
+  tree_.MakeReadOnly("locked");
+  ASSERT_EQ(chmod(tree_.Root().c_str(), 0755), 0);
+  // As root every permission is granted: the check runs as nobody then.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    FileServices& files = StartHostFiles({HostDrive{'D', tree_.Root(), ""}}, 'D');
+    SearchRecord rec{};
+    if (files.FindFirst("D:\\LOCKED\\F.TXT", FileMask, rec) != DosOk) _exit(101);
+    _exit(files.Erase("D:\\LOCKED\\F.TXT"));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot drop root privileges here";
+  EXPECT_EQ(WEXITSTATUS(status), DosAccessDenied);
+  EXPECT_EQ(tree_.Contents("locked/f.txt"), "keep");
+}
+
+// ---- paths ----
+
+TEST_F(HostFilesTest, DotEntriesInSubdirectoriesOnly) {
+  tree_.AddFile("sub/x.txt");
+  tree_.AddFile("a.txt");
+  Start();
+  EXPECT_EQ(Find("D:\\SUB\\*.*", AllMask), (std::vector<std::string>{".:10", "..:10", "X.TXT:20"}));
+  EXPECT_EQ(Find("D:\\*.*", AllMask), (std::vector<std::string>{"A.TXT:20", "SUB:10"}));
+  EXPECT_EQ(Names("D:\\SUB\\*.*", FileMask), std::vector<std::string>{"X.TXT"});
+  EXPECT_EQ(Names("D:\\SUB\\..", 0x10), std::vector<std::string>{".."});
+}
+
+struct PathCase {
+  const char* Pattern;
+  int Code;
+};
+
+class HostPathTest : public HostFilesTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(HostPathTest, FindFirstResolvesThePath) {
+  tree_.AddFile("a.txt");
+  tree_.AddFile("work/w.txt");
+  tree_.AddFile("work/deep/d.txt");
+  Start("work");
+  EXPECT_EQ(FirstCode(GetParam().Pattern, FileMask), GetParam().Code) << GetParam().Pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, HostPathTest,
+    ::testing::Values(PathCase{"D:\\A.TXT", DosOk}, PathCase{"D:\\WORK\\W.TXT", DosOk},
+                      PathCase{"W.TXT", DosOk}, PathCase{"D:W.TXT", DosOk},
+                      PathCase{"DEEP\\D.TXT", DosOk}, PathCase{"..\\A.TXT", DosOk},
+                      PathCase{".\\W.TXT", DosOk}, PathCase{"D:\\WORK\\DEEP\\..\\..\\A.TXT", DosOk},
+                      PathCase{"d:\\work\\w.txt", DosOk}, PathCase{"D:\\..\\A.TXT", DosPathNotFound},
+                      PathCase{"..\\..\\A.TXT", DosPathNotFound},
+                      PathCase{"D:\\W*\\W.TXT", DosPathNotFound}, PathCase{"D:\\WOR?\\W.TXT", DosPathNotFound},
+                      PathCase{"D:\\NOSUCH\\*.*", DosPathNotFound},
+                      PathCase{"D:\\A.TXT\\*.*", DosPathNotFound}, PathCase{"Q:\\*.*", DosPathNotFound},
+                      PathCase{"D:\\NOMATCH.*", DosFileNotFound}, PathCase{"D:\\WORK\\", DosFileNotFound}));
+
+TEST_F(HostFilesTest, GetDirWritesTheCurrentDirectoryByShortNames) {
+  tree_.AddDirectory("Long Directory Name/sub");
+  Start("Long Directory Name/sub");
+  int code = -1;
+  EXPECT_EQ(GetDir(4, code), "LONGDI~1\\SUB");
+  EXPECT_EQ(code, DosOk);
+  EXPECT_EQ(GetDir(0, code), "LONGDI~1\\SUB");
+  EXPECT_EQ(files_->CurrentDrive(), 3);
+  GetDir(3, code);
+  EXPECT_EQ(code, DosInvalidDrive);
+  GetDir(27, code);
+  EXPECT_EQ(code, DosInvalidDrive);
+
+  Start();
+  EXPECT_EQ(GetDir(4, code), "");
+  EXPECT_EQ(code, DosOk);
+  Start("no such dir");
+  GetDir(4, code);
+  EXPECT_EQ(code, DosPathNotFound);
+}
+
+TEST_F(HostFilesTest, GetDirRefusesACurrentDirectoryThatDoesNotFit) {
+  // Seven levels of eight characters: 62, with both backslashes 64.
+  std::string fits = "abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh";
+  tree_.AddDirectory(fits + "/x");
+  Start(fits);
+  int code = -1;
+  EXPECT_EQ(GetDir(4, code).size(), 62u);
+  EXPECT_EQ(code, DosOk);
+  Start(fits + "/x");
+  GetDir(4, code);
+  EXPECT_EQ(code, DosPathNotFound);
+}
+
+TEST_F(HostFilesTest, DefaultFilesUseTheWorkingDirectoryOnDriveC) {
+  tree_.AddFile("Work Dir/sub/here.txt");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(tree_.Path("Work Dir/sub").c_str()), 0);
+  files_ = &DefaultHostFiles();
+  int code = -1;
+  std::string dir = GetDir(3, code);
+  int other = -1;
+  GetDir(4, other);
+  std::vector<std::string> here = Names("*.TXT", FileMask);
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(code, DosOk);
+  EXPECT_EQ(files_->CurrentDrive(), 2);
+  EXPECT_NE(dir.find("\\WORKDI~1\\SUB"), std::string::npos) << dir;
+  EXPECT_EQ(dir.size() - dir.rfind("\\WORKDI~1\\SUB"), 13u) << dir;
+  EXPECT_EQ(other, DosInvalidDrive);
+  EXPECT_EQ(here, std::vector<std::string>{"HERE.TXT"});
+}
+
+// ---- searches ----
+
+TEST_F(HostFilesTest, NestedSearchesContinueIndependently) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/x.txt", "sub/y.txt"}) tree_.AddFile(name);
+  Start();
+  SearchRecord outer{};
+  SearchRecord inner{};
+  ASSERT_EQ(files_->FindFirst("D:\\*.TXT", FileMask, outer), DosOk);
+  EXPECT_STREQ(outer.Name, "A.TXT");
+  SearchRecord copy = outer;
+  ASSERT_EQ(files_->FindFirst("D:\\SUB\\*.TXT", FileMask, inner), DosOk);
+  EXPECT_STREQ(inner.Name, "X.TXT");
+  ASSERT_EQ(files_->FindNext(outer), DosOk);
+  EXPECT_STREQ(outer.Name, "B.TXT");
+  ASSERT_EQ(files_->FindNext(inner), DosOk);
+  EXPECT_STREQ(inner.Name, "Y.TXT");
+  EXPECT_EQ(files_->FindNext(inner), DosNoMoreFiles);
+  EXPECT_EQ(files_->FindNext(inner), DosNoMoreFiles);
+  // A copy of a record goes on from where it was copied.
+  ASSERT_EQ(files_->FindNext(copy), DosOk);
+  EXPECT_STREQ(copy.Name, "B.TXT");
+  ASSERT_EQ(files_->FindNext(outer), DosOk);
+  EXPECT_STREQ(outer.Name, "C.TXT");
+  EXPECT_EQ(files_->FindNext(outer), DosNoMoreFiles);
+}
+
+TEST_F(HostFilesTest, ReusedRecordStartsOver) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) tree_.AddFile(name);
+  Start();
+  SearchRecord rec{};
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(files_->FindFirst("D:\\*.TXT", FileMask, rec), DosOk);
+    ASSERT_STREQ(rec.Name, "A.TXT");
+  }
+  EXPECT_EQ(HostFilesInUse().Searches, 1u);
+  ASSERT_EQ(files_->FindNext(rec), DosOk);
+  EXPECT_STREQ(rec.Name, "B.TXT");
+  // A failed find first ends the record's search.
+  EXPECT_EQ(files_->FindFirst("D:\\NONE.*", FileMask, rec), DosFileNotFound);
+  EXPECT_EQ(files_->FindNext(rec), DosNoMoreFiles);
+  EXPECT_EQ(HostFilesInUse().Searches, 0u);
+}
+
+TEST_F(HostFilesTest, AbandonedSearchesAreRecycled) {
+  tree_.AddFile("a.txt");
+  tree_.AddFile("b.txt");
+  Start();
+  for (int i = 0; i < 1000; ++i) {
+    SearchRecord probe{};
+    ASSERT_EQ(files_->FindFirst("D:\\*.TXT", FileMask, probe), DosOk);
+  }
+  EXPECT_LT(HostFilesInUse().Searches, 1000u);
+  EXPECT_LE(HostFilesInUse().Descriptors, 1u);
+}
+
+TEST_F(HostFilesTest, RecordsOfAnEarlierStartDoNotContinue) {
+  tree_.AddFile("a.txt");
+  tree_.AddFile("b.txt");
+  Start();
+  SearchRecord rec{};
+  ASSERT_EQ(files_->FindFirst("D:\\*.TXT", FileMask, rec), DosOk);
+  Start();
+  EXPECT_EQ(files_->FindNext(rec), DosNoMoreFiles);
+  EXPECT_EQ(HostFilesInUse().Tables, 0u);
+}
+
+// The program's walk: per level one record, first the files, then the subdirectories.
+void Walk(FileServices& files, const std::string& dir, std::vector<std::string>& listed,
+          std::size_t& peakTables) {
+  SearchRecord rec;
+  std::memset(&rec, 0xA5, sizeof rec);  // as uninitialised as a local may be
+  for (int code = files.FindFirst((dir + "*.BAK").c_str(), FileMask, rec); code == DosOk;
+       code = files.FindNext(rec))
+    listed.push_back(dir + rec.Name);
+  for (int code = files.FindFirst((dir + "*.*").c_str(), AllMask, rec); code == DosOk;
+       code = files.FindNext(rec)) {
+    peakTables = std::max(peakTables, HostFilesInUse().Tables);
+    if (rec.Attr == AttrDirectory && std::strcmp(rec.Name, ".") != 0 && std::strcmp(rec.Name, "..") != 0)
+      Walk(files, dir + rec.Name + "\\", listed, peakTables);
+  }
+}
+
+TEST_F(HostFilesTest, WalkKeepsOnlyWhatItListed) {
+  // 20 directories of 20 subdirectories, files in each; one in ten leaves has a match.
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j) {
+      std::string dir = "Top Dir " + std::to_string(i) + "/Leaf Directory " + std::to_string(j);
+      tree_.AddFile(dir + "/keep.txt");
+      tree_.AddFile(dir + "/other file.doc");
+      if ((i * 20 + j) % 10 == 0) tree_.AddFile(dir + "/old.bak");
+    }
+  Start();
+  std::vector<std::string> listed;
+  std::size_t peak = 0;
+  Walk(*files_, "D:\\", listed, peak);
+  ASSERT_EQ(listed.size(), 40u);
+  HostFilesUsage after = HostFilesInUse();
+  EXPECT_EQ(after.Searches, 0u);
+  EXPECT_EQ(after.Descriptors, 0u);
+  // 421 directories walked; kept: the 40 listed ones, their parents, the root
+  // and a few recently used.
+  EXPECT_LT(peak, 200u);
+  EXPECT_LT(after.Tables, 200u);
+  for (const std::string& name : listed) EXPECT_EQ(files_->Erase(name.c_str()), DosOk) << name;
+  for (int k = 0; k < 400; k += 10)
+    EXPECT_FALSE(tree_.Exists("Top Dir " + std::to_string(k / 20) + "/Leaf Directory " +
+                              std::to_string(k % 20) + "/old.bak"));
+  EXPECT_TRUE(tree_.Exists("Top Dir 0/Leaf Directory 0/keep.txt"));
+}
+
+}  // namespace
+}  // namespace kolv

@@ -1,0 +1,41 @@
+#pragma once
+// A temporary host directory for one test: files, directories, symbolic
+// links, FIFOs, sockets and read-only entries made by relative path (missing
+// parent directories made on the way). Everything in it is removed when the
+// tree goes, read-only directories included.
+
+#include <string>
+
+namespace kolv {
+
+class TempTree {
+ public:
+  TempTree();
+  ~TempTree();
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  // The tree's own directory, and a path inside it.
+  const std::string& Root() const { return root_; }
+  std::string Path(const std::string& relative) const;
+
+  void AddDirectory(const std::string& relative);
+  void AddFile(const std::string& relative, const std::string& contents = "");
+  void AddSymlink(const std::string& relative, const std::string& target);
+  void AddFifo(const std::string& relative);
+  void AddSocket(const std::string& relative);
+  // Clears every write bit of the entry (file or directory).
+  void MakeReadOnly(const std::string& relative);
+  // Removes the entry; a directory with everything in it.
+  void Remove(const std::string& relative);
+
+  // True when the entry is there (a symbolic link counts, dangling or not).
+  bool Exists(const std::string& relative) const;
+  std::string Contents(const std::string& relative) const;
+
+ private:
+  void MakeParents(const std::string& relative);
+  std::string root_;
+};
+
+}  // namespace kolv
