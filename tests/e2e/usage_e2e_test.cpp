@@ -125,6 +125,8 @@ TEST_P(UsageOnTerminal, DrawsTheUsageScreenAndEndsOnAKey) {
 
   program.SendKeys("x");
   ExpectCleanEnd(program);
+  // A terminal of the screen's own size is painted cell by cell, never cleared.
+  EXPECT_EQ(program.Output().find("\x1b[2J"), std::string::npos);
   // The usage screen never searches or deletes.
   struct stat info{};
   EXPECT_EQ(stat(file.c_str(), &info), 0);
@@ -220,6 +222,10 @@ TEST(UsageTerminalSizes, ALargerTerminalIsClearedAndDrawnAtItsTopLeft) {
     }
   }
   for (int row = 25; row < 30; ++row) EXPECT_EQ(terminal.RowText(row), "");
+  const std::string& output = program.Output();
+  const std::size_t clear = output.find("\x1b[2J");
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_EQ(output.find("\x1b[2J", clear + 1), std::string::npos) << "cleared only once";
   program.SendKeys("x");
   ASSERT_TRUE(program.WaitForExit());
   EXPECT_EQ(program.ExitCode(), 0);
