@@ -20,12 +20,11 @@ constexpr std::size_t WorkSize = CurrentSize + PathSize;
 bool ReadCurrentDirectory(char letter, char (&dir)[CurrentSize]) {
   char raw[PathSize];
   GetDir(static_cast<std::uint8_t>(letter - 0x40), raw);
-  std::size_t length = TextLength(raw);
   dir[0] = '\0';
-  if (length == 0 || raw[0] != '\\') AppendChar(dir, '\\');
+  if (raw[0] != '\\') AppendChar(dir, '\\');
   AppendText(dir, raw);
-  if (length == 0 || raw[length - 1] != '\\') AppendChar(dir, '\\');
-  return length < PathSize;
+  if (dir[TextLength(dir) - 1] != '\\') AppendChar(dir, '\\');
+  return TextLength(raw) < PathSize;
 }
 
 bool StartsWithParent(const char (&rest)[PathSize]) {
