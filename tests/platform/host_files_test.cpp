@@ -95,14 +95,19 @@ TEST_F(HostFilesTest, NamesStayFixedForTheRunAfterDeletionsAndNewEntries) {
 
   ASSERT_EQ(files_->Erase("D:\\LONGFI~1.TEX"), DosOk);
   EXPECT_FALSE(tree_.Exists("Long File Name.text"));
-  // The same host name again, and another that collides.
+  // The same host name again, and another that collides; and a file replaced
+  // by another under its name.
   tree_.AddFile("Long File Name.text", "new");
   tree_.AddFile("Long File Name.tex2");
+  tree_.AddFile("zeta.new", "new");
+  ASSERT_EQ(std::rename(tree_.Path("zeta.new").c_str(), tree_.Path("zeta.txt").c_str()), 0);
   EXPECT_EQ(Names("D:\\*.*", FileMask),
-            (std::vector<std::string>{"LONGFI~2.TEX", "LONGFI~3.TEX", "LONGNA~1.TEX", "ZETA.TXT"}));
-  // The old name still means the file that was erased, never the new one.
+            (std::vector<std::string>{"LONGFI~2.TEX", "LONGFI~3.TEX", "LONGNA~1.TEX", "ZETA~1.TXT"}));
+  // The old names still mean the files that went, never the new ones.
   EXPECT_EQ(files_->Erase("D:\\LONGFI~1.TEX"), DosFileNotFound);
+  EXPECT_EQ(files_->Erase("D:\\ZETA.TXT"), DosFileNotFound);
   EXPECT_EQ(tree_.Contents("Long File Name.text"), "new");
+  EXPECT_EQ(tree_.Contents("zeta.txt"), "new");
 }
 
 TEST_F(HostFilesTest, LookupIsOnlyByTheShortName) {
@@ -398,6 +403,12 @@ TEST_F(HostFilesTest, GetDirRefusesACurrentDirectoryThatDoesNotFit) {
   EXPECT_EQ(GetDir(4, code).size(), 62u);
   EXPECT_EQ(code, DosOk);
   Start(fits + "/x");
+  GetDir(4, code);
+  EXPECT_EQ(code, DosPathNotFound);
+  // Eight levels of seven: 63, which would still fit the buffer with its NUL.
+  std::string over = "abcdefg/abcdefg/abcdefg/abcdefg/abcdefg/abcdefg/abcdefg/abcdefg";
+  tree_.AddDirectory(over);
+  Start(over);
   GetDir(4, code);
   EXPECT_EQ(code, DosPathNotFound);
 }
