@@ -63,7 +63,8 @@ void VirtualDrives::AddFile(const std::string& path, std::uint8_t attr, std::uin
 
 void VirtualDrives::AddDirectory(const std::string& path, std::uint8_t attr) {
   Directory* parent = nullptr;
-  NewEntry(path, attr | AttrDirectory, parent).Contents = NewDirectory(parent);
+  Entry& entry = NewEntry(path, attr | AttrDirectory, parent);
+  entry.Contents = NewDirectory(parent);
 }
 
 void VirtualDrives::SetAttributes(const std::string& path, std::uint8_t attr) {

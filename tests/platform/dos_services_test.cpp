@@ -1,0 +1,434 @@
+// The file services as the program calls them (dos.h), over the in-memory
+// drives: reports and error texts, the find-first attribute and pattern
+// rules, search state, and what Erase does to the drives.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/dos.h"
+#include "platform/dos_match.h"
+#include "platform/virtual/virtual_drives.h"
+#include "support/in_process.h"
+
+namespace kolv {
+namespace {
+
+// Erase and GetDir inside the termination seam, so that a fatal report ends
+// the run with its exit code.
+VirtualDrives* seamDrives;
+std::string seamName;
+std::uint8_t seamDrive;
+
+CapturedRun EraseUnwinding(VirtualDrives& drives, const std::string& name) {
+  seamDrives = &drives;
+  seamName = name;
+  return RunUnwindingCaptured([] {
+    StartTestPlatform(1 << 20, "", seamDrives);
+    Erase(seamName.c_str(), seamName.size() + 1);
+  });
+}
+
+CapturedRun GetDirUnwinding(VirtualDrives& drives, std::uint8_t drive) {
+  seamDrives = &drives;
+  seamDrive = drive;
+  return RunUnwindingCaptured([] {
+    StartTestPlatform(1 << 20, "", seamDrives);
+    char dir[PathSize];
+    GetDir(seamDrive, dir);
+  });
+}
+
+constexpr int Returned = -1;  // RunUnwinding: the body returned normally
+
+class EraseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drives.AddDrive('D');
+    drives.AddFile("D:\\DOCS\\OLD.TXT");
+  }
+  VirtualDrives drives;
+};
+
+TEST_F(EraseTest, ARefusedEraseReportsOnStandardOutputAndEndsWithOne) {
+  drives.SetAttributes("D:\\DOCS\\OLD.TXT", AttrReadOnly | AttrArchive);
+  CapturedRun run = EraseUnwinding(drives, "D:\\DOCS\\OLD.TXT");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Erase : access denied (D:\\DOCS\\OLD.TXT)");
+  EXPECT_TRUE(drives.Exists("D:\\DOCS\\OLD.TXT"));
+  EXPECT_TRUE(drives.Erased().empty());
+}
+
+TEST_F(EraseTest, ADirectoryIsNeverErased) {
+  drives.AddDirectory("D:\\DOCS\\SUB");
+  CapturedRun run = EraseUnwinding(drives, "D:\\DOCS\\SUB");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Erase : access denied (D:\\DOCS\\SUB)");
+  EXPECT_TRUE(drives.Exists("D:\\DOCS\\SUB"));
+}
+
+TEST_F(EraseTest, AMissingPathIsReported) {
+  CapturedRun run = EraseUnwinding(drives, "D:\\NOPE\\OLD.TXT");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Erase : path not found (D:\\NOPE\\OLD.TXT)");
+}
+
+TEST_F(EraseTest, FileNotFoundIsSilentSuccess) {
+  drives.AddFile("D:\\DOCS\\KEEP.TXT");
+  drives.RefuseErase("D:\\DOCS\\KEEP.TXT", DosFileNotFound);
+  for (const char* name : {"D:\\DOCS\\GONE.TXT", "D:\\DOCS\\KEEP.TXT"}) {
+    CapturedRun run = EraseUnwinding(drives, name);
+    EXPECT_EQ(run.exitCode, Returned) << name;
+    EXPECT_EQ(run.output, "") << name;
+  }
+  EXPECT_TRUE(drives.Exists("D:\\DOCS\\KEEP.TXT"));
+}
+
+TEST_F(EraseTest, ErasesHiddenAndSystemFilesAndRecordsTheNamesInOrder) {
+  drives.AddFile("D:\\DOCS\\H.TXT", AttrHidden);
+  drives.AddFile("D:\\DOCS\\S.TXT", AttrSystem | AttrArchive);
+  for (const char* name : {"D:\\DOCS\\S.TXT", "D:\\DOCS\\OLD.TXT", "D:\\DOCS\\H.TXT"})
+    EXPECT_EQ(EraseUnwinding(drives, name).exitCode, Returned) << name;
+  EXPECT_EQ(drives.Erased(),
+            (std::vector<std::string>{"D:\\DOCS\\S.TXT", "D:\\DOCS\\OLD.TXT", "D:\\DOCS\\H.TXT"}));
+  EXPECT_FALSE(drives.Exists("D:\\DOCS\\OLD.TXT"));
+  EXPECT_FALSE(drives.Exists("D:\\DOCS\\H.TXT"));
+  // Erased twice: the second time there is no such file, and no report.
+  CapturedRun again = EraseUnwinding(drives, "D:\\DOCS\\OLD.TXT");
+  EXPECT_EQ(again.exitCode, Returned);
+  EXPECT_EQ(again.output, "");
+  EXPECT_EQ(drives.Erased().size(), 3u);
+}
+
+TEST_F(EraseTest, AWholeLongNameIsErasedAndReportedWhole) {
+  // 64 characters of directory and a 12-character name.
+  std::string dir = "D:\\" + std::string(30, 'A') + "\\" + std::string(29, 'B') + "\\";
+  ASSERT_EQ(dir.size(), PathSize);
+  drives.AddFile(dir + "ABCDEFGH.TXT");
+  drives.AddFile(dir + "ABCDEFGH.TX");
+  drives.RefuseErase(dir + "ABCDEFGH.TX", DosAccessDenied);
+  EXPECT_EQ(EraseUnwinding(drives, dir + "ABCDEFGH.TXT").exitCode, Returned);
+  EXPECT_EQ(drives.Erased(), std::vector<std::string>{dir + "ABCDEFGH.TXT"});
+  CapturedRun run = EraseUnwinding(drives, dir + "ABCDEFGH.TX");
+  EXPECT_EQ(run.output, "Erase : access denied (" + dir + "ABCDEFGH.TX)");
+}
+
+TEST_F(EraseTest, AnEntryChangedAfterTheSearchIsJudgedAsItIsNow) {
+  drives.AddFile("D:\\DOCS\\NEW.TXT");
+  StartTestPlatform(1 << 20, "", &drives);
+  SearchRecord rec{};
+  SetFindResultLocation(&rec);
+  ASSERT_TRUE(DosFindFirst("D:\\DOCS\\*.TXT", 0x06));
+  EXPECT_STREQ(rec.Name, "OLD.TXT");
+  // Deleted by someone else, and NEW.TXT replaced by a directory.
+  drives.RemoveEntry("D:\\DOCS\\OLD.TXT");
+  drives.RemoveEntry("D:\\DOCS\\NEW.TXT");
+  drives.AddDirectory("D:\\DOCS\\NEW.TXT");
+  EXPECT_FALSE(DosFindNext()) << "a directory is not found with mask 06h";
+
+  EXPECT_EQ(EraseUnwinding(drives, "D:\\DOCS\\OLD.TXT").exitCode, Returned);
+  CapturedRun run = EraseUnwinding(drives, "D:\\DOCS\\NEW.TXT");
+  EXPECT_EQ(run.output, "Erase : access denied (D:\\DOCS\\NEW.TXT)");
+  EXPECT_TRUE(drives.Erased().empty());
+}
+
+struct ErrorText {
+  int code;
+  const char* report;
+};
+
+class EraseErrorTexts : public EraseTest, public ::testing::WithParamInterface<ErrorText> {};
+
+TEST_P(EraseErrorTexts, NameTheCodeInTheReport) {
+  drives.RefuseErase("D:\\DOCS\\OLD.TXT", GetParam().code);
+  CapturedRun run = EraseUnwinding(drives, "D:\\DOCS\\OLD.TXT");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, std::string("Erase : ") + GetParam().report + " (D:\\DOCS\\OLD.TXT)");
+  EXPECT_TRUE(drives.Exists("D:\\DOCS\\OLD.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, EraseErrorTexts,
+    ::testing::Values(ErrorText{1, "MSDOS error # 01"}, ErrorText{3, "path not found"},
+                      ErrorText{4, "too many open files"}, ErrorText{5, "access denied"},
+                      ErrorText{6, "invalid handle"}, ErrorText{9, "MSDOS error # 09"},
+                      ErrorText{15, "invalid drive"}, ErrorText{16, "current directory"},
+                      ErrorText{17, "different device"}, ErrorText{18, "MSDOS error # 18"},
+                      ErrorText{32, "MSDOS error # 32"}, ErrorText{99, "MSDOS error # 99"},
+                      ErrorText{100, "MSDOS error # 100"}, ErrorText{239, "MSDOS error # 239"},
+                      ErrorText{240, "disk full"}, ErrorText{241, "MSDOS error # 241"},
+                      ErrorText{1234, "MSDOS error # 1234"}));
+
+TEST(GetDirTest, AMissingDriveEndsTheProgramWithoutAName) {
+  VirtualDrives drives;
+  drives.AddDrive('D', "\\WORK\\DATA");
+  for (std::uint8_t drive : {std::uint8_t{5}, std::uint8_t{0}, std::uint8_t{27}}) {
+    CapturedRun run = GetDirUnwinding(drives, drive);
+    EXPECT_EQ(run.exitCode, 1) << int(drive);
+    EXPECT_EQ(run.output, "GetDir : invalid drive") << int(drive);
+  }
+  EXPECT_EQ(drives.GetDirCalls('E'), 1);
+}
+
+TEST(GetDirTest, GivesTheDirectoryWithoutDriveAndLeadingBackslash) {
+  VirtualDrives drives;
+  drives.AddDrive('E');
+  drives.AddDrive('D', "\\WORK\\DATA");
+  drives.SetCurrentDrive('D');
+  StartTestPlatform(1 << 20, "", &drives);
+  EXPECT_EQ(CurrentDrive(), 3);
+  char dir[PathSize];
+  GetDir(4, dir);
+  EXPECT_STREQ(dir, "WORK\\DATA");
+  GetDir(5, dir);
+  EXPECT_STREQ(dir, "");
+  EXPECT_EQ(drives.GetDirCalls('D'), 1);
+  EXPECT_EQ(drives.GetDirCalls('E'), 1);
+  EXPECT_EQ(TestOutput(), "");
+}
+
+// The find-first attribute rule. Each row is a combination of the hidden,
+// system, directory and volume-label bits with what masks 06h, 07h, 10h and
+// 16h select ('Y') or not ('-'); read-only and archive never change a row.
+struct AttributeRow {
+  std::uint8_t attr;
+  const char* selected;  // masks 06h 07h 10h 16h
+};
+
+constexpr AttributeRow AttributeRows[] = {
+    {0x00, "YYYY"}, {AttrHidden, "YY-Y"}, {AttrSystem, "YY-Y"},
+    {AttrHidden | AttrSystem, "YY-Y"}, {AttrDirectory, "--YY"},
+    {AttrDirectory | AttrHidden, "---Y"}, {AttrDirectory | AttrSystem, "---Y"},
+    {AttrDirectory | AttrHidden | AttrSystem, "---Y"}, {AttrVolume, "----"},
+    {AttrVolume | AttrHidden, "----"}, {AttrVolume | AttrSystem, "----"},
+    {AttrVolume | AttrHidden | AttrSystem, "----"}, {AttrVolume | AttrDirectory, "----"},
+    {AttrVolume | AttrDirectory | AttrHidden, "----"},
+    {AttrVolume | AttrDirectory | AttrSystem, "----"},
+    {AttrVolume | AttrDirectory | AttrHidden | AttrSystem, "----"},
+};
+constexpr std::uint8_t Masks[] = {0x06, 0x07, 0x10, 0x16};
+constexpr std::uint8_t NeverExcluding[] = {0, AttrReadOnly, AttrArchive,
+                                           AttrReadOnly | AttrArchive};
+
+TEST(AttributeRule, SelectsByHiddenSystemDirectoryAndLabelBitsOnly) {
+  for (const AttributeRow& row : AttributeRows)
+    for (std::uint8_t extra : NeverExcluding)
+      for (int m = 0; m < 4; ++m) {
+        std::uint8_t attr = row.attr | extra;
+        EXPECT_EQ(AttributeSelected(attr, Masks[m]), row.selected[m] == 'Y')
+            << "attr " << int(attr) << " mask " << int(Masks[m]);
+      }
+}
+
+TEST(AttributeRule, TheVirtualDrivesFindEntriesByTheSameRule) {
+  for (const AttributeRow& row : AttributeRows)
+    for (std::uint8_t extra : NeverExcluding) {
+      std::uint8_t attr = row.attr | extra;
+      VirtualDrives drives;
+      drives.AddDrive('D');
+      drives.AddFile("D:\\E", attr);
+      StartTestPlatform(1 << 20, "", &drives);
+      SearchRecord rec{};
+      SetFindResultLocation(&rec);
+      for (int m = 0; m < 4; ++m) {
+        bool found = DosFindFirst("D:\\*.*", Masks[m]);
+        EXPECT_EQ(found, row.selected[m] == 'Y')
+            << "attr " << int(attr) << " mask " << int(Masks[m]);
+        if (found) {
+          EXPECT_STREQ(rec.Name, "E");
+          EXPECT_EQ(rec.Attr, attr);
+        }
+      }
+    }
+}
+
+// The pattern rule over one directory's names, in the order they were added.
+struct PatternRow {
+  const char* pattern;
+  std::vector<std::string> matches;
+};
+
+const std::vector<std::string> PatternNames = {"A",     "A.TXT", "AB.C",   "ABCDEFGH.TXT",
+                                               "X.Y",   "XYZ",   "ABCDEFGH"};
+
+const PatternRow PatternRows[] = {
+    {"*.*", {"A", "A.TXT", "AB.C", "ABCDEFGH.TXT", "X.Y", "XYZ", "ABCDEFGH"}},
+    {"*", {"A", "XYZ", "ABCDEFGH"}},
+    {"?", {"A"}},
+    {"A.", {"A"}},
+    {"XYZ.", {"XYZ"}},
+    {"?.*", {"A", "A.TXT", "X.Y"}},
+    {"??.?", {"A", "AB.C", "X.Y"}},
+    {"*.TXT", {"A.TXT", "ABCDEFGH.TXT"}},
+    {"A*", {"A", "ABCDEFGH"}},
+    {"A*.*", {"A", "A.TXT", "AB.C", "ABCDEFGH.TXT", "ABCDEFGH"}},
+    {"a.txt", {"A.TXT"}},
+    {"ABCDEFGHIJ.TXTS", {"ABCDEFGH.TXT"}},
+    {"*.", {"A", "XYZ", "ABCDEFGH"}},
+    {"Q*.*", {}},
+};
+
+TEST(PatternRule, ElevenByteFormsMatchAsTheTableSays) {
+  for (const PatternRow& row : PatternRows) {
+    ElevenBytes pattern;
+    ToElevenBytes(row.pattern, std::strlen(row.pattern), pattern);
+    std::vector<std::string> matched;
+    for (const std::string& name : PatternNames) {
+      ElevenBytes eleven;
+      ToElevenBytes(name.c_str(), name.size(), eleven);
+      if (ElevenBytesMatch(pattern, eleven)) matched.push_back(name);
+    }
+    EXPECT_EQ(matched, row.matches) << row.pattern;
+  }
+}
+
+TEST(PatternRule, TheVirtualDrivesFindAndContinueInTheOrderAdded) {
+  VirtualDrives drives;
+  drives.AddDrive('D');
+  for (const std::string& name : PatternNames) drives.AddFile("D:\\" + name);
+  StartTestPlatform(1 << 20, "", &drives);
+  SearchRecord rec{};
+  SetFindResultLocation(&rec);
+  for (const PatternRow& row : PatternRows) {
+    std::vector<std::string> found;
+    for (bool more = DosFindFirst(("D:\\" + std::string(row.pattern)).c_str(), 0x06); more;
+         more = DosFindNext())
+      found.push_back(rec.Name);
+    EXPECT_EQ(found, row.matches) << row.pattern;
+  }
+}
+
+TEST(PatternRule, DotEntriesComeFirstInEveryDirectoryButTheRoot) {
+  VirtualDrives drives;
+  drives.AddDrive('D');
+  drives.AddFile("D:\\ROOT.TXT");
+  drives.AddDirectory("D:\\SUB", AttrHidden);
+  drives.AddFile("D:\\SUB\\A.TXT");
+  drives.AddDirectory("D:\\SUB\\INNER");
+  StartTestPlatform(1 << 20, "", &drives);
+  SearchRecord rec{};
+  SetFindResultLocation(&rec);
+  auto list = [&](const char* pattern, std::uint8_t mask) {
+    std::string names;
+    for (bool more = DosFindFirst(pattern, mask); more; more = DosFindNext())
+      names += std::string(rec.Name) + "/" + std::to_string(rec.Attr) + " ";
+    return names;
+  };
+  EXPECT_EQ(list("D:\\*.*", 0x16), "ROOT.TXT/32 SUB/18 ");
+  EXPECT_EQ(list("D:\\SUB\\*.*", 0x16), "./16 ../16 A.TXT/32 INNER/16 ");
+  EXPECT_EQ(list("D:\\SUB\\*.*", 0x06), "A.TXT/32 ");
+  EXPECT_EQ(list("D:\\SUB\\INNER\\..\\..\\*.TXT", 0x06), "ROOT.TXT/32 ");
+  EXPECT_EQ(list("D:\\..\\*.*", 0x16), "") << "a root has no parent";
+  EXPECT_EQ(list("D:\\S*\\*.*", 0x16), "") << "no wildcard in a directory's name";
+  EXPECT_EQ(list("E:\\*.*", 0x16), "") << "no drive E:";
+}
+
+TEST(SearchState, NestedSearchesContinueIndependently) {
+  VirtualDrives drives;
+  drives.AddDrive('D');
+  drives.AddFile("D:\\A\\1.TXT");
+  drives.AddFile("D:\\A\\2.TXT");
+  drives.AddFile("D:\\A\\3.TXT");
+  drives.AddFile("D:\\B\\X.TXT");
+  drives.AddFile("D:\\B\\Y.TXT");
+  StartTestPlatform(1 << 20, "", &drives);
+  SearchRecord outer{}, inner{};
+  std::string order;
+  SetFindResultLocation(&outer);
+  for (bool more = DosFindFirst("D:\\A\\*.TXT", 0x06); more;) {
+    order += outer.Name[0];
+    SetFindResultLocation(&inner);
+    for (bool in = DosFindFirst("D:\\B\\*.TXT", 0x06); in; in = DosFindNext())
+      order += inner.Name[0];
+    SetFindResultLocation(&outer);
+    more = DosFindNext();
+  }
+  EXPECT_EQ(order, "1XY2XY3XY");
+}
+
+TEST(SearchState, ACopiedRecordContinuesFromWhereItWasCopied) {
+  VirtualDrives drives;
+  drives.AddDrive('D');
+  for (const char* name : {"D:\\A.TXT", "D:\\B.TXT", "D:\\C.TXT"}) drives.AddFile(name);
+  StartTestPlatform(1 << 20, "", &drives);
+  SearchRecord rec{};
+  SetFindResultLocation(&rec);
+  ASSERT_TRUE(DosFindFirst("D:\\*.TXT", 0x06));
+  SearchRecord copy = rec;
+  ASSERT_TRUE(DosFindNext());
+  EXPECT_STREQ(rec.Name, "B.TXT");
+  SetFindResultLocation(&copy);
+  ASSERT_TRUE(DosFindNext());
+  EXPECT_STREQ(copy.Name, "B.TXT");
+  ASSERT_TRUE(DosFindNext());
+  EXPECT_STREQ(copy.Name, "C.TXT");
+  EXPECT_FALSE(DosFindNext());
+  EXPECT_FALSE(DosFindNext()) << "an ended search stays ended";
+}
+
+TEST(SearchState, ChangesDuringASearchAreSeenWhereTheSearchHasNotBeenYet) {
+  VirtualDrives drives;
+  drives.AddDrive('D');
+  for (const char* name : {"D:\\A.TXT", "D:\\B.TXT", "D:\\C.TXT"}) drives.AddFile(name);
+  StartTestPlatform(1 << 20, "", &drives);
+  SearchRecord rec{};
+  SetFindResultLocation(&rec);
+  ASSERT_TRUE(DosFindFirst("D:\\*.TXT", 0x06));
+  drives.RemoveEntry("D:\\A.TXT");
+  drives.RemoveEntry("D:\\B.TXT");
+  drives.AddFile("D:\\D.TXT");
+  std::string rest;
+  while (DosFindNext()) rest += rec.Name[0];
+  EXPECT_EQ(rest, "CD");
+}
+
+TEST(SearchState, ARecordWithoutASearchFindsNothingMore) {
+  VirtualDrives drives;
+  drives.AddDrive('D');
+  drives.AddFile("D:\\A.TXT");
+  StartTestPlatform(1 << 20, "", &drives);
+  SearchRecord blank{};
+  SetFindResultLocation(&blank);
+  EXPECT_FALSE(DosFindNext());
+  SearchRecord garbage;
+  std::memset(&garbage, 0xA5, sizeof garbage);
+  SetFindResultLocation(&garbage);
+  EXPECT_FALSE(DosFindNext());
+}
+
+TEST(VirtualDrivesBuilder, RelativePatternsFollowTheCurrentDriveAndDirectory) {
+  VirtualDrives drives;
+  drives.AddDrive('E');
+  drives.AddDrive('D', "\\WORK");
+  drives.SetCurrentDrive('D');
+  drives.AddFile("D:\\WORK\\A.BAK");
+  drives.AddFile("E:\\B.BAK");
+  StartTestPlatform(1 << 20, "", &drives);
+  SearchRecord rec{};
+  SetFindResultLocation(&rec);
+  ASSERT_TRUE(DosFindFirst("*.BAK", 0x06));
+  EXPECT_STREQ(rec.Name, "A.BAK");
+  ASSERT_TRUE(DosFindFirst("E:*.BAK", 0x06));
+  EXPECT_STREQ(rec.Name, "B.BAK");
+  EXPECT_TRUE(drives.Exists("d:\\work\\a.bak"));
+  EXPECT_TRUE(drives.Exists("D:\\"));
+  EXPECT_FALSE(drives.Exists("F:\\"));
+  EXPECT_FALSE(drives.Exists("D:\\WORK\\B.BAK"));
+}
+
+TEST(VirtualDrivesBuilder, RefusesPathsThatNameNoNewEntry) {
+  VirtualDrives drives;
+  drives.AddDrive('D');
+  drives.AddFile("D:\\A.TXT");
+  EXPECT_THROW(drives.AddFile("D:\\A.TXT"), std::logic_error);
+  EXPECT_THROW(drives.AddFile("Q:\\A.TXT"), std::logic_error);
+  EXPECT_THROW(drives.AddFile("A.TXT"), std::logic_error);
+  EXPECT_THROW(drives.AddDrive('D'), std::logic_error);
+  EXPECT_THROW(drives.RemoveEntry("D:\\B.TXT"), std::logic_error);
+}
+
+}  // namespace
+}  // namespace kolv
