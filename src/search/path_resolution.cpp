@@ -52,9 +52,10 @@ std::size_t FindChar(const char* text, std::size_t size, char c) {
 char SplitDrive(char (&rest)[PathSize]) {
   std::size_t colon = FindChar(rest, PathSize, ':');
   if (colon == TextLength(rest)) return static_cast<char>('A' + CurrentDrive());
-  // A leading ':' has no letter before it and names no drive; the colon
-  // itself stands in, which no backend has, so nothing is searched on a
-  // drive the user did not name.
+  // A leading ':' has no letter before it. The colon itself stands in: it is
+  // no drive, so a relative specification ends with "GetDir : invalid drive"
+  // and an absolute one finds nothing; no drive the user did not name is
+  // ever searched.
   char letter = colon > 0 ? UpperCaseChar(rest[colon - 1]) : ':';
   char after[PathSize];
   CopyText(after, PathSize, rest + colon + 1, PathSize - colon - 1);

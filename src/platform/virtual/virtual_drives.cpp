@@ -56,9 +56,9 @@ void VirtualDrives::SetCurrentDirectory(char letter, const std::string& dir) {
   drive.CurrentDir = dir;
 }
 
-void VirtualDrives::AddFile(const std::string& path, std::uint8_t attr, std::uint32_t size) {
+void VirtualDrives::AddFile(const std::string& path, std::uint8_t attr) {
   Directory* parent = nullptr;
-  NewEntry(path, attr, parent).Size = size;
+  NewEntry(path, attr, parent);
 }
 
 void VirtualDrives::AddDirectory(const std::string& path, std::uint8_t attr) {
@@ -158,8 +158,8 @@ VirtualDrives::Drive& VirtualDrives::DriveOf(char letter) {
 std::unique_ptr<VirtualDrives::Directory> VirtualDrives::NewDirectory(Directory* parent) {
   auto made = std::make_unique<Directory>();
   made->Parent = parent;
-  made->Entries.push_back(Entry{".", AttrDirectory, 0, DosOk, false, nullptr});
-  made->Entries.push_back(Entry{"..", AttrDirectory, 0, DosOk, false, nullptr});
+  made->Entries.push_back(Entry{".", AttrDirectory, DosOk, false, nullptr});
+  made->Entries.push_back(Entry{"..", AttrDirectory, DosOk, false, nullptr});
   return made;
 }
 
@@ -171,7 +171,7 @@ VirtualDrives::Directory& VirtualDrives::MakeDirectories(Drive& drive,
     for (Entry& entry : at->Entries)
       if (!entry.Gone && entry.Contents && SameName(entry.Name, name)) found = &entry;
     if (found == nullptr) {
-      at->Entries.push_back(Entry{name, AttrDirectory, 0, DosOk, false, NewDirectory(at)});
+      at->Entries.push_back(Entry{name, AttrDirectory, DosOk, false, NewDirectory(at)});
       found = &at->Entries.back();
     }
     at = found->Contents.get();
@@ -188,7 +188,7 @@ VirtualDrives::Entry& VirtualDrives::NewEntry(const std::string& path, std::uint
   // The name as the test wrote it, not upper-cased by the split.
   std::string name = path.substr(path.rfind('\\') + 1);
   parent = &MakeDirectories(DriveOf(split.Drive), split.Directories);
-  parent->Entries.push_back(Entry{name, attr, 0, DosOk, false, nullptr});
+  parent->Entries.push_back(Entry{name, attr, DosOk, false, nullptr});
   return parent->Entries.back();
 }
 
@@ -247,7 +247,7 @@ int VirtualDrives::Continue(std::uint32_t handle, std::uint32_t from, SearchReco
     rec.Attr = entry.Attr;
     rec.Time = 0;
     rec.Date = 0;
-    rec.Size = entry.Size;
+    rec.Size = 0;
     CopyText(rec.Name, sizeof rec.Name, entry.Name.c_str(), entry.Name.size());
     return DosOk;
   }

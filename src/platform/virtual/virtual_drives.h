@@ -41,8 +41,7 @@ class VirtualDrives : public FileServices {
   void SetCurrentDirectory(char letter, const std::string& dir);
 
   // `attr` is stored as given (a volume label is AttrVolume).
-  void AddFile(const std::string& path, std::uint8_t attr = AttrArchive,
-               std::uint32_t size = 0);
+  void AddFile(const std::string& path, std::uint8_t attr = AttrArchive);
   // The directory bit is added to `attr`.
   void AddDirectory(const std::string& path, std::uint8_t attr = 0);
   // The attribute byte of an existing entry, stored as given.
@@ -71,7 +70,6 @@ class VirtualDrives : public FileServices {
   struct Entry {
     std::string Name;
     std::uint8_t Attr;
-    std::uint32_t Size;
     int RefuseCode;                        // DosOk: Erase goes ahead
     bool Gone;                             // kept in place so positions stay put
     std::unique_ptr<Directory> Contents;   // for directories other than "." and ".."
