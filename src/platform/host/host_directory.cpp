@@ -22,6 +22,9 @@ constexpr std::size_t MaxIdleTables = 64;
 
 std::vector<HostTable*> roots;
 std::vector<HostTable*> withDescriptor;
+// The table read last keeps its descriptor: the searches that follow mostly
+// go on there (the subdirectory search after the file search).
+HostTable* lastRead;
 HostTable* idleOldest;
 HostTable* idleNewest;
 std::size_t idleCount;
@@ -154,6 +157,7 @@ HostTable* NewTable(HostTable* parent, std::uint32_t entry, int descriptor, cons
   DosStamp(st.st_mtim, table->Time, table->Date);
   table->Descriptor = descriptor;
   withDescriptor.push_back(table);
+  lastRead = table;
   ++tableCount;
 
   Listing listing;
@@ -198,6 +202,7 @@ void CloseDescriptor(HostTable* table) {
 }
 
 void DeleteTable(HostTable* table) {
+  if (table == lastRead) lastRead = nullptr;
   for (HostEntry& entry : table->Entries)
     if (entry.Child != nullptr) DeleteTable(entry.Child);
   if (table->Descriptor >= 0) close(table->Descriptor);
@@ -405,7 +410,7 @@ void KeepTable(HostTable* table) {
 void EndTableWork() {
   for (std::size_t i = withDescriptor.size(); i > 0; --i) {
     HostTable* table = withDescriptor[i - 1];
-    if (table->Searches == 0) CloseDescriptor(table);
+    if (table->Searches == 0 && table != lastRead) CloseDescriptor(table);
   }
   while (idleCount > MaxIdleTables) Drop(idleOldest);
 }
@@ -414,6 +419,7 @@ void ForgetTables() {
   for (HostTable* root : roots) DeleteTable(root);
   roots.clear();
   withDescriptor.clear();
+  lastRead = nullptr;
   idleOldest = idleNewest = nullptr;
   idleCount = 0;
   tableCount = 0;
