@@ -43,8 +43,11 @@ void WalkDirectory(const char (&dir)[PathSize], const char (&pattern)[PathSize],
 
   WriteText(dir);
   WriteCarriageReturn();
+  // A directory whose pattern search would be cut is not searched at all:
+  // none of its subdirectories could fit the pattern either.
+  bool searchable = Fits(dir, pattern);
   bool found = false;
-  if (Fits(dir, pattern)) {
+  if (searchable) {
     JoinText(search, dir, pattern);
     found = FindFirst(search, FileMask, rec);
   }
@@ -59,7 +62,7 @@ void WalkDirectory(const char (&dir)[PathSize], const char (&pattern)[PathSize],
   }
   WriteNewLine();
 
-  if (!Program().Options.IncludeSubdirs) return;
+  if (!searchable || !Program().Options.IncludeSubdirs) return;
 
   if (!Fits(dir, AllEntries)) return;
   JoinText(search, dir, AllEntries);
