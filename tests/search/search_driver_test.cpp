@@ -1,0 +1,324 @@
+// The search step on in-memory drives: each command line's titles, what the
+// file list holds afterwards and in what order, and the rows the walks leave.
+
+#include "search/search_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "driver/command_line.h"
+#include "driver/program.h"
+#include "platform/cell_screen.h"
+#include "platform/virtual/virtual_drives.h"
+#include "screen/screen_layout.h"
+#include "support/in_process.h"
+#include "support/screen_dump.h"
+
+namespace kolv {
+namespace {
+
+std::string Describe(const FileList& list) {
+  std::string text;
+  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
+    if (!text.empty()) text += ';';
+    text += std::string(dir->Path, TextLength(dir->Path)) + ':';
+    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
+      if (file != dir->Files.FirstFile) text += ',';
+      text += file->Entry.Name;
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> WorkRows() {
+  std::istringstream dump(DumpRegion(Screen(), 6, 6, 74, 19));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(dump, line);) rows.push_back(line);
+  return rows;
+}
+
+std::vector<std::string> Rows(std::vector<std::string> top) {
+  top.resize(14);
+  return top;
+}
+
+// The work window's title: the top frame row between its corners, without
+// the top-edge characters after the title.
+std::string Title() {
+  std::string title;
+  for (int column = 6; column <= 74; ++column)
+    title += static_cast<char>(CharAt(Screen(), column, 5));
+  title.erase(title.find_last_not_of('\xC4') + 1);
+  return title;
+}
+
+// "\DIR00001\DIR00002..." : `count` components of 8 characters.
+std::string Components(int count) {
+  std::string path;
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "\\DIR%05d", i);
+    path += name;
+  }
+  return path;
+}
+
+// Current drive D:, current directory \WORK.
+void Tree(VirtualDrives& drives) {
+  drives.AddDrive('D', "\\WORK");
+  drives.AddFile("D:\\ROOT.BAK");
+  drives.AddFile("D:\\WORK\\A.BAK");
+  drives.AddFile("D:\\WORK\\T.TMP");
+  drives.AddFile("D:\\WORK\\B.BAK");
+  drives.AddFile("D:\\WORK\\OLD\\X.BAK");
+  drives.AddFile("D:\\WORK\\OLD\\Y.TMP");
+  drives.AddFile("D:\\TMP\\Z.BAK");
+  drives.AddDrive('E');
+  drives.AddFile("E:\\E.BAK");
+  drives.SetCurrentDrive('D');
+}
+
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Tree(drives); }
+
+  // The start-up and the main flow up to the end of the search.
+  void Search(const char* tail) {
+    StartTestPlatform(1 << 20, tail, &drives);
+    BuildSwitchList();
+    OpenScreen(list);
+    OptionFlags& o = Program().Options;
+    ReadOptions(o.IncludeSubdirs, o.StartAtRoot, o.IndividualVerify, o.NoVerify);
+    SearchAll(list);
+  }
+
+  VirtualDrives drives;
+  FileList list;
+};
+
+struct SearchCase {
+  const char* name;
+  const char* tail;
+  const char* title;  // the last title set; "" for none
+  const char* list;
+  std::vector<std::string> rows;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << '"' << c.tail << '"'; }
+
+class SearchCases : public SearchTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchCases, TitlesListAndRows) {
+  const SearchCase& c = GetParam();
+  Search(c.tail);
+  EXPECT_EQ(Title(), c.title);
+  EXPECT_EQ(Describe(list), c.list);
+  EXPECT_EQ(WorkRows(), Rows(c.rows));
+  EXPECT_EQ(TestOutput(), "");
+  EXPECT_EQ(drives.Erased(), std::vector<std::string>{}) << "the search deletes nothing";
+}
+
+const char AllBak[] = "D:\\:ROOT.BAK;D:\\WORK\\:A.BAK,B.BAK;D:\\WORK\\OLD\\:X.BAK;D:\\TMP\\:Z.BAK";
+const std::vector<std::string> AllBakRows = {"D:\\ROOT.BAK", "D:\\WORK\\B.BAK",
+                                             "D:\\WORK\\OLD\\X.BAK", "D:\\TMP\\Z.BAK"};
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, SearchCases,
+    ::testing::Values(
+        SearchCase{"current_directory", "*.BAK", " Searching for D:\\WORK\\*.BAK ",
+                   "D:\\WORK\\:A.BAK,B.BAK", {"D:\\WORK\\B.BAK"}},
+        SearchCase{"subdirectories", "*.BAK /S",
+                   " Searching for D:\\WORK\\*.BAK in current and subdirectories ",
+                   "D:\\WORK\\:A.BAK,B.BAK;D:\\WORK\\OLD\\:X.BAK",
+                   {"D:\\WORK\\B.BAK", "D:\\WORK\\OLD\\X.BAK"}},
+        SearchCase{"switch_in_the_word", "*.BAK/S",
+                   " Searching for D:\\WORK\\*.BAK in current and subdirectories ",
+                   "D:\\WORK\\:A.BAK,B.BAK;D:\\WORK\\OLD\\:X.BAK",
+                   {"D:\\WORK\\B.BAK", "D:\\WORK\\OLD\\X.BAK"}},
+        SearchCase{"all_directories", "*.BAK /S /R", " Searching for *.BAK in all directories ",
+                   AllBak, AllBakRows},
+        SearchCase{"all_directories_ignore_the_directory", "\\TMP\\*.BAK /S /R",
+                   " Searching for *.BAK in all directories ", AllBak, AllBakRows},
+        SearchCase{"directory_name_in_all_directories", "OLD /S /R",
+                   " Searching for *.* in all directories ",
+                   "D:\\:ROOT.BAK;D:\\WORK\\:A.BAK,T.TMP,B.BAK;D:\\WORK\\OLD\\:X.BAK,Y.TMP;"
+                   "D:\\TMP\\:Z.BAK",
+                   {"D:\\ROOT.BAK", "D:\\WORK\\B.BAK", "D:\\WORK\\OLD\\Y.TMP", "D:\\TMP\\Z.BAK"}},
+        SearchCase{"root_without_subdirectories", "*.BAK /R", " Searching for D:\\WORK\\*.BAK ",
+                   "D:\\WORK\\:A.BAK,B.BAK", {"D:\\WORK\\B.BAK"}},
+        SearchCase{"comma_separated_in_order", "*.BAK,*.TMP", " Searching for D:\\WORK\\*.TMP ",
+                   "D:\\WORK\\:A.BAK,B.BAK;D:\\WORK\\:T.TMP",
+                   {"D:\\WORK\\B.BAK", "D:\\WORK\\T.TMP"}},
+        SearchCase{"blank_separated_in_order", "*.BAK *.TMP", " Searching for D:\\WORK\\*.TMP ",
+                   "D:\\WORK\\:A.BAK,B.BAK;D:\\WORK\\:T.TMP",
+                   {"D:\\WORK\\B.BAK", "D:\\WORK\\T.TMP"}},
+        SearchCase{"same_directory_twice", "*.BAK A*.*", " Searching for D:\\WORK\\A*.* ",
+                   "D:\\WORK\\:A.BAK,B.BAK;D:\\WORK\\:A.BAK",
+                   {"D:\\WORK\\B.BAK", "D:\\WORK\\A.BAK"}},
+        SearchCase{"bare_directory_name", "old", " Searching for D:\\WORK\\OLD\\*.* ",
+                   "D:\\WORK\\OLD\\:X.BAK,Y.TMP", {"D:\\WORK\\OLD\\Y.TMP"}},
+        SearchCase{"parent_directory", "..\\TMP\\*.BAK", " Searching for D:\\TMP\\*.BAK ",
+                   "D:\\TMP\\:Z.BAK", {"D:\\TMP\\Z.BAK"}},
+        SearchCase{"other_drive", "e:*.bak /s", " Searching for E:\\*.BAK in current and subdirectories ",
+                   "E:\\:E.BAK", {"E:\\E.BAK"}},
+        SearchCase{"missing_drive_then_the_next", "Q:\\*.BAK *.BAK",
+                   " Searching for D:\\WORK\\*.BAK ", "D:\\WORK\\:A.BAK,B.BAK",
+                   {"Q:\\", "D:\\WORK\\B.BAK"}},
+        SearchCase{"nothing_matches", "*.XYZ /S",
+                   " Searching for D:\\WORK\\*.XYZ in current and subdirectories ", "",
+                   {"D:\\WORK\\", "D:\\WORK\\OLD\\"}},
+        SearchCase{"switch_alone", "/S", "", "", {}},
+        SearchCase{"switches_alone", "/S /N", "", "", {}},
+        SearchCase{"empty_switches", "// /", "", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SearchTest, UntitledWindowKeepsItsWholeTopEdge) {
+  Search("/S");
+  std::string edge;
+  for (int i = 0; i < 69; ++i) edge += "─";
+  EXPECT_EQ(DumpRegion(Screen(), 5, 5, 75, 5), "┌" + edge + "┐\n");
+}
+
+struct TitleCase {
+  const char* name;
+  const char* currentDir;
+  const char* tail;
+  const char* title;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << '"' << c.tail << '"'; }
+
+class LongTitles : public ::testing::TestWithParam<TitleCase> {};
+
+// A title longer than 64 characters is cut at 64, losing the end of the
+// scope and the closing blank; the window shows all 64.
+TEST_P(LongTitles, AreCutAtSixtyFourCharacters) {
+  const TitleCase& c = GetParam();
+  VirtualDrives drives;
+  drives.AddDrive('D', c.currentDir);
+  StartTestPlatform(1 << 20, c.tail, &drives);
+  BuildSwitchList();
+  FileList list;
+  OpenScreen(list);
+  OptionFlags& o = Program().Options;
+  ReadOptions(o.IncludeSubdirs, o.StartAtRoot, o.IndividualVerify, o.NoVerify);
+  SearchAll(list);
+  ASSERT_EQ(std::string(c.title).size(), PathSize);
+  EXPECT_EQ(Title(), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, LongTitles,
+    ::testing::Values(
+        TitleCase{"scope_cut", "\\WORK\\LONGER", "*.BAK /S",
+                  " Searching for D:\\WORK\\LONGER\\*.BAK in current and subdirectorie"},
+        TitleCase{"closing_blank_cut", "\\WORK\\LONGE", "*.BAK /S",
+                  " Searching for D:\\WORK\\LONGE\\*.BAK in current and subdirectories"},
+        TitleCase{"all_directories_cut", "\\", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ.TXT /S /R",
+                  " Searching for ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ.TXT in all d"},
+        TitleCase{"specification_cut", "\\DIR00001\\DIR00002\\DIR00003\\DIR00004\\DIR00005",
+                  "*.BAK",
+                  " Searching for D:\\DIR00001\\DIR00002\\DIR00003\\DIR00004\\DIR00005\\*"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A start directory whose search text would not fit: its row, and nothing
+// searched there, though files are there to find.
+TEST_F(SearchTest, LongStartDirectoryShowsItsRowAndSearchesNothing) {
+  const std::string dir = Components(6) + "\\AAAAA";  // "D:" + it + "\" is 63
+  drives.SetCurrentDirectory('D', dir);
+  drives.AddFile("D:" + dir + "\\A.BAK");
+  drives.AddFile("D:" + dir + "\\SUB\\B.BAK");
+  Search("*.BAK /S");
+  EXPECT_EQ(Describe(list), "");
+  EXPECT_EQ(WorkRows(), Rows({"D:" + dir + "\\"}));
+}
+
+// A specification on a drive without a current directory ends the run as it
+// is resolved: the ones before it are searched, nothing is deleted, and the
+// windows stay with the earlier search's title and rows.
+TEST(SearchFatal, DriveWithoutCurrentDirectoryEndsTheRunAfterEarlierSearches) {
+  VirtualDrives drives;
+  Tree(drives);
+  KolvRun run;
+  run.commandTail = "*.BAK Q:*.BAK";
+  run.files = &drives;
+  run.keys = "yyyy";
+  KolvResult result = RunKolvInProcess(run);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "GetDir : invalid drive");
+  EXPECT_TRUE(result.waits.empty());
+  EXPECT_EQ(drives.Erased(), std::vector<std::string>{});
+  EXPECT_TRUE(drives.Exists("D:\\WORK\\A.BAK"));
+  EXPECT_EQ(Title(), " Searching for D:\\WORK\\*.BAK ");
+  EXPECT_EQ(WorkRows()[0].rfind("D:\\WORK\\B.BAK", 0), 0u);
+}
+
+// The whole program: a search that found nothing leaves its title and rows,
+// an empty row, and the message.
+TEST(SearchRun, RowsAndTitleStayWhenNothingWasFound) {
+  VirtualDrives drives;
+  Tree(drives);
+  KolvRun run;
+  run.commandTail = "*.XYZ /S";
+  run.files = &drives;
+  run.keys = "x";
+  KolvResult result = RunKolvInProcess(run);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.waits.size(), 1u);
+  EXPECT_EQ(result.waits[0], ScreenText(R"(
+
+     ┌─────────────────────────────────────────────────────────────────────┐
+     │      Kolv - Quindle                                                 │
+     └─────────────────────────────────────────────────────────────────────┘
+
+     ┌ Searching for D:\WORK\*.XYZ in current and subdirectories ──────────┐
+     │D:\WORK\                                                             │
+     │D:\WORK\OLD\                                                         │
+     │                                                                     │
+     │No files found ... Press any key                                     │
+     │                                                                     │
+     │                                                                     │
+     │                                                                     │
+     │                                                                     │
+     │                                                                     │
+     │                                                                     │
+     │                                                                     │
+     │                                                                     │
+     │                                                                     │
+     │                                                                     │
+     └─────────────────────────────────────────────────────────────────────┘
+
+
+
+
+)"));
+}
+
+// Switches alone search nothing: the window stays untitled, its first row
+// empty, and the message stands on the second.
+TEST(SearchRun, SwitchesAloneSearchNothing) {
+  VirtualDrives drives;
+  Tree(drives);
+  KolvRun run;
+  run.commandTail = "/S /R";
+  run.files = &drives;
+  run.keys = "x";
+  KolvResult result = RunKolvInProcess(run);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.waits.size(), 1u);
+  std::istringstream screen(result.waits[0]);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(screen, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[5].find("Searching"), std::string::npos) << lines[5];
+  EXPECT_EQ(lines[6], "     │                                                                     │");
+  EXPECT_EQ(lines[7].rfind("     │No files found ... Press any key", 0), 0u) << lines[7];
+  EXPECT_EQ(drives.Erased(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kolv
