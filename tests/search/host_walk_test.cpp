@@ -1,0 +1,183 @@
+// The search over real host directories: long host names walked under their
+// short names, links never followed, hidden directories and mount points not
+// entered, and deep trees cut off where a search text would not fit.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "driver/command_line.h"
+#include "driver/program.h"
+#include "platform/cell_screen.h"
+#include "platform/host/host_files.h"
+#include "screen/screen_layout.h"
+#include "search/search_driver.h"
+#include "support/in_process.h"
+#include "support/screen_dump.h"
+#include "support/temp_tree.h"
+
+namespace kolv {
+namespace {
+
+std::string Describe(const FileList& list) {
+  std::string text;
+  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
+    if (!text.empty()) text += ';';
+    text += std::string(dir->Path, TextLength(dir->Path)) + ':';
+    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
+      if (file != dir->Files.FirstFile) text += ',';
+      text += file->Entry.Name;
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> WorkRows() {
+  std::istringstream dump(DumpRegion(Screen(), 6, 6, 74, 19));
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(dump, line);) rows.push_back(line);
+  return rows;
+}
+
+std::vector<std::string> Rows(std::vector<std::string> top) {
+  top.resize(14);
+  return top;
+}
+
+class HostWalkTest : public ::testing::Test {
+ protected:
+  // Drive D: on the tree, its current directory `current`; then the main
+  // flow up to the end of the search.
+  void Search(const char* tail, const std::string& current = "work") {
+    FileServices& files = StartHostFiles({HostDrive{'D', tree.Root(), current}}, 'D');
+    StartTestPlatform(1 << 22, tail, &files);
+    BuildSwitchList();
+    OpenScreen(list);
+    OptionFlags& o = Program().Options;
+    ReadOptions(o.IncludeSubdirs, o.StartAtRoot, o.IndividualVerify, o.NoVerify);
+    SearchAll(list);
+    EXPECT_EQ(TestOutput(), "");
+  }
+
+  TempTree tree;
+  FileList list;
+};
+
+TEST_F(HostWalkTest, LongHostNamesAreWalkedUnderTheirShortNames) {
+  tree.AddFile("work/Long File Name.bak");
+  tree.AddFile("work/notes.txt");
+  tree.AddFile("work/readme.bak");
+  tree.AddFile("work/Old Stuff/x.bak");
+  tree.AddFile("work/Old Stuff/Deeper Still/y.bak");
+  tree.AddDirectory("work/empty one");
+  Search("*.bak /s");
+  // Host name bytes order: upper case before lower case.
+  EXPECT_EQ(Describe(list),
+            "D:\\WORK\\:LONGFI~1.BAK,README.BAK;D:\\WORK\\OLDSTU~1\\:X.BAK;"
+            "D:\\WORK\\OLDSTU~1\\DEEPER~1\\:Y.BAK");
+  EXPECT_EQ(WorkRows(), Rows({"D:\\WORK\\README.BAK", "D:\\WORK\\OLDSTU~1\\X.BAK",
+                              "D:\\WORK\\OLDSTU~1\\DEEPER~1\\Y.BAK", "D:\\WORK\\EMPTYO~1\\"}));
+  EXPECT_TRUE(tree.Exists("work/readme.bak")) << "the search deletes nothing";
+}
+
+TEST_F(HostWalkTest, LinksAreListedAsFilesAndNeverFollowed) {
+  tree.AddFile("work/real/x.bak");
+  tree.AddSymlink("work/f.bak", "real/x.bak");
+  tree.AddSymlink("work/gone.bak", "nowhere/at/all");
+  tree.AddSymlink("work/linkdir", "real");
+  tree.AddSymlink("work/loop", ".");
+  tree.AddSymlink("work/up", tree.Root());
+  tree.AddFifo("work/pipe.bak");
+  tree.AddSocket("work/sock.bak");
+  Search("*.BAK /S");
+  EXPECT_EQ(Describe(list), "D:\\WORK\\:F.BAK,GONE.BAK;D:\\WORK\\REAL\\:X.BAK");
+  EXPECT_EQ(WorkRows(), Rows({"D:\\WORK\\GONE.BAK", "D:\\WORK\\REAL\\X.BAK"}));
+}
+
+TEST_F(HostWalkTest, HiddenFilesListedHiddenDirectoriesNotEntered) {
+  tree.AddFile("work/.hidden.bak");
+  tree.AddFile("work/.git/x.bak");
+  tree.AddFile("work/seen/y.bak");
+  Search("*.BAK /S");
+  EXPECT_EQ(Describe(list), "D:\\WORK\\:HIDDEN~1.BAK;D:\\WORK\\SEEN\\:Y.BAK");
+  EXPECT_EQ(WorkRows(), Rows({"D:\\WORK\\HIDDEN~1.BAK", "D:\\WORK\\SEEN\\Y.BAK"}));
+}
+
+// Levels of one long host name each: every level adds 9 characters to the
+// path, and the level whose path and pattern would pass 64 is not entered.
+TEST_F(HostWalkTest, DeepTreeIsWalkedOnlyWhereTheSearchTextsFit) {
+  std::string host = "work";
+  std::string dos = "D:\\WORK\\";
+  std::string expected;
+  std::vector<std::string> rows;
+  for (int level = 0; level <= 7; ++level) {
+    tree.AddFile(host + "/file.bak");
+    if (dos.size() + 5 <= PathSize) {
+      if (!expected.empty()) expected += ';';
+      expected += dos + ":FILE.BAK";
+      rows.push_back(dos + "FILE.BAK");
+    }
+    host += "/A rather long directory name";
+    dos += "ARATHE~1\\";
+  }
+  ASSERT_EQ(rows.size(), 6u);
+  Search("*.BAK /S");
+  EXPECT_EQ(Describe(list), expected);
+  EXPECT_EQ(WorkRows(), Rows(rows));
+}
+
+// Unmounts at the end of the test, before the tree is removed.
+class Mount {
+ public:
+  explicit Mount(const std::string& at) : at_(at) {
+    mounted_ = mount("kolv-test", at.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~Mount() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string at_;
+  bool mounted_;
+};
+
+class HostMountTest : public HostWalkTest {
+ protected:
+  void SetUp() override {
+    tree.AddFile("work/a.bak");
+    tree.AddDirectory("work/mnt");
+    tree.AddFile("work/plain/p.bak");
+    mount_ = std::make_unique<Mount>(tree.Path("work/mnt"));
+    if (!mount_->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    tree.AddFile("work/mnt/m.bak");
+    tree.AddFile("work/mnt/inner/n.bak");
+  }
+  void TearDown() override { mount_.reset(); }
+
+  std::unique_ptr<Mount> mount_;
+};
+
+TEST_F(HostMountTest, ASubdirectorySearchStaysOnOneFileSystem) {
+  Search("*.BAK /S");
+  EXPECT_EQ(Describe(list), "D:\\WORK\\:A.BAK;D:\\WORK\\PLAIN\\:P.BAK");
+  EXPECT_EQ(WorkRows(), Rows({"D:\\WORK\\A.BAK", "D:\\WORK\\PLAIN\\P.BAK"}));
+}
+
+TEST_F(HostMountTest, AMountedFileSystemIsSearchedByNamingIt) {
+  Search("\\WORK\\MNT\\*.BAK /S");
+  EXPECT_EQ(Describe(list), "D:\\WORK\\MNT\\:M.BAK;D:\\WORK\\MNT\\INNER\\:N.BAK");
+}
+
+TEST_F(HostMountTest, AMountedFileSystemIsSearchedFromInside) {
+  Search("*.BAK", "work/mnt");
+  EXPECT_EQ(Describe(list), "D:\\WORK\\MNT\\:M.BAK");
+}
+
+}  // namespace
+}  // namespace kolv
