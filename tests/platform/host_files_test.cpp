@@ -188,16 +188,17 @@ TEST_F(HostFilesTest, RecordHoldsSizeAndDosTimeStamp) {
 
   SearchRecord rec{};
   ASSERT_EQ(files_->FindFirst("D:\\FIVE.TXT", FileMask, rec), DosOk);
-  EXPECT_EQ(rec.Size, 5u);
-  EXPECT_EQ(rec.Time, (5 << 11) | (6 << 5) | 4);
-  EXPECT_EQ(rec.Date, (41 << 9) | (3 << 5) | 4);
+  // Packed fields are compared as values (+): a reference to one would be misaligned.
+  EXPECT_EQ(+rec.Size, 5u);
+  EXPECT_EQ(+rec.Time, (5 << 11) | (6 << 5) | 4);
+  EXPECT_EQ(+rec.Date, (41 << 9) | (3 << 5) | 4);
   ASSERT_EQ(files_->FindFirst("D:\\OLD.TXT", FileMask, rec), DosOk);
-  EXPECT_EQ(rec.Time, 0);
-  EXPECT_EQ(rec.Date, (1 << 5) | 1);
+  EXPECT_EQ(+rec.Time, 0);
+  EXPECT_EQ(+rec.Date, (1 << 5) | 1);
   ASSERT_EQ(files_->FindFirst("D:\\HUGE.DAT", FileMask, rec), DosOk);
-  EXPECT_EQ(rec.Size, 0xFFFFFFFFu);
+  EXPECT_EQ(+rec.Size, 0xFFFFFFFFu);
   ASSERT_EQ(files_->FindFirst("D:\\SUB", 0x10, rec), DosOk);
-  EXPECT_EQ(rec.Size, 0u);
+  EXPECT_EQ(+rec.Size, 0u);
   EXPECT_EQ(rec.Attr, AttrDirectory);
 }
 
