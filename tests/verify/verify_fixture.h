@@ -1,0 +1,75 @@
+#pragma once
+// One DOS tree on either file-service backend, so that every verification and
+// deletion case runs on in-memory drives and on a real temp directory alike.
+// The tree is drive D:, current directory \WORK; paths are whole DOS paths
+// ("D:\\WORK\\A.BAK"). Every Erase is recorded with the code it gave.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backends.h"
+#include "platform/virtual/virtual_drives.h"
+#include "support/in_process.h"
+#include "support/temp_tree.h"
+
+namespace kolv {
+
+enum class Backend { Memory, Host };
+
+const char* BackendName(Backend backend);
+
+class VerifyDrives : public FileServices {
+ public:
+  explicit VerifyDrives(Backend backend);
+
+  void AddFile(const std::string& path);
+  void AddDirectory(const std::string& path);
+  // Erase refuses the file with "access denied", as DOS does a read-only one.
+  void MakeReadOnly(const std::string& path);
+  // The file goes as if someone else deleted it.
+  void Remove(const std::string& path);
+  bool Exists(const std::string& path);
+  // Someone else deletes `path` just before the first Erase of the run.
+  void RemoveAtFirstErase(const std::string& path);
+
+  // The file services for a run, once the tree is built.
+  FileServices* Start();
+
+  // "NAME code" for each Erase, in order.
+  const std::vector<std::string>& Erases() const { return erases_; }
+
+  std::uint8_t CurrentDrive() override;
+  int GetDir(std::uint8_t drive, char* dir, std::size_t size) override;
+  int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override;
+  int FindNext(SearchRecord& rec) override;
+  int Erase(const char* name) override;
+
+ private:
+  // "D:\\WORK\\A.BAK" as "WORK/A.BAK" under the temp tree.
+  static std::string HostRelative(const std::string& path);
+
+  Backend backend_;
+  VirtualDrives memory_;
+  std::unique_ptr<TempTree> tree_;
+  FileServices* inner_ = nullptr;
+  std::string removeAtFirstErase_;
+  std::vector<std::string> erases_;
+};
+
+// A whole run of the program on these drives with the given keys.
+KolvResult RunOn(VerifyDrives& drives, const std::string& tail, const std::string& keys);
+
+// The 14 inside rows of the work window in a screen dump, trailing blanks
+// dropped.
+std::vector<std::string> WorkRows(const std::string& dump);
+
+// The given rows at the top of the work window, blank rows below them.
+std::vector<std::string> Rows(std::initializer_list<std::string> top);
+
+// The work window's top frame row in a screen dump.
+std::string TitleRow(const std::string& dump);
+
+}  // namespace kolv
