@@ -8,6 +8,17 @@
 
 #include "platform/termination.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KOLV_POOL_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOLV_POOL_POISONING 1
+#endif
+#endif
+#ifdef KOLV_POOL_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace kolv {
 namespace {
 
@@ -25,7 +36,8 @@ static_assert(sizeof(BlockHeader) == Granule);
 
 unsigned char* pool;
 std::size_t poolSize;
-std::size_t top;      // everything from here to poolSize has never been handed out
+std::size_t top;        // nothing from here to poolSize is handed out
+std::size_t highWater;  // the highest top so far: the part of the pool ever poisoned
 std::size_t inUse;
 // Free spans below top, by offset: offset -> length, headers included.
 std::map<std::size_t, std::size_t> freeSpans;
@@ -42,9 +54,34 @@ std::size_t HostMemory() {
   return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
 }
 
+// Under AddressSanitizer the headers and released blocks are poisoned, so an
+// access past a block's end or after its release is caught like one on the
+// host's own heap.
+void Poison(std::size_t offset, std::size_t length) {
+#ifdef KOLV_POOL_POISONING
+  ASAN_POISON_MEMORY_REGION(pool + offset, length);
+#else
+  (void)offset;
+  (void)length;
+#endif
+}
+
+void Unpoison(std::size_t offset, std::size_t length) {
+#ifdef KOLV_POOL_POISONING
+  ASAN_UNPOISON_MEMORY_REGION(pool + offset, length);
+#else
+  (void)offset;
+  (void)length;
+#endif
+}
+
 // Address space only: pages are taken from the host as blocks first touch them.
 void MapPool(std::size_t capacity) {
-  if (pool != nullptr) munmap(pool, poolSize);
+  if (pool != nullptr) {
+    // The next pool may be mapped at the same addresses.
+    Unpoison(0, highWater + Granule <= poolSize ? highWater + Granule : poolSize);
+    munmap(pool, poolSize);
+  }
   pool = nullptr;
   poolSize = 0;
   while (capacity >= Granule) {
@@ -59,14 +96,22 @@ void MapPool(std::size_t capacity) {
   }
 }
 
+// The header of a block, readable for the moment; PoisonHeader closes it again.
 BlockHeader* HeaderAt(std::size_t offset) {
+  Unpoison(offset, Granule);
   return reinterpret_cast<BlockHeader*>(pool + offset);
 }
+
+void PoisonHeader(std::size_t offset) { Poison(offset, Granule); }
 
 void* HandOut(std::size_t offset, std::size_t size) {
   BlockHeader* header = HeaderAt(offset);
   header->size = size;
   header->state = InUse;
+  PoisonHeader(offset);
+  Unpoison(offset + Granule, size);
+  // The granule after the block is the next header or untouched pool.
+  if (offset + Granule + size + Granule <= poolSize) Poison(offset + Granule + size, Granule);
   inUse += size;
   return pool + offset + Granule;
 }
@@ -99,6 +144,7 @@ void GiveBack(std::size_t offset, std::size_t length) {
 void StartStorage(std::size_t capacity) {
   MapPool(capacity == 0 ? HostMemory() : capacity);
   top = 0;
+  highWater = 0;
   inUse = 0;
   freeSpans.clear();
 }
@@ -117,6 +163,7 @@ void* AllocBlock(std::size_t size) {
   if (need > poolSize - top) FatalError("Storage, Fatal error : Heap overflow");
   std::size_t offset = top;
   top += need;
+  if (top > highWater) highWater = top;
   return HandOut(offset, rounded);
 }
 
@@ -127,13 +174,17 @@ void FreeBlock(void*& block, std::size_t size) {
     FatalError("Storage, Fatal error : Invalid dispose");
   std::size_t offset = static_cast<std::size_t>(address - pool) - Granule;
   BlockHeader* header = HeaderAt(offset);
+  BlockHeader seen = *header;
+  PoisonHeader(offset);
   // A released header stays readable above top too: the pool stays mapped.
-  if (header->state == Released) FatalError("Storage, Fatal error : Corrupt heap");
-  if (offset >= top || header->state != InUse || header->size != RoundUp(size))
+  if (seen.state == Released) FatalError("Storage, Fatal error : Corrupt heap");
+  if (offset >= top || seen.state != InUse || seen.size != RoundUp(size))
     FatalError("Storage, Fatal error : Invalid dispose");
-  header->state = Released;
-  inUse -= header->size;
-  GiveBack(offset, header->size + Granule);
+  HeaderAt(offset)->state = Released;
+  PoisonHeader(offset);
+  Poison(offset + Granule, seen.size);
+  inUse -= seen.size;
+  GiveBack(offset, seen.size + Granule);
   block = nullptr;
 }
 

@@ -146,5 +146,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Storage, Fatal error : Corrupt heap"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer the pool is poisoned outside the blocks handed out.
+TEST(StoragePoisoning, AWritePastABlockOrAfterItsReleaseIsCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        StartTestPlatform(4096);
+        char* block = static_cast<char*>(AllocBlock(16));
+        block[16] = 'x';
+      },
+      "use-after-poison");
+  EXPECT_DEATH(
+      {
+        StartTestPlatform(4096);
+        void* block = AllocBlock(32);
+        void* guard = AllocBlock(16);
+        char* stale = static_cast<char*>(block);
+        FreeBlock(block, 32);
+        stale[0] = 'x';
+        (void)guard;
+      },
+      "use-after-poison");
+}
+#endif
+
 }  // namespace
 }  // namespace kolv
