@@ -112,6 +112,41 @@ TEST(SearchOnTerminal, RowsAndTitleOfASearchThatFoundNothing) {
   EXPECT_TRUE(work.Exists("OLD/X.BAK"));
 }
 
+// More rows than the work window holds: the terminal shows the latest ones
+// under an unmoved title and frame.
+TEST(SearchOnTerminal, RowsScrollUnderTheTitle) {
+  WorkDirectory work;
+  ASSERT_FALSE(work.Path().empty());
+  for (int i = 1; i <= 20; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "sub%02d/note.txt", i);
+    ASSERT_TRUE(work.AddFile(name));
+  }
+  PtyProgram program(work.Path(), {"*.XYZ", "/S"});
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
+    return Shows(t, "No files found ... Press any key");
+  })) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+
+  // 21 directory rows, the empty row and the message: the last 14 of them.
+  const TerminalModel& terminal = program.Screen();
+  for (int i = 9; i <= 20; ++i) {
+    char row[16];
+    std::snprintf(row, sizeof row, "SUB%02d\\ ", i);
+    EXPECT_TRUE(terminal.TextAt(6 + i - 9, 5, "│" + work.Dos() + row)) << i << "\n"
+                                                                      << terminal.Text();
+  }
+  EXPECT_TRUE(terminal.TextAt(18, 5, "│" + std::string(69, ' ') + "│"));
+  EXPECT_TRUE(terminal.TextAt(19, 5, "│No files found ... Press any key "));
+  EXPECT_TRUE(terminal.TextAt(5, 5, "┌ Searching for " + work.Dos()));
+  EXPECT_EQ(terminal.RowText(20), "     └" + Edge(69) + "┘");
+  EXPECT_TRUE(terminal.TextAt(2, 5, "│      Kolv - Quindle "));
+
+  program.SendKeys("x");
+  ExpectCleanEnd(program);
+}
+
 struct Answer {
   const char* name;
   const char* key;

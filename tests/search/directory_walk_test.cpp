@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -289,6 +290,24 @@ TEST_F(WalkTest, PathAndNameWiderThanTheWindowContinueOnTheNextRow) {
   Walk(dir, "*.*", false);
   EXPECT_EQ(Describe(list), dir + ":LONGNAME.TXT");
   EXPECT_EQ(WorkRows(), Rows({dir + "LONGNAME", ".TXT"}));
+}
+
+// A path and name that fill a row exactly leave the output position on the
+// next row, so the line end after them leaves that row empty.
+TEST_F(WalkTest, RowThatFillsTheWidthExactlyLeavesAnEmptyRowBelowIt) {
+  const std::string dir = "D:\\WORK" + Components(5) + "\\ABC\\";  // 57 characters
+  ASSERT_EQ(dir.size() + 12, 69u);
+  drives.AddFile(dir + "ABCDEFGH.TXT");
+  drives.AddFile("D:\\WORK\\NEXT\\N.TXT");
+  Walk("D:\\WORK\\", "*.TXT", true);
+  EXPECT_EQ(WorkRows()[0], "D:\\WORK\\");
+  EXPECT_EQ(WorkRows().back(), "");
+  std::vector<std::string> rows = WorkRows();
+  auto full = std::find(rows.begin(), rows.end(), dir + "ABCDEFGH.TXT");
+  ASSERT_NE(full, rows.end());
+  ASSERT_LT(full + 2, rows.end());
+  EXPECT_EQ(*(full + 1), "");
+  EXPECT_EQ(*(full + 2), "D:\\WORK\\NEXT\\N.TXT");
 }
 
 struct LongPathCase {

@@ -171,6 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"nothing_matches", "*.XYZ /S",
                    " Searching for D:\\WORK\\*.XYZ in current and subdirectories ", "",
                    {"D:\\WORK\\", "D:\\WORK\\OLD\\"}},
+        SearchCase{"overlong_word_searches_nothing",
+                   "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.BAK",
+                   " Searching for D:\\WORK\\AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "",
+                   {"D:\\WORK\\"}},
         SearchCase{"switch_alone", "/S", "", "", {}},
         SearchCase{"switches_alone", "/S /N", "", "", {}},
         SearchCase{"empty_switches", "// /", "", "", {}}),
@@ -255,6 +259,29 @@ TEST(SearchFatal, DriveWithoutCurrentDirectoryEndsTheRunAfterEarlierSearches) {
   EXPECT_TRUE(drives.Exists("D:\\WORK\\A.BAK"));
   EXPECT_EQ(Title(), " Searching for D:\\WORK\\*.BAK ");
   EXPECT_EQ(WorkRows()[0].rfind("D:\\WORK\\B.BAK", 0), 0u);
+}
+
+// The heap running out while the search adds its nodes ends the run before
+// any question is asked or anything deleted.
+TEST(SearchFatal, HeapExhaustedDuringTheSearchDeletesNothing) {
+  VirtualDrives drives;
+  Tree(drives);
+  for (int i = 0; i < 400; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "D:\\WORK\\F%03d.BAK", i);
+    drives.AddFile(name);
+  }
+  KolvRun run;
+  run.commandTail = "*.BAK /S /N";
+  run.files = &drives;
+  run.keys = "yy";
+  run.heap = 16 * 1024;
+  KolvResult result = RunKolvInProcess(run);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "Storage, Fatal error : Heap overflow");
+  EXPECT_EQ(result.unreadKeys, 2u);
+  EXPECT_EQ(drives.Erased(), std::vector<std::string>{});
+  EXPECT_EQ(Title(), " Searching for D:\\WORK\\*.BAK in current and subdirectories ");
 }
 
 // The whole program: a search that found nothing leaves its title and rows,
