@@ -1,0 +1,135 @@
+// The command line: any command tail, on a heap that may run out while the
+// switch list is built. Words, switch texts and the flags must keep to their
+// rules whatever the tail holds; running out of heap is the only report.
+
+#include <cstring>
+#include <string>
+
+#include "base/text.h"
+#include "driver/command_line.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/dos.h"
+
+namespace kolv {
+namespace {
+
+std::string tail;
+
+bool IsSeparator(char c) {
+  auto code = static_cast<unsigned char>(c);
+  return c == ',' || (code >= 1 && code <= 32);
+}
+
+// The tail as the platform keeps it: up to its NUL, leading blanks skipped.
+const char* KeptTail() {
+  const char* at = tail.c_str();
+  while (*at == ' ') ++at;
+  return at;
+}
+
+// Every word of the tail in order, each standing between separators (or cut
+// at the array's size), and nothing but separators between and around them.
+template <std::size_t N>
+void CheckWords(std::uint16_t count) {
+  const char* kept = KeptTail();
+  std::size_t keptLength = std::strlen(kept);
+  std::size_t at = 0;
+  for (std::uint16_t n = 1; n <= count; ++n) {
+    char word[N];
+    CommandWord(n, word);
+    std::size_t length = TextLength(word);
+    FuzzCheck(length > 0, "a word below the count is empty");
+    while (at < keptLength && IsSeparator(kept[at])) ++at;
+    FuzzCheck(at + length <= keptLength && std::memcmp(kept + at, word, length) == 0,
+              "a word is not the next run of the tail");
+    at += length;
+    if (length < N) {
+      FuzzCheck(at == keptLength || IsSeparator(kept[at]), "a word ends inside a run");
+    } else {
+      while (at < keptLength && !IsSeparator(kept[at])) ++at;
+    }
+  }
+  while (at < keptLength && IsSeparator(kept[at])) ++at;
+  FuzzCheck(at == keptLength, "the tail holds more words than counted");
+
+  char past[N];
+  CommandWord(static_cast<std::uint16_t>(count + 1), past);
+  FuzzCheck(count == 0xFFFF || TextLength(past) == 0, "a word past the count");
+  CommandWord(0, past);
+  FuzzCheck(TextLength(past) == 0, "word 0 is not empty");
+}
+
+// What the search driver does with each word: no '/' is left, and what is
+// left is the start of the word.
+void CheckStripped(std::uint16_t count) {
+  for (std::uint16_t n = 1; n <= count; ++n) {
+    char word[PathSize];
+    CommandWord(n, word);
+    char stripped[PathSize];
+    std::memcpy(stripped, word, sizeof word);
+    StripSwitches(stripped);
+    std::size_t length = TextLength(stripped);
+    FuzzCheck(std::memchr(stripped, '/', length) == nullptr, "a '/' survives StripSwitches");
+    FuzzCheck(std::memcmp(stripped, word, length) == 0, "StripSwitches changed the word");
+  }
+}
+
+bool SwitchStartsWith(char letter) {
+  for (const SwitchNode* node = SwitchList(); node != nullptr; node = node->Next)
+    if (TextLength(node->Text) > 0 && node->Text[0] == letter) return true;
+  return false;
+}
+
+// One switch for every '/' of the joined line but a last one; none of them
+// holds a '/'; a flag is set exactly when some switch begins with its letter.
+void CheckSwitches() {
+  const char(&joined)[LineSize] = JoinedLine();
+  std::size_t joinedLength = TextLength(joined);
+  std::size_t slashes = 0;
+  for (std::size_t i = 0; i < joinedLength; ++i)
+    if (joined[i] == '/') ++slashes;
+  if (joinedLength > 0 && joined[joinedLength - 1] == '/') --slashes;
+  std::size_t switches = 0;
+  for (const SwitchNode* node = SwitchList(); node != nullptr; node = node->Next) {
+    ++switches;
+    FuzzCheck(std::memchr(node->Text, '/', TextLength(node->Text)) == nullptr,
+              "a switch text holds a '/'");
+  }
+  FuzzCheck(switches == slashes, "switches and slashes differ in number");
+
+  OptionFlags flags{};
+  ReadOptions(flags.IncludeSubdirs, flags.StartAtRoot, flags.IndividualVerify, flags.NoVerify);
+  FuzzCheck(flags.IncludeSubdirs == (SwitchStartsWith('S') || SwitchStartsWith('s')), "flag S");
+  FuzzCheck(flags.StartAtRoot == (SwitchStartsWith('R') || SwitchStartsWith('r')), "flag R");
+  FuzzCheck(flags.IndividualVerify == (SwitchStartsWith('I') || SwitchStartsWith('i')), "flag I");
+  FuzzCheck(flags.NoVerify == (SwitchStartsWith('N') || SwitchStartsWith('n')), "flag N");
+  FuzzCheck(SwitchPresent("H") == SwitchStartsWith('H'), "switch H");
+}
+
+void Body() {
+  BuildSwitchList();
+  std::uint16_t count = CommandWordCount();
+  CheckWords<1>(count);
+  CheckWords<PathSize>(count);
+  CheckWords<LineSize>(count);
+  CheckStripped(count);
+  CheckSwitches();
+}
+
+}  // namespace
+}  // namespace kolv
+
+// The first byte sizes the heap, from room for a few switches to room for
+// all a line can hold; the rest is the command tail.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kolv;
+  FuzzInput input{data, size, 0};
+  std::size_t heap = 256 + std::size_t{TakeByte(input)} * 160;
+  tail = TakeRest(input);
+  FuzzRun run{tail.c_str(), nullptr, heap};
+  int code = RunInPlatform(run, Body);
+  if (code != -1)
+    FuzzCheck(code == 1 && FuzzOutput() == "Storage, Fatal error : Heap overflow",
+              "the command line ended the run other than by running out of heap");
+  return 0;
+}

@@ -1,0 +1,81 @@
+#include "fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/termination.h"
+#include "platform/virtual/virtual_screen.h"
+
+namespace kolv {
+namespace {
+
+// Every service fails as on a missing drive.
+class NoDrives : public FileServices {
+ public:
+  std::uint8_t CurrentDrive() override { return 2; }
+  int GetDir(std::uint8_t, char*, std::size_t) override { return DosInvalidDrive; }
+  int FindFirst(const char*, std::uint8_t, SearchRecord&) override { return DosPathNotFound; }
+  int FindNext(SearchRecord&) override { return DosNoMoreFiles; }
+  int Erase(const char*) override { return DosPathNotFound; }
+};
+
+CapturedOutput output;
+NoDrives noDrives;
+ScriptedKeys noKeys;
+const FuzzRun* pendingRun;
+void (*pendingBody)();
+
+}  // namespace
+
+bool InputLeft(const FuzzInput& input) { return input.At < input.Size; }
+
+std::uint8_t TakeByte(FuzzInput& input) {
+  return InputLeft(input) ? input.Data[input.At++] : 0;
+}
+
+std::uint16_t TakeWord(FuzzInput& input) {
+  std::uint16_t low = TakeByte(input);
+  return static_cast<std::uint16_t>(low | TakeByte(input) << 8);
+}
+
+std::string TakeBytes(FuzzInput& input, std::size_t most) {
+  std::size_t count = input.Size - input.At < most ? input.Size - input.At : most;
+  std::string bytes(reinterpret_cast<const char*>(input.Data + input.At), count);
+  input.At += count;
+  return bytes;
+}
+
+std::string TakeRest(FuzzInput& input) { return TakeBytes(input, input.Size - input.At); }
+
+int RunInPlatform(const FuzzRun& run, void (*body)()) {
+  output.text.clear();
+  pendingRun = &run;
+  pendingBody = body;
+  return RunUnwinding([] {
+    noKeys = ScriptedKeys();
+    PlatformSetup setup{};
+    setup.commandTail = pendingRun->CommandTail;
+    setup.output = &output;
+    setup.display = nullptr;
+    setup.keys = &noKeys;
+    setup.files = pendingRun->Files != nullptr ? pendingRun->Files : &noDrives;
+    setup.heapCapacity = pendingRun->Heap;
+    setup.unwindOnEnd = true;
+    StartPlatform(setup);
+    pendingBody();
+  });
+}
+
+const std::string& FuzzOutput() { return output.text; }
+
+void FuzzFailure(const char* what) {
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::abort();
+}
+
+void FuzzCheck(bool holds, const char* what) {
+  if (!holds) FuzzFailure(what);
+}
+
+}  // namespace kolv
