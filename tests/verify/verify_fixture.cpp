@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/host/host_files.h"
 
@@ -60,7 +61,17 @@ bool VerifyDrives::Exists(const std::string& path) {
   return backend_ == Backend::Memory ? memory_.Exists(path) : tree_->Exists(HostRelative(path));
 }
 
-void VerifyDrives::RemoveAtFirstErase(const std::string& path) { removeAtFirstErase_ = path; }
+void VerifyDrives::RemoveAtFirstErase(const std::string& path) {
+  beforeFirstErase_ = [this, path] { Remove(path); };
+}
+
+void VerifyDrives::BeforeFirstErase(std::function<void()> change) {
+  beforeFirstErase_ = std::move(change);
+}
+
+std::string VerifyDrives::HostPath(const std::string& path) const {
+  return tree_->Path(HostRelative(path));
+}
 
 FileServices* VerifyDrives::Start() {
   if (backend_ == Backend::Memory)
@@ -84,7 +95,7 @@ int VerifyDrives::FindFirst(const char* pattern, std::uint8_t mask, SearchRecord
 int VerifyDrives::FindNext(SearchRecord& rec) { return inner_->FindNext(rec); }
 
 int VerifyDrives::Erase(const char* name) {
-  if (erases_.empty() && !removeAtFirstErase_.empty()) Remove(removeAtFirstErase_);
+  if (erases_.empty() && beforeFirstErase_) beforeFirstErase_();
   int code = inner_->Erase(name);
   erases_.push_back(std::string(name) + " " + std::to_string(code));
   return code;

@@ -5,6 +5,7 @@
 // ("D:\\WORK\\A.BAK"). Every Erase is recorded with the code it gave.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -34,6 +35,11 @@ class VerifyDrives : public FileServices {
   bool Exists(const std::string& path);
   // Someone else deletes `path` just before the first Erase of the run.
   void RemoveAtFirstErase(const std::string& path);
+  // Someone else does `change` just before the first Erase of the run.
+  void BeforeFirstErase(std::function<void()> change);
+  // Host only: the temp tree and where a DOS path lies in it.
+  TempTree& Tree() { return *tree_; }
+  std::string HostPath(const std::string& path) const;
 
   // The file services for a run, once the tree is built.
   FileServices* Start();
@@ -55,7 +61,7 @@ class VerifyDrives : public FileServices {
   VirtualDrives memory_;
   std::unique_ptr<TempTree> tree_;
   FileServices* inner_ = nullptr;
-  std::string removeAtFirstErase_;
+  std::function<void()> beforeFirstErase_;
   std::vector<std::string> erases_;
 };
 
