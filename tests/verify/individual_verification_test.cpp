@@ -2,12 +2,20 @@
 // name column for every length of 8.3 name, the keys that do not answer, end
 // of input, and a file asked for twice.
 
+#include "verify/individual_verification.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/cell_screen.h"
+#include "platform/virtual/virtual_drives.h"
+#include "platform/virtual/virtual_screen.h"
+#include "screen/screen_layout.h"
+#include "search/file_list.h"
+#include "support/in_process.h"
 #include "support/screen_dump.h"
 #include "verify_fixture.h"
 
@@ -247,6 +255,35 @@ TEST(IndividualScrolling, ShowsTheLatestFourteenRows) {
   ASSERT_EQ(result.waits.size(), 15u);
   EXPECT_EQ(WorkRows(result.waits.back()), expected);
   EXPECT_EQ(TitleRow(result.waits.back()), Title);
+}
+
+// At end of input the question takes Q: it shows as the answer and nothing
+// more is asked, written or deleted.
+TEST(IndividualEndOfInput, AnswersQAndStops) {
+  VirtualDrives files;
+  files.AddDrive('D', "\\WORK");
+  ScriptedKeys keys("y");
+  StartTestPlatform(1 << 20, "", &files, &keys);
+  FileList list;
+  OpenScreen(list);
+  struct {
+    char path[PathSize];
+    const char* names[2];
+  } dirs[] = {{"D:\\WORK\\", {"A1.TXT", "A2.TXT"}}, {"D:\\WORK\\SUB\\", {"B1.TXT", "B2.TXT"}}};
+  for (const auto& dir : dirs) {
+    AddDirectory(list, dir.path);
+    for (const char* name : dir.names) {
+      SearchRecord rec{};
+      CopyText(rec.Name, sizeof rec.Name, name, TextLength(name, sizeof rec.Name));
+      AddFile(list.LastDir->Files, rec);
+      files.AddFile(std::string(dir.path) + name);
+    }
+  }
+  VerifyIndividually(list);
+  EXPECT_EQ(WorkRows(DumpScreen(Screen())),
+            Rows({"D:\\WORK\\", Asked("A1.TXT", "Y"), Asked("A2.TXT", "Q")}));
+  EXPECT_EQ(files.Erased(), std::vector<std::string>{"D:\\WORK\\A1.TXT"});
+  CloseScreen(list);
 }
 
 // Asked for twice; a Y at the second question finds no file and passes

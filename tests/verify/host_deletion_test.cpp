@@ -1,0 +1,118 @@
+// Deleting on a real host tree: what only a real file system can show. A
+// file replaced after the search, links, host names behind 8.3 names, a
+// directory that refuses, and one that went away.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "verify_fixture.h"
+
+namespace kolv {
+namespace {
+
+// Replaced by another file of the same name after the search: the entry is
+// no longer the one listed, so it is left alone, silently.
+TEST(HostDeletion, AFileReplacedAfterTheSearchIsLeftAlone) {
+  VerifyDrives drives(Backend::Host);
+  drives.AddFile("D:\\WORK\\A.BAK");
+  drives.AddFile("D:\\WORK\\B.BAK");
+  drives.AddFile("D:\\WORK\\C.BAK");
+  drives.BeforeFirstErase([&drives] {
+    // Made before the old one goes, so it cannot take over its inode.
+    drives.Tree().AddFile("WORK/B.NEW", "new");
+    ASSERT_EQ(rename(drives.HostPath("D:\\WORK\\B.NEW").c_str(),
+                     drives.HostPath("D:\\WORK\\B.BAK").c_str()),
+              0);
+  });
+  KolvResult result = RunOn(drives, "*.BAK /N", "");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(drives.Erases(), (std::vector<std::string>{"D:\\WORK\\A.BAK 0", "D:\\WORK\\B.BAK 2",
+                                                       "D:\\WORK\\C.BAK 0"}));
+  ASSERT_TRUE(drives.Tree().Exists("WORK/B.BAK"));
+  EXPECT_EQ(drives.Tree().Contents("WORK/B.BAK"), "new");
+  EXPECT_FALSE(drives.Tree().Exists("WORK/A.BAK"));
+  EXPECT_FALSE(drives.Tree().Exists("WORK/C.BAK"));
+}
+
+// A link is deleted as itself: what it points to stays, a directory with
+// everything in it included.
+TEST(HostDeletion, ALinkIsDeletedAndItsTargetKept) {
+  VerifyDrives drives(Backend::Host);
+  drives.Tree().AddFile("KEEP.DAT", "keep");
+  drives.Tree().AddFile("KEEPDIR/INSIDE.BAK", "inside");
+  drives.Tree().AddSymlink("WORK/FILE.BAK", "../KEEP.DAT");
+  drives.Tree().AddSymlink("WORK/DIR.BAK", "../KEEPDIR");
+  drives.Tree().AddSymlink("WORK/GONE.BAK", "../NOWHERE");
+  KolvResult result = RunOn(drives, "*.BAK /S", "y");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  ASSERT_EQ(result.waits.size(), 1u);
+  EXPECT_EQ(WorkRows(result.waits[0]),
+            Rows({"D:\\WORK\\", "   DIR.BAK", "   FILE.BAK", "   GONE.BAK", "",
+                  "Delete these files? [Y/N]"}));
+  EXPECT_FALSE(drives.Tree().Exists("WORK/FILE.BAK"));
+  EXPECT_FALSE(drives.Tree().Exists("WORK/DIR.BAK"));
+  EXPECT_FALSE(drives.Tree().Exists("WORK/GONE.BAK"));
+  EXPECT_EQ(drives.Tree().Contents("KEEP.DAT"), "keep");
+  EXPECT_EQ(drives.Tree().Contents("KEEPDIR/INSIDE.BAK"), "inside");
+}
+
+// Host names that are no 8.3 names are listed and erased under their short
+// names, and the host entries behind them go.
+TEST(HostDeletion, HostNamesAreErasedThroughTheirShortNames) {
+  VerifyDrives drives(Backend::Host);
+  drives.Tree().AddFile("WORK/Long File Name.bak");
+  drives.Tree().AddFile("WORK/a.bak");
+  drives.Tree().AddFile("WORK/keep.txt");
+  KolvResult result = RunOn(drives, "*.BAK", "y");
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.waits.size(), 1u);
+  EXPECT_EQ(WorkRows(result.waits[0]),
+            Rows({"D:\\WORK\\", "   LONGFI~1.BAK", "   A.BAK", "", "Delete these files? [Y/N]"}));
+  EXPECT_EQ(drives.Erases(),
+            (std::vector<std::string>{"D:\\WORK\\LONGFI~1.BAK 0", "D:\\WORK\\A.BAK 0"}));
+  EXPECT_FALSE(drives.Tree().Exists("WORK/Long File Name.bak"));
+  EXPECT_FALSE(drives.Tree().Exists("WORK/a.bak"));
+  EXPECT_TRUE(drives.Tree().Exists("WORK/keep.txt"));
+}
+
+// A directory whose entries may not be removed: the first file in it is
+// refused, the run ends there.
+TEST(HostDeletion, ADirectoryWithoutWritePermissionRefuses) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may remove entries of any directory";
+  VerifyDrives drives(Backend::Host);
+  drives.AddFile("D:\\WORK\\A.BAK");
+  drives.AddFile("D:\\WORK\\RO\\X.BAK");
+  drives.AddFile("D:\\WORK\\Z\\Y.BAK");
+  drives.Tree().MakeReadOnly("WORK/RO");
+  KolvResult result = RunOn(drives, "*.BAK /S /N", "");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "Erase : access denied (D:\\WORK\\RO\\X.BAK)");
+  EXPECT_FALSE(drives.Tree().Exists("WORK/A.BAK"));
+  EXPECT_TRUE(drives.Tree().Exists("WORK/RO/X.BAK"));
+  EXPECT_TRUE(drives.Tree().Exists("WORK/Z/Y.BAK"));
+}
+
+// The directory itself went after the search: that is no missing file but a
+// missing path, and the run ends with the report.
+TEST(HostDeletion, ADirectoryRemovedAfterTheSearchEndsTheRun) {
+  VerifyDrives drives(Backend::Host);
+  drives.AddFile("D:\\WORK\\A.BAK");
+  drives.AddFile("D:\\WORK\\OLD\\X.BAK");
+  drives.AddFile("D:\\WORK\\Z\\Y.BAK");
+  drives.BeforeFirstErase([&drives] { drives.Tree().Remove("WORK/OLD"); });
+  KolvResult result = RunOn(drives, "*.BAK /S /N", "");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "Erase : path not found (D:\\WORK\\OLD\\X.BAK)");
+  EXPECT_FALSE(drives.Tree().Exists("WORK/A.BAK"));
+  EXPECT_TRUE(drives.Tree().Exists("WORK/Z/Y.BAK"));
+}
+
+}  // namespace
+}  // namespace kolv
