@@ -209,9 +209,9 @@ std::string KolvBinary() {
 }
 
 PtyProgram::PtyProgram(const std::string& workingDirectory,
-                       const std::vector<std::string>& arguments, int rows, int columns)
+                       const std::vector<std::string>& arguments, int rows, int columns,
+                       const std::string& binary)
     : terminal_(rows, columns) {
-  const std::string binary = KolvBinary();
   if (access(binary.c_str(), X_OK) != 0) {
     startError_ = "no program at " + binary;
     return;

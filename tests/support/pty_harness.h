@@ -74,10 +74,11 @@ class PtyProgram {
  public:
   static constexpr std::chrono::milliseconds DefaultLimit{10000};
 
-  // Starts the program with `arguments` in `workingDirectory` on a terminal
-  // of 25 rows by 80 columns (TERM=xterm-256color).
+  // Starts the program (the built one unless `binary` names another) with
+  // `arguments` in `workingDirectory` on a terminal of 25 rows by 80 columns
+  // (TERM=xterm-256color).
   PtyProgram(const std::string& workingDirectory, const std::vector<std::string>& arguments,
-             int rows = 25, int columns = 80);
+             int rows = 25, int columns = 80, const std::string& binary = KolvBinary());
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
