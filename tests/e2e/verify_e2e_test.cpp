@@ -1,0 +1,362 @@
+// The typical run of the built program on a real terminal (a pseudo-terminal
+// with libvterm as the screen): a WORK tree with A.BAK, B.BAK and OLD\X.BAK,
+// `kolv *.BAK /S`, answered at the list question and file by file; the screen
+// at each prompt, the files on disk afterwards, and how the terminal is left.
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/pty_harness.h"
+
+namespace kolv {
+namespace {
+
+// A tree of its own under /tmp, removed with what is in it.
+class WorkTree {
+ public:
+  WorkTree() {
+    // Base name: two letters and six from mkdtemp, an 8.3 name once upper-cased.
+    char pattern[] = "/tmp/KVXXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    root_ = pattern;
+    mkdir(Path("WORK").c_str(), 0755);
+    mkdir(Path("WORK/OLD").c_str(), 0755);
+    for (const char* file : {"WORK/A.BAK", "WORK/B.BAK", "WORK/OLD/X.BAK", "WORK/KEEP.TXT"}) {
+      std::FILE* made = std::fopen(Path(file).c_str(), "w");
+      if (made != nullptr) std::fclose(made);
+    }
+  }
+  ~WorkTree() {
+    if (!root_.empty()) std::system(("rm -rf '" + root_ + "'").c_str());
+  }
+
+  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+  bool Exists(const std::string& relative) const {
+    struct stat info{};
+    return lstat(Path(relative).c_str(), &info) == 0;
+  }
+
+  // WORK as the program shows it on drive C: (the host's root), each
+  // component upper-cased; empty when some component is no 8.3 name.
+  std::string DosWork() const {
+    char real[PATH_MAX];
+    if (realpath(Path("WORK").c_str(), real) == nullptr) return "";
+    std::string dos = "C:";
+    std::string component;
+    for (const char* p = real;; ++p) {
+      if (*p == '/' || *p == '\0') {
+        if (!component.empty()) {
+          if (component.size() > 8) return "";
+          dos += "\\" + component;
+          component.clear();
+        }
+        if (*p == '\0') break;
+      } else if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
+                 (*p >= '0' && *p <= '9')) {
+        component += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+      } else {
+        return "";
+      }
+    }
+    return dos + "\\";
+  }
+
+  bool Made() const { return !root_.empty() && Exists("WORK/OLD/X.BAK"); }
+
+ private:
+  std::string root_;
+};
+
+// A work window row (1 to 14) as the terminal shows it: frame, text, frame.
+std::string WorkRow(const std::string& text) {
+  return "     │" + text + std::string(69 - text.size(), ' ') + "│";
+}
+
+// The whole work window and its title holding these rows (the rest blank).
+bool ShowsWork(const TerminalModel& terminal, const std::string& title,
+               const std::vector<std::string>& rows) {
+  const std::string top = "     ┌" + title;
+  if (!terminal.TextAt(5, 0, top)) return false;
+  for (int row = 1; row <= 14; ++row) {
+    const std::string text = row <= static_cast<int>(rows.size()) ? rows[row - 1] : "";
+    if (terminal.RowText(5 + row) != WorkRow(text)) return false;
+  }
+  return true;
+}
+
+std::string Dump(const TerminalModel& terminal) { return "\n" + terminal.Text(); }
+
+const char Banner[] =
+    "\n"
+    "     ┌─────────────────────────────────────────────────────────────────────┐\n"
+    "     │      Kolv - Quindle                                                 │\n"
+    "     └─────────────────────────────────────────────────────────────────────┘\n";
+
+void ExpectBannerAndEmptyMargins(const TerminalModel& terminal) {
+  std::string top;
+  for (int row = 0; row < 4; ++row) top += terminal.RowText(row) + "\n";
+  EXPECT_EQ(top, Banner);
+  EXPECT_EQ(terminal.RowText(4), "");
+  for (int row = 21; row < 25; ++row) EXPECT_EQ(terminal.RowText(row), "") << row;
+}
+
+// The program ended normally: blank screen, cursor visible at the top-left,
+// exit code 0, the terminal as it was found.
+void ExpectCleanEnd(PtyProgram& program) {
+  ASSERT_TRUE(program.WaitForExit()) << Dump(program.Screen());
+  EXPECT_EQ(program.ExitCode(), 0);
+  const TerminalModel& terminal = program.Screen();
+  for (int row = 0; row < terminal.Rows(); ++row)
+    EXPECT_EQ(terminal.RowText(row), "") << Dump(terminal);
+  EXPECT_EQ(terminal.Attr(10, 40), 0x0F);
+  EXPECT_EQ(terminal.CursorRow(), 0);
+  EXPECT_EQ(terminal.CursorColumn(), 0);
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  EXPECT_EQ(program.UnreadInput(), 0u);
+}
+
+class WorkTreeRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tree.Made());
+    work = tree.DosWork();
+    if (work.empty()) GTEST_SKIP() << "the temp directory's path has no plain 8.3 form";
+  }
+
+  std::vector<std::string> ListRows() const {
+    return {work, "   A.BAK", "   B.BAK", work + "OLD\\", "   X.BAK", "",
+            "Delete these files? [Y/N]"};
+  }
+
+  WorkTree tree;
+  std::string work;
+};
+
+const char ListTitle[] = " Files To Be Deleted ─";
+const char FileTitle[] = " Verify Files To Be Deleted ─";
+
+TEST_F(WorkTreeRun, YesAtTheListDeletesEveryFile) {
+  PtyProgram program(tree.Path("WORK"), {"*.BAK", "/S"});
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil([&](const TerminalModel& t) {
+    return ShowsWork(t, ListTitle, ListRows());
+  })) << Dump(program.Screen());
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  const TerminalModel& terminal = program.Screen();
+  ExpectBannerAndEmptyMargins(terminal);
+  EXPECT_EQ(terminal.RowText(5),
+            "     ┌ Files To Be Deleted ────────────────────────────────────────────────┐");
+  // The cursor waits right after the question; colours of frame and text.
+  EXPECT_EQ(terminal.CursorRow(), 12);
+  EXPECT_EQ(terminal.CursorColumn(), 32);
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.Attr(5, 8), 0x1E);
+  EXPECT_EQ(terminal.Attr(12, 6), 0x1F);
+  // Nothing is deleted before the answer.
+  EXPECT_TRUE(tree.Exists("WORK/A.BAK"));
+
+  program.SendKeys("y");
+  ExpectCleanEnd(program);
+  EXPECT_FALSE(tree.Exists("WORK/A.BAK"));
+  EXPECT_FALSE(tree.Exists("WORK/B.BAK"));
+  EXPECT_FALSE(tree.Exists("WORK/OLD/X.BAK"));
+  EXPECT_TRUE(tree.Exists("WORK/OLD"));
+  EXPECT_TRUE(tree.Exists("WORK/KEEP.TXT"));
+}
+
+TEST_F(WorkTreeRun, NoAtTheListKeepsEveryFile) {
+  PtyProgram program(tree.Path("WORK"), {"*.BAK", "/S"});
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil([&](const TerminalModel& t) {
+    return ShowsWork(t, ListTitle, ListRows());
+  })) << Dump(program.Screen());
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  // Keys that do not answer leave the question standing, unchanged.
+  program.SendKeys("q\r\x1b[A\x03\x04");
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_FALSE(program.Exited());
+  EXPECT_TRUE(ShowsWork(program.Screen(), ListTitle, ListRows())) << Dump(program.Screen());
+  program.SendKeys("n");
+  ExpectCleanEnd(program);
+  EXPECT_TRUE(tree.Exists("WORK/A.BAK"));
+  EXPECT_TRUE(tree.Exists("WORK/B.BAK"));
+  EXPECT_TRUE(tree.Exists("WORK/OLD/X.BAK"));
+}
+
+TEST_F(WorkTreeRun, IndividualVerificationAnsweredYesNoQuit) {
+  const std::string askA = "   A.BAK        - Delete? [Y/N/Q] ";
+  const std::string askB = "   B.BAK        - Delete? [Y/N/Q] ";
+  const std::string askX = "   X.BAK        - Delete? [Y/N/Q] ";
+  PtyProgram program(tree.Path("WORK"), {"*.BAK", "/S", "/I"});
+  ASSERT_EQ(program.StartError(), "");
+
+  ASSERT_TRUE(program.WaitUntil([&](const TerminalModel& t) {
+    return ShowsWork(t, FileTitle, {work, askA});
+  })) << Dump(program.Screen());
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  ExpectBannerAndEmptyMargins(program.Screen());
+  EXPECT_EQ(program.Screen().CursorRow(), 7);
+  EXPECT_EQ(program.Screen().CursorColumn(), 40);
+  EXPECT_TRUE(tree.Exists("WORK/A.BAK"));
+
+  program.SendKeys("y");
+  ASSERT_TRUE(program.WaitUntil([&](const TerminalModel& t) {
+    return ShowsWork(t, FileTitle, {work, askA + "Y", askB});
+  })) << Dump(program.Screen());
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_FALSE(tree.Exists("WORK/A.BAK")) << "deleted at its answer";
+  EXPECT_EQ(program.Screen().CursorRow(), 8);
+  EXPECT_EQ(program.Screen().CursorColumn(), 40);
+
+  program.SendKeys("n");
+  ASSERT_TRUE(program.WaitUntil([&](const TerminalModel& t) {
+    return ShowsWork(t, FileTitle, {work, askA + "Y", askB + "N", work + "OLD\\", askX});
+  })) << Dump(program.Screen());
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_EQ(program.Screen().CursorRow(), 10);
+  EXPECT_EQ(program.Screen().CursorColumn(), 40);
+
+  program.SendKeys("q");
+  ExpectCleanEnd(program);
+  EXPECT_FALSE(tree.Exists("WORK/A.BAK"));
+  EXPECT_TRUE(tree.Exists("WORK/B.BAK"));
+  EXPECT_TRUE(tree.Exists("WORK/OLD/X.BAK"));
+}
+
+// A refused deletion: the windows stay, the report stands at the cursor, on
+// the row below the failing file's line, and the exit code is 1.
+TEST_F(WorkTreeRun, ARefusedFileLeavesTheWindowsAndTheReport) {
+  ASSERT_EQ(chmod(tree.Path("WORK/B.BAK").c_str(), 0444), 0);
+  PtyProgram program(tree.Path("WORK"), {"*.BAK", "/S", "/N"});
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << Dump(program.Screen());
+  EXPECT_EQ(program.ExitCode(), 1);
+  const TerminalModel& terminal = program.Screen();
+  ExpectBannerAndEmptyMargins(terminal);
+  EXPECT_TRUE(terminal.TextAt(5, 5, "┌ Deleting ... ─")) << Dump(terminal);
+  EXPECT_EQ(terminal.RowText(6), WorkRow(work));
+  EXPECT_EQ(terminal.RowText(7), WorkRow("   A.BAK"));
+  EXPECT_EQ(terminal.RowText(8), WorkRow("   B.BAK"));
+  const std::string report = "Erase : access denied (" + work + "B.BAK)";
+  EXPECT_TRUE(terminal.TextAt(9, 6, report)) << Dump(terminal);
+  EXPECT_TRUE(terminal.TextAt(9, 5, "│"));
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  EXPECT_FALSE(tree.Exists("WORK/A.BAK"));
+  EXPECT_TRUE(tree.Exists("WORK/B.BAK"));
+  EXPECT_TRUE(tree.Exists("WORK/OLD/X.BAK"));
+}
+
+struct PipedResult {
+  int exitCode = -1;
+  std::string output;  // standard output
+};
+
+// The program with its keys from a pipe and its standard output into one, in
+// a session without a terminal, so the screen is drawn nowhere.
+PipedResult RunPiped(const std::string& directory, const std::vector<std::string>& arguments,
+                     const std::string& keys) {
+  PipedResult result;
+  int in[2], out[2];
+  if (pipe(in) != 0) return result;
+  if (pipe(out) != 0) return result;
+  const std::string binary = KolvBinary();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return result;
+  if (pid == 0) {
+    setsid();
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  // A program that ended early must not end the test with SIGPIPE.
+  struct sigaction ignore{}, saved{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &saved);
+  const ssize_t written = keys.empty() ? 0 : write(in[1], keys.data(), keys.size());
+  EXPECT_EQ(written, static_cast<ssize_t>(keys.size()));
+  close(in[1]);
+  sigaction(SIGPIPE, &saved, nullptr);
+  char buffer[512];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, got);
+  close(out[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+struct PipedCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string keys;
+  const char* kept;  // A.BAK, B.BAK, OLD\X.BAK: k kept, d deleted
+};
+
+void PrintTo(const PipedCase& c, std::ostream* os) { *os << c.name; }
+
+class PipedKeys : public ::testing::TestWithParam<PipedCase> {};
+
+// Keys from a pipe answer as typed ones do; once the input ends every wait
+// ends at once and nothing is deleted without an answer.
+TEST_P(PipedKeys, AnswerAndEndOfInputKeepsFiles) {
+  WorkTree tree;
+  ASSERT_TRUE(tree.Made());
+  const PipedCase& c = GetParam();
+  PipedResult result = RunPiped(tree.Path("WORK"), c.arguments, c.keys);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(tree.Exists("WORK/A.BAK"), c.kept[0] == 'k');
+  EXPECT_EQ(tree.Exists("WORK/B.BAK"), c.kept[1] == 'k');
+  EXPECT_EQ(tree.Exists("WORK/OLD/X.BAK"), c.kept[2] == 'k');
+  EXPECT_TRUE(tree.Exists("WORK/KEEP.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, PipedKeys,
+    ::testing::Values(PipedCase{"list_y", {"*.BAK", "/S"}, "y", "ddd"},
+                      PipedCase{"list_n", {"*.BAK", "/S"}, "n", "kkk"},
+                      PipedCase{"list_no_input", {"*.BAK", "/S"}, "", "kkk"},
+                      PipedCase{"list_ignored_keys_only", {"*.BAK", "/S"}, "q\r\x1b", "kkk"},
+                      PipedCase{"individual_y_then_end", {"*.BAK", "/S", "/I"}, "y", "dkk"},
+                      PipedCase{"individual_no_input", {"*.BAK", "/S", "/I"}, "", "kkk"},
+                      PipedCase{"no_verify", {"*.BAK", "/S", "/N"}, "", "ddd"},
+                      PipedCase{"nothing_found", {"*.XYZ"}, "", "kkk"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PipedRefusal, TheReportIsAllOfStandardOutput) {
+  WorkTree tree;
+  ASSERT_TRUE(tree.Made());
+  const std::string work = tree.DosWork();
+  if (work.empty()) GTEST_SKIP() << "the temp directory's path has no plain 8.3 form";
+  ASSERT_EQ(chmod(tree.Path("WORK/B.BAK").c_str(), 0444), 0);
+  PipedResult result = RunPiped(tree.Path("WORK"), {"*.BAK", "/S"}, "y");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "Erase : access denied (" + work + "B.BAK)");
+  EXPECT_FALSE(tree.Exists("WORK/A.BAK"));
+  EXPECT_TRUE(tree.Exists("WORK/B.BAK"));
+  EXPECT_TRUE(tree.Exists("WORK/OLD/X.BAK"));
+}
+
+}  // namespace
+}  // namespace kolv
