@@ -1,6 +1,8 @@
 #include "platform/host/host_directory.h"
 
 #include <dirent.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -120,11 +122,12 @@ bool HostNameBefore(const HostTable* table, std::uint32_t a, std::uint32_t b) {
   return x != y ? x < y : a < b;
 }
 
-// New entries for `names` (sorted), with their short names, and the order again.
-void AddEntries(HostTable* table, const Listing& listing, const std::vector<std::size_t>& names) {
+// New entries for `names` (sorted), with their short names, and the order
+// again. The listing's names are moved into the entries.
+void AddEntries(HostTable* table, Listing& listing, const std::vector<std::size_t>& names) {
   std::vector<std::string> hostNames;
   hostNames.reserve(names.size());
-  for (std::size_t i : names) hostNames.push_back(listing.Names[i].Name);
+  for (std::size_t i : names) hostNames.push_back(std::move(listing.Names[i].Name));
   std::vector<ShortName> shortNames;
   shortNames.reserve(names.size());
   auto first = static_cast<std::uint32_t>(table->Entries.size());
@@ -132,7 +135,7 @@ void AddEntries(HostTable* table, const Listing& listing, const std::vector<std:
   for (std::size_t k = 0; k < names.size(); ++k) {
     const ListedName& listed = listing.Names[names[k]];
     HostEntry entry{};
-    entry.HostName = listed.Name;
+    entry.HostName = std::move(hostNames[k]);
     entry.Short = shortNames[k];
     ToElevenBytes(entry.Short.Text, sizeof entry.Short.Text, entry.Eleven);
     entry.ListedIno = listed.Ino;
@@ -143,8 +146,10 @@ void AddEntries(HostTable* table, const Listing& listing, const std::vector<std:
     table->Order.push_back(first + static_cast<std::uint32_t>(k));
   }
   entryCount += names.size();
-  std::sort(table->Order.begin(), table->Order.end(),
-            [table](std::uint32_t a, std::uint32_t b) { return HostNameBefore(table, a, b); });
+  // The new entries are in order among themselves and come after the old.
+  auto added = table->Order.end() - static_cast<std::ptrdiff_t>(names.size());
+  std::inplace_merge(table->Order.begin(), added, table->Order.end(),
+                     [table](std::uint32_t a, std::uint32_t b) { return HostNameBefore(table, a, b); });
 }
 
 // A table from an open directory and its fstat; it keeps the descriptor.
@@ -379,7 +384,29 @@ int OpenDirectoryAfresh(const HostTable* table, int& code) {
   std::vector<const HostTable*> chain;
   for (const HostTable* at = table; at != nullptr; at = at->Parent) chain.push_back(at);
   int descriptor = open(chain.back()->RootPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  for (std::size_t i = chain.size() - 1; i > 0 && descriptor >= 0; --i) {
+  // Levels still to open, component by component.
+  std::size_t levels = chain.size() - 1;
+  if (descriptor >= 0 && levels > 0) {
+    // The whole path below the root in one call that follows no link, where
+    // the kernel has it.
+    std::string below;
+    for (std::size_t i = levels; i > 0; --i) {
+      if (!below.empty()) below += '/';
+      below += chain[i]->Entries[chain[i - 1]->EntryInParent].HostName;
+    }
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    auto next = static_cast<int>(syscall(SYS_openat2, descriptor, below.c_str(), &how, sizeof how));
+    if (next >= 0 || (errno != ENOSYS && errno != ENAMETOOLONG && errno != EPERM)) {
+      int error = errno;
+      close(descriptor);
+      errno = error;
+      descriptor = next;
+      levels = 0;
+    }
+  }
+  for (std::size_t i = levels; i > 0 && descriptor >= 0; --i) {
     const HostTable* child = chain[i - 1];
     const std::string& name = chain[i]->Entries[child->EntryInParent].HostName;
     int next = openat(descriptor, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

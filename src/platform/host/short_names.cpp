@@ -1,7 +1,6 @@
 #include "platform/host/short_names.h"
 
 #include <string_view>
-#include <unordered_set>
 
 #include "base/text.h"
 
@@ -27,6 +26,8 @@ bool IsDeviceName(std::string_view base) {
 // The upper-case form of a host name that is a legal 8.3 name and no device;
 // empty for every other name.
 std::string PlainForm(const std::string& host) {
+  // Name, dot and extension: never more than 12 characters.
+  if (host.size() > 12) return {};
   std::string upper;
   for (char c : host) upper.push_back(UpperCaseChar(c));
   std::size_t dot = upper.find('.');
@@ -83,36 +84,38 @@ std::string TailName(const TailParts& parts, std::uint32_t number) {
 
 void AssignShortNames(const std::vector<std::string>& hostNames, std::uint32_t firstEntry,
                       ShortNameMap& given, std::vector<ShortName>& out) {
-  // Tails keep clear of every legal name of the batch, also of those that
-  // come later in the order.
-  std::unordered_set<std::string> plainForms;
-  for (const std::string& host : hostNames) {
-    std::string plain = PlainForm(host);
-    if (!plain.empty()) plainForms.insert(plain);
+  given.reserve(given.size() + hostNames.size());
+  std::size_t first = out.size();
+  out.resize(first + hostNames.size());
+  // Legal names first: each keeps its form unless an earlier entry has it.
+  // Once they are in `given`, tails keep clear of every legal name of the
+  // batch, also of those that come later in the order.
+  std::vector<bool> named(hostNames.size(), false);
+  for (std::size_t i = 0; i < hostNames.size(); ++i) {
+    std::string name = PlainForm(hostNames[i]);
+    if (name.empty() || !given.emplace(name, firstEntry + static_cast<std::uint32_t>(i)).second)
+      continue;
+    CopyText(out[first + i].Text, sizeof out[first + i].Text, name.c_str(), name.size() + 1);
+    named[i] = true;
   }
   // Per base and extension, the number to try next: the numbers below it are
   // taken, and taken names are never given back.
   std::unordered_map<std::string, std::uint32_t> nextNumber;
-
   for (std::size_t i = 0; i < hostNames.size(); ++i) {
-    std::string name = PlainForm(hostNames[i]);
-    if (name.empty() || given.count(name) != 0) {
-      TailParts parts = TailOf(hostNames[i]);
-      std::uint32_t& number = nextNumber[parts.Base.substr(0, 6) + "." + parts.Ext];
-      if (number == 0) number = 1;
-      name.clear();
-      for (; number <= LastTailNumber; ++number) {
-        std::string candidate = TailName(parts, number);
-        if (given.count(candidate) == 0 && plainForms.count(candidate) == 0) {
-          name = candidate;
-          ++number;
-          break;
-        }
+    if (named[i]) continue;
+    TailParts parts = TailOf(hostNames[i]);
+    std::uint32_t& number = nextNumber[parts.Base.substr(0, 6) + "." + parts.Ext];
+    if (number == 0) number = 1;
+    std::string name;
+    for (; number <= LastTailNumber; ++number) {
+      std::string candidate = TailName(parts, number);
+      if (given.count(candidate) == 0) {
+        name = candidate;
+        ++number;
+        break;
       }
     }
-    ShortName shortName;
-    CopyText(shortName.Text, sizeof shortName.Text, name.c_str(), name.size() + 1);
-    out.push_back(shortName);
+    CopyText(out[first + i].Text, sizeof out[first + i].Text, name.c_str(), name.size() + 1);
     if (!name.empty()) given.emplace(name, firstEntry + static_cast<std::uint32_t>(i));
   }
 }
