@@ -18,6 +18,38 @@ namespace {
 
 char spec[PathSize];
 
+// Passes every call on, counting the questions for a current directory.
+class CountedFiles : public FileServices {
+ public:
+  explicit CountedFiles(FileServices& files) : files_(files) {}
+  std::uint8_t CurrentDrive() override { return files_.CurrentDrive(); }
+  int GetDir(std::uint8_t drive, char* dir, std::size_t size) override {
+    ++getDirCalls;
+    return files_.GetDir(drive, dir, size);
+  }
+  int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override {
+    return files_.FindFirst(pattern, mask, rec);
+  }
+  int FindNext(SearchRecord& rec) override { return files_.FindNext(rec); }
+  int Erase(const char* name) override { return files_.Erase(name); }
+
+  int getDirCalls = 0;
+
+ private:
+  FileServices& files_;
+};
+
+CountedFiles* files;
+
+// An absolute specification needs no current directory: the part after the
+// drive begins with '\'.
+bool IsAbsolute() {
+  std::size_t length = TextLength(spec);
+  const void* colon = std::memchr(spec, ':', length);
+  std::size_t after = colon == nullptr ? 0 : static_cast<const char*>(colon) - spec + 1;
+  return after < length && spec[after] == '\\';
+}
+
 // The entries a probe can meet: plain, hidden and system directories, a
 // file without an extension, names with dots.
 void AddEntries(VirtualDrives& drives, const std::string& dir) {
@@ -94,6 +126,8 @@ void Body() {
   FuzzCheck(fullSpec[0] == driveLetter && fullSpec[1] == ':',
             "FullSpec does not begin with the drive");
   FuzzCheck(driveLetter < 'a' || driveLetter > 'z', "a lower-case drive letter");
+  FuzzCheck(!IsAbsolute() || files->getDirCalls == 0,
+            "an absolute specification asked for a current directory");
 }
 
 }  // namespace
@@ -129,10 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AddEntries(drives, "D:\\");
   AddEntries(drives, "D:\\WORK\\DATA\\");
 
-  FuzzRun run{"", &drives, 1 << 16};
+  CountedFiles counted(drives);
+  files = &counted;
+  FuzzRun run{"", &counted, 1 << 16};
   int code = RunInPlatform(run, Body);
   if (code != -1)
     FuzzCheck(code == 1 && FuzzOutput() == "GetDir : invalid drive",
               "resolution ended the run other than on a missing drive");
+  if (code != -1) FuzzCheck(!IsAbsolute(), "an absolute specification ended the run");
   return 0;
 }
