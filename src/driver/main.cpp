@@ -1,5 +1,6 @@
 // Process entry: the host platform, then the program.
 
+#include <new>
 #include <string>
 
 #include "driver/program.h"
@@ -7,6 +8,7 @@
 #include "platform/host/host_terminal.h"
 #include "platform/breaks.h"
 #include "platform/platform.h"
+#include "platform/termination.h"
 
 int main(int argc, char** argv) {
   kolv::SwitchOffBreaks();  // before anything else, for the whole run
@@ -28,5 +30,12 @@ int main(int argc, char** argv) {
   setup.heapCapacity = 0;
   setup.unwindOnEnd = false;
   kolv::StartPlatform(setup);
+  // The directory tables share the address space with the heap pool, which
+  // takes what the host gives: when they run out it is the heap overflow,
+  // reported and ended like one, not an abort that leaves the terminal raw.
+  std::set_new_handler([] {
+    std::set_new_handler(nullptr);
+    kolv::FatalError("Storage, Fatal error : Heap overflow");
+  });
   kolv::RunKolv();
 }

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "platform/cell_screen.h"
 #include "platform/host/host_terminal.h"
 #include "platform/platform.h"
 
@@ -15,10 +16,14 @@ void Ignore(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
-// The terminal back as it was found, then the signal's own action: the
-// handler is reset on entry, and the signal raised here arrives as it returns.
+// The last frame shown (so every line written, a deleted file's among them,
+// is on the terminal), the terminal back as it was found, then the signal's
+// own action: the handler is reset on entry, and the signal raised here
+// arrives as it returns. The display never draws with these signals open, so
+// this frame is never drawn over one half sent.
 void OnEndSignal(int signal) {
   if (Display* display = PlatformDisplay()) {
+    display->Flush(Screen());
     display->Restore();
   } else {
     RestoreHostTerminals();

@@ -115,6 +115,14 @@ class HostDisplay final : public Display {
 
  private:
   void Draw(const CellScreen& screen) {
+    // SIGTERM and SIGHUP draw the last frame themselves: held off while this
+    // one is built and sent.
+    sigset_t ends;
+    sigset_t before;
+    sigemptyset(&ends);
+    sigaddset(&ends, SIGTERM);
+    sigaddset(&ends, SIGHUP);
+    sigprocmask(SIG_BLOCK, &ends, &before);
     if (resized) {
       resized = 0;
       int rows = 0;
@@ -130,6 +138,7 @@ class HostDisplay final : public Display {
     BuildFrame(frame_, screen, bytes_);
     if (!bytes_.empty()) WriteAll(displayFd, bytes_.data(), bytes_.size());
     lastDrawn_ = Now();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 
   TerminalFrame frame_{};

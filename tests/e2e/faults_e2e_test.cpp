@@ -1,0 +1,502 @@
+// The built program on real trees under faults: entries changed between the
+// question and the deletion, refusals, memory running out, signals in the
+// middle of the deletion, input that ends, keys split over reads. Each
+// scenario checks the files on disk afterwards and how the terminal is left.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/fault_program.h"
+#include "support/temp_tree.h"
+
+namespace kolv {
+namespace {
+
+constexpr char ListQuestion[] = "Delete these files? [Y/N] ";
+constexpr char RestoreBytes[] = "\x1b[0m\x1b[?25h";
+
+bool Shows(const TerminalModel& terminal, const std::string& text) {
+  return terminal.Text().find(text) != std::string::npos;
+}
+
+std::function<bool(const TerminalModel&)> Showing(const std::string& text) {
+  return [text](const TerminalModel& terminal) { return Shows(terminal, text); };
+}
+
+// The question of individual verification for a file, as the screen shows it.
+std::string Question(const std::string& name) {
+  return "   " + name + std::string(12 - name.size(), ' ') + " - Delete? [Y/N/Q] ";
+}
+
+FaultLaunch In(const TempTree& tree, std::vector<std::string> arguments,
+               KeyInput input = KeyInput::Terminal) {
+  FaultLaunch launch;
+  launch.workingDirectory = tree.Root();
+  launch.arguments = std::move(arguments);
+  launch.input = input;
+  return launch;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The terminal as the program found it: settings back, SGR reset and the
+// cursor shown by the last bytes the program sent.
+void ExpectTerminalRestored(const FaultProgram& program) {
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  EXPECT_TRUE(EndsWith(program.Output(), RestoreBytes)) << program.Screen().Text();
+  EXPECT_TRUE(program.Screen().CursorVisible());
+}
+
+// An ended run with a fatal report on the screen.
+void ExpectFatal(FaultProgram& program, const std::string& report) {
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1) << program.Screen().Text();
+  EXPECT_TRUE(Shows(program.Screen(), report)) << program.Screen().Text();
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  EXPECT_TRUE(program.Screen().CursorVisible());
+}
+
+void ExpectNormalEnd(FaultProgram& program) {
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
+  ExpectTerminalRestored(program);
+}
+
+// ---- entries changed after the question ----
+
+// Replaced by a new file of the same name while the list waits for Y: the
+// new file is not what was confirmed and stays; the others go.
+TEST(ChangedBeforeYes, AReplacedFileIsKept) {
+  TempTree tree;
+  tree.AddFile("A.BAK", "a");
+  tree.AddFile("B.BAK", "listed");
+  tree.AddFile("C.BAK", "c");
+  FaultProgram program(In(tree, {"*.BAK"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+
+  // Made before the old one goes, so it cannot take over its inode.
+  tree.AddFile("B.NEW", "new");
+  ASSERT_EQ(std::rename(tree.Path("B.NEW").c_str(), tree.Path("B.BAK").c_str()), 0);
+  program.SendKeys("y");
+  ExpectNormalEnd(program);
+
+  ASSERT_TRUE(tree.Exists("B.BAK"));
+  EXPECT_EQ(tree.Contents("B.BAK"), "new");
+  EXPECT_FALSE(tree.Exists("A.BAK"));
+  EXPECT_FALSE(tree.Exists("C.BAK"));
+}
+
+// A listed directory swapped for a link to a directory outside the tree that
+// holds the very same file (a hard link, so even the identity check would
+// pass there): the link is not followed, nothing outside goes, and the run
+// ends at that file with the report; the later files stay.
+TEST(ChangedBeforeYes, ADirectorySwappedForALinkLeadsNowhere) {
+  TempTree outside;
+  TempTree tree;
+  tree.AddFile("A.BAK", "a");
+  tree.AddFile("OLD/X.BAK", "x");
+  tree.AddFile("ZED/Z.BAK", "z");
+  outside.AddFile("Y.BAK", "y");
+  ASSERT_EQ(link(tree.Path("OLD/X.BAK").c_str(), outside.Path("X.BAK").c_str()), 0);
+
+  FaultProgram program(In(tree, {"*.BAK", "/S"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+  ASSERT_EQ(std::rename(tree.Path("OLD").c_str(), tree.Path("MOVED").c_str()), 0);
+  tree.AddSymlink("OLD", outside.Root());
+  program.SendKeys("y");
+  ExpectFatal(program, "Erase : path not found (");
+  EXPECT_TRUE(Shows(program.Screen(), "\\OLD\\X.BAK)")) << program.Screen().Text();
+
+  EXPECT_EQ(outside.Contents("X.BAK"), "x");
+  EXPECT_EQ(outside.Contents("Y.BAK"), "y");
+  EXPECT_EQ(tree.Contents("MOVED/X.BAK"), "x");
+  EXPECT_FALSE(tree.Exists("A.BAK"));
+  EXPECT_TRUE(tree.Exists("ZED/Z.BAK"));
+}
+
+// A listed directory swapped for another real directory holding a different
+// file of the same name: that file is not the one listed and stays.
+TEST(ChangedBeforeYes, ADirectorySwappedForAnotherKeepsItsFile) {
+  TempTree tree;
+  tree.AddFile("OLD/X.BAK", "listed");
+  tree.AddFile("ZED/Z.BAK", "z");
+  FaultProgram program(In(tree, {"*.BAK", "/S"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+  tree.AddFile("OTHER/X.BAK", "other");
+  ASSERT_EQ(std::rename(tree.Path("OLD").c_str(), tree.Path("MOVED").c_str()), 0);
+  ASSERT_EQ(std::rename(tree.Path("OTHER").c_str(), tree.Path("OLD").c_str()), 0);
+  program.SendKeys("y");
+  ExpectNormalEnd(program);
+
+  EXPECT_EQ(tree.Contents("OLD/X.BAK"), "other");
+  EXPECT_EQ(tree.Contents("MOVED/X.BAK"), "listed");
+  EXPECT_FALSE(tree.Exists("ZED/Z.BAK"));
+}
+
+// Gone before Y: its line is shown, nothing is reported, the rest go.
+TEST(ChangedBeforeYes, AVanishedFilePassesSilently) {
+  TempTree tree;
+  tree.AddFile("A.BAK");
+  tree.AddFile("B.BAK");
+  tree.AddFile("C.BAK");
+  FaultProgram program(In(tree, {"*.BAK"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+  tree.Remove("B.BAK");
+  program.SendKeys("y");
+  ExpectNormalEnd(program);
+  EXPECT_FALSE(tree.Exists("A.BAK"));
+  EXPECT_FALSE(tree.Exists("C.BAK"));
+  EXPECT_EQ(program.Output().find("Erase :"), std::string::npos);
+}
+
+// ---- refusals ----
+
+// A read-only file in the middle: the earlier file goes, the report names
+// the refused one, the later one stays.
+TEST(Refused, AReadOnlyFileEndsTheRunAndKeepsTheRest) {
+  TempTree tree;
+  tree.AddFile("A.BAK", "a");
+  tree.AddFile("B.BAK", "b");
+  tree.AddFile("C.BAK", "c");
+  tree.MakeReadOnly("B.BAK");
+  FaultProgram program(In(tree, {"*.BAK", "/N"}));
+  ASSERT_EQ(program.StartError(), "");
+  ExpectFatal(program, "Erase : access denied (");
+  EXPECT_TRUE(Shows(program.Screen(), "\\B.BAK)")) << program.Screen().Text();
+  // The report is the last thing before the terminal is put back.
+  EXPECT_NE(program.Output().find("\\B.BAK)" + std::string(RestoreBytes)), std::string::npos);
+  EXPECT_FALSE(tree.Exists("A.BAK"));
+  EXPECT_EQ(tree.Contents("B.BAK"), "b");
+  EXPECT_EQ(tree.Contents("C.BAK"), "c");
+}
+
+// A directory the user may not write, as an unprivileged user (root may
+// remove entries anywhere): the files before it go, its file and those after
+// it stay.
+TEST(Refused, ADirectoryTheUserMayNotWrite) {
+  TempTree tree;
+  tree.AddFile("AOPEN/A.BAK", "a");
+  tree.AddFile("LOCKED/L.BAK", "l");
+  tree.AddFile("ZOPEN/Z.BAK", "z");
+  ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    for (const char* mine : {"AOPEN", "AOPEN/A.BAK", "ZOPEN", "ZOPEN/Z.BAK"})
+      ASSERT_EQ(lchown(tree.Path(mine).c_str(), UnprivilegedId, UnprivilegedId), 0) << mine;
+  } else {
+    tree.MakeReadOnly("LOCKED");
+  }
+  FaultLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
+  launch.unprivileged = root;
+  FaultProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ExpectFatal(program, "Erase : access denied (");
+  EXPECT_TRUE(Shows(program.Screen(), "\\LOCKED\\L.BAK)")) << program.Screen().Text();
+  EXPECT_FALSE(tree.Exists("AOPEN/A.BAK"));
+  EXPECT_EQ(tree.Contents("LOCKED/L.BAK"), "l");
+  EXPECT_EQ(tree.Contents("ZOPEN/Z.BAK"), "z");
+}
+
+// ---- memory ----
+
+enum class LimitedRun { Fits, Overflow, Crashed, NoStart };
+
+// The search of a large tree in an address space of `megabytes`, declined
+// through the end of input: what became of it.
+LimitedRun RunLimited(const TempTree& tree, std::size_t megabytes) {
+  FaultLaunch launch = In(tree, {"*.BAK", "/S"}, KeyInput::DevNull);
+  launch.addressSpace = megabytes << 20;
+  FaultProgram program(launch);
+  if (!program.StartError().empty()) return LimitedRun::NoStart;
+  if (!program.WaitForExit()) return LimitedRun::Crashed;
+  if (program.ExitCode() == 0) return LimitedRun::Fits;
+  if (program.ExitCode() == 1 && Shows(program.Screen(), "Storage, Fatal error : Heap overflow") &&
+      program.TerminalSettingsRestored())
+    return LimitedRun::Overflow;
+  // Too little even to load the program and draw its screen.
+  if (!Shows(program.Screen(), "Kolv - Quindle")) return LimitedRun::NoStart;
+  return LimitedRun::Crashed;
+}
+
+// Memory runs out during the search: the report, exit code 1, nothing
+// deleted even with /N. Which limits are too small depends on the build and
+// is not even one band (the heap pool takes what the address space has left,
+// in halves, and the directory tables get the rest), so the limits are
+// stepped down from one that fits to one where the program cannot start:
+// every run on the way fits or ends with the report, never with a crash.
+TEST(Memory, ExhaustedDuringTheSearchDeletesNothing) {
+  TempTree tree;
+  for (int d = 0; d < 100; ++d) {
+    char directory[16];
+    std::snprintf(directory, sizeof directory, "D%03d", d);
+    tree.AddDirectory(directory);
+    for (int f = 0; f < 100; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s/F%03d.BAK", directory, f);
+      tree.AddFile(name);
+    }
+  }
+  if (RunLimited(tree, 64) != LimitedRun::Fits)
+    GTEST_SKIP() << "this build does not run in a limited address space (a sanitizer build?)";
+
+  std::vector<std::size_t> overflowing;
+  bool started = true;
+  for (std::size_t megabytes = 48; megabytes >= 2 && started; megabytes -= 1) {
+    switch (RunLimited(tree, megabytes)) {
+      case LimitedRun::Fits:
+        break;
+      case LimitedRun::Overflow:
+        overflowing.push_back(megabytes);
+        break;
+      case LimitedRun::Crashed:
+        ADD_FAILURE() << "with " << megabytes << " MB the run did not end with the report";
+        break;
+      case LimitedRun::NoStart:
+        started = false;
+        break;
+    }
+  }
+  ASSERT_FALSE(overflowing.empty()) << "no limit made the heap overflow";
+  EXPECT_TRUE(tree.Exists("D000/F000.BAK"));
+
+  // The largest limit that overflowed, now with deletion due at once: the
+  // search is the same, so it runs out as before.
+  FaultLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
+  launch.addressSpace = overflowing.front() << 20;
+  FaultProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ExpectFatal(program, "Storage, Fatal error : Heap overflow");
+  EXPECT_TRUE(Shows(program.Screen(), " Searching for ")) << program.Screen().Text();
+  EXPECT_FALSE(Shows(program.Screen(), " Deleting ... ")) << program.Screen().Text();
+  for (int d = 0; d < 100; d += 33)
+    for (int f = 0; f < 100; f += 33) {
+      char name[32];
+      std::snprintf(name, sizeof name, "D%03d/F%03d.BAK", d, f);
+      EXPECT_TRUE(tree.Exists(name)) << name;
+    }
+}
+
+// ---- signals during the deletion ----
+
+class EndSignal : public ::testing::TestWithParam<int> {};
+
+// At a question of individual verification, after two files were answered Y
+// and one N: the run ends by the signal, the terminal is as it was, and
+// exactly the files answered Y are gone, each shown with its Y.
+TEST_P(EndSignal, AtAQuestionOnlyTheConfirmedFilesAreGone) {
+  const std::vector<std::string> names = {"A.BAK", "B.BAK", "C.BAK", "D.BAK", "E.BAK"};
+  TempTree tree;
+  for (const std::string& name : names) tree.AddFile(name, name);
+  FaultProgram program(In(tree, {"*.BAK", "/I"}));
+  ASSERT_EQ(program.StartError(), "");
+  const std::string answers = "yyn";
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    ASSERT_TRUE(program.WaitUntil(Showing(Question(names[i])))) << program.Screen().Text();
+    program.SendKeys(std::string(1, answers[i]));
+  }
+  ASSERT_TRUE(program.WaitUntil(Showing(Question(names[3])))) << program.Screen().Text();
+  program.Signal(GetParam());
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+
+  EXPECT_EQ(program.TermSignal(), GetParam());
+  ExpectTerminalRestored(program);
+  const TerminalModel& screen = program.Screen();
+  EXPECT_TRUE(Shows(screen, Question("A.BAK") + "Y")) << screen.Text();
+  EXPECT_TRUE(Shows(screen, Question("B.BAK") + "Y")) << screen.Text();
+  EXPECT_TRUE(Shows(screen, Question("C.BAK") + "N")) << screen.Text();
+  EXPECT_FALSE(Shows(screen, Question("D.BAK") + "Y")) << screen.Text();
+  EXPECT_FALSE(Shows(screen, Question("E.BAK"))) << screen.Text();
+  EXPECT_FALSE(tree.Exists("A.BAK"));
+  EXPECT_FALSE(tree.Exists("B.BAK"));
+  for (const char* kept : {"C.BAK", "D.BAK", "E.BAK"}) EXPECT_EQ(tree.Contents(kept), kept);
+}
+
+// In the middle of a long pass without questions: the program is stopped
+// once the pass shows, signalled, and let go, so the signal lands wherever
+// the pass stood. The files gone are exactly those before some point of the
+// list, the lines on the screen end at that point, and the terminal is as it
+// was.
+TEST_P(EndSignal, InTheMiddleOfTheDeletionPass) {
+  constexpr int Directories = 40;
+  constexpr int Files = 250;
+  TempTree tree;
+  std::vector<std::string> list;  // in the order of the list
+  for (int d = 0; d < Directories; ++d) {
+    for (int f = 0; f < Files; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "D%03d/F%04d.BAK", d, f);
+      tree.AddFile(name);
+      list.push_back(name);
+    }
+  }
+  FaultProgram program(In(tree, {"*.BAK", "/S", "/N"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(" Deleting ... "))) << program.Screen().Text();
+  program.Signal(SIGSTOP);
+  program.Signal(GetParam());
+  program.Signal(SIGCONT);
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+
+  ASSERT_EQ(program.TermSignal(), GetParam()) << "the pass was over before the signal";
+  ExpectTerminalRestored(program);
+
+  std::size_t gone = 0;
+  while (gone < list.size() && !tree.Exists(list[gone])) ++gone;
+  EXPECT_GT(gone, 0u);
+  EXPECT_LT(gone, list.size());
+  for (std::size_t i = gone; i < list.size(); ++i) ASSERT_TRUE(tree.Exists(list[i])) << list[i];
+
+  // The last file line on the screen is the file the pass stood at: the
+  // last one gone, or the first one kept when the signal came before its
+  // erase. No file went without its line.
+  const TerminalModel& screen = program.Screen();
+  std::string last;
+  for (int row = 19; row >= 6 && last.empty(); --row) {
+    const std::string text = screen.RowText(row);
+    const std::size_t at = text.find("   F");
+    if (at != std::string::npos) last = text.substr(at + 3, 9);
+  }
+  const auto name = [&list](std::size_t i) { return list[i].substr(5); };
+  EXPECT_TRUE(last == name(gone - 1) || last == name(gone))
+      << "last line shown " << last << ", first file kept " << list[gone] << "\n"
+      << screen.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Term" : "Hangup");
+                         });
+
+// ---- input that ends ----
+
+struct EndedInput {
+  const char* label;
+  KeyInput input;
+  const char* keys;  // what the pipe holds before its end
+  std::vector<std::string> arguments;
+  int files;         // *.BAK files in the tree
+  const char* shown; // a text the screen showed before the end
+};
+
+class InputEnds : public ::testing::TestWithParam<EndedInput> {};
+
+// Whatever prompt the input ends at, nothing is deleted, the run ends
+// normally, and it does not spin: it takes little CPU time.
+TEST_P(InputEnds, NothingIsDeletedAndTheRunEnds) {
+  const EndedInput& param = GetParam();
+  TempTree tree;
+  std::vector<std::string> names;
+  for (int i = 0; i < param.files; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.BAK", i);
+    tree.AddFile(name, "keep");
+    names.push_back(name);
+  }
+  FaultLaunch launch = In(tree, param.arguments, param.input);
+  launch.pipedKeys = param.keys;
+  FaultProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  EXPECT_TRUE(EndsWith(program.Output(), RestoreBytes));
+  EXPECT_LT(program.CpuSeconds(), 1.0);
+  EXPECT_NE(program.Output().find(param.shown), std::string::npos) << param.shown;
+  for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, InputEnds,
+    ::testing::Values(
+        EndedInput{"DevNullAtTheList", KeyInput::DevNull, "", {"*.BAK"}, 3, "Delete these files"},
+        EndedInput{"DevNullAtTheFirstQuestion", KeyInput::DevNull, "", {"*.BAK", "/I"}, 3,
+                   "Delete? [Y/N/Q]"},
+        EndedInput{"DevNullWhenNothingIsFound", KeyInput::DevNull, "", {"*.XYZ"}, 3,
+                   "No files found"},
+        EndedInput{"DevNullAtTheUsageScreen", KeyInput::DevNull, "", {}, 0, "Command line usage"},
+        EndedInput{"PipeEndsBeforeTheList", KeyInput::Pipe, "", {"*.BAK"}, 3,
+                   "Delete these files"},
+        EndedInput{"PipeEndsInThePagedList", KeyInput::Pipe, "x", {"*.BAK"}, 40,
+                   "More ... Press any key"},
+        EndedInput{"PipeEndsWithPauseKeysOnly", KeyInput::Pipe, "\r\r\r", {"*.BAK"}, 40,
+                   "More ... Press any key"},
+        EndedInput{"PipeEndsAfterNoAnswers", KeyInput::Pipe, "nn", {"*.BAK", "/I"}, 4,
+                   "Delete? [Y/N/Q]"},
+        EndedInput{"PipeEndsAfterIgnoredKeys", KeyInput::Pipe, "xz\x1b[6~", {"*.BAK", "/I"}, 2,
+                   "Delete? [Y/N/Q]"}),
+    [](const ::testing::TestParamInfo<EndedInput>& info) { return std::string(info.param.label); });
+
+// Keys from a pipe are answers as they stand, and its end is Q: the file
+// answered Y goes, the one asked for at the end stays.
+TEST(InputEndsAfterAnswers, TheAnswersGivenCountAndTheRestStays) {
+  TempTree tree;
+  tree.AddFile("A.BAK", "a");
+  tree.AddFile("B.BAK", "b");
+  tree.AddFile("C.BAK", "c");
+  FaultLaunch launch = In(tree, {"*.BAK", "/I"}, KeyInput::Pipe);
+  launch.pipedKeys = "yn";
+  FaultProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ExpectNormalEnd(program);
+  EXPECT_FALSE(tree.Exists("A.BAK"));
+  EXPECT_EQ(tree.Contents("B.BAK"), "b");
+  EXPECT_EQ(tree.Contents("C.BAK"), "c");
+  EXPECT_LT(program.CpuSeconds(), 1.0);
+}
+
+// ---- keys split over reads ----
+
+struct SplitKeys {
+  const char* label;
+  const char* first;   // ends the first read of 64 bytes
+  const char* second;  // the rest of the sequence
+};
+
+class SplitSequence : public ::testing::TestWithParam<SplitKeys> {};
+
+// A key sequence whose end could be taken for an answer on its own (Q, y or
+// n), cut at the end of one read: it stays one keystroke and answers
+// nothing, and the answers after it go to the right files.
+TEST_P(SplitSequence, IsOneKeystrokeAndNoAnswer) {
+  TempTree tree;
+  tree.AddFile("A.BAK", "a");
+  tree.AddFile("B.BAK", "b");
+  FaultProgram program(In(tree, {"*.BAK", "/I"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(Question("A.BAK")))) << program.Screen().Text();
+  // Ignored keys fill the first read so that it ends inside the sequence.
+  const std::string first = GetParam().first;
+  std::string keys(64 - first.size(), 'x');
+  keys += first;
+  keys += GetParam().second;
+  keys += "yn";
+  program.SendKeys(keys);
+  ExpectNormalEnd(program);
+  EXPECT_FALSE(tree.Exists("A.BAK"));
+  EXPECT_EQ(tree.Contents("B.BAK"), "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SplitSequence,
+    ::testing::Values(SplitKeys{"Ss3F2EndingInQ", "\x1bO", "Q"},
+                      SplitKeys{"CsiModifiedF2EndingInQ", "\x1b[1;", "2Q"},
+                      SplitKeys{"PrivateCsiEndingInY", "\x1b[?", "2y"},
+                      SplitKeys{"UnknownCsiEndingInN", "\x1b[1;5", "n"},
+                      SplitKeys{"EscapeAloneAtTheEnd", "\x1b", "[6~"}),
+    [](const ::testing::TestParamInfo<SplitKeys>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace kolv
