@@ -41,7 +41,7 @@ WORK=$(cd "$WORK" && pwd)
 if [[ -z "${KOLV:-}" ]]; then
   cmake -S "$REPO" -B "$WORK/build/kolv" -DCMAKE_BUILD_TYPE=Release -DKOLV_BUILD_TESTS=OFF >/dev/null
   cmake --build "$WORK/build/kolv" -j"$(nproc)" --target kolv >/dev/null
-  KOLV="$WORK/build/kolv/src/kolv"
+  KOLV="$WORK/build/kolv/kolv"
 fi
 KOLV=$(realpath "$KOLV")
 cmake -S "$REPO/bench" -B "$WORK/build/tools" -DCMAKE_BUILD_TYPE=Release >/dev/null

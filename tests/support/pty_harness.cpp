@@ -198,14 +198,14 @@ int TerminalModel::CursorColumn() const {
 
 std::string KolvBinary() {
   if (const char* path = std::getenv("KOLV_BINARY")) return path;
-  // Run by hand from the build tree: tests/test_e2e next to src/kolv.
+  // Run by hand from the build tree: tests/test_e2e below the kolv it tests.
   char self[4096];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return "kolv";
   std::string path(self, static_cast<std::size_t>(length));
   path.resize(path.rfind('/'));
   path.resize(path.rfind('/'));
-  return path + "/src/kolv";
+  return path + "/kolv";
 }
 
 PtyProgram::PtyProgram(const std::string& workingDirectory,
