@@ -183,6 +183,30 @@ TEST(Refused, AReadOnlyFileEndsTheRunAndKeepsTheRest) {
   EXPECT_EQ(tree.Contents("C.BAK"), "c");
 }
 
+// Standard output redirected: the screen goes to the controlling terminal
+// and the report alone, whole, to the file.
+TEST(Refused, TheReportAloneGoesToARedirectedOutput) {
+  TempTree out;
+  TempTree tree;
+  tree.AddFile("A.BAK", "a");
+  tree.AddFile("B.BAK", "b");
+  tree.MakeReadOnly("B.BAK");
+  FaultLaunch launch = In(tree, {"*.BAK", "/N"});
+  launch.outputFile = out.Path("report");
+  FaultProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  ExpectTerminalRestored(program);
+  EXPECT_TRUE(Shows(program.Screen(), " Deleting ... ")) << program.Screen().Text();
+  const std::string report = out.Contents("report");
+  EXPECT_EQ(report.rfind("Erase : access denied (C:\\", 0), 0u) << report;
+  EXPECT_TRUE(EndsWith(report, "\\B.BAK)")) << report;
+  EXPECT_EQ(report.find_first_of("\x1b\r\n"), std::string::npos) << report;
+  EXPECT_FALSE(tree.Exists("A.BAK"));
+  EXPECT_EQ(tree.Contents("B.BAK"), "b");
+}
+
 // A directory the user may not write, as an unprivileged user (root may
 // remove entries anywhere): the files before it go, its file and those after
 // it stay.
@@ -427,6 +451,12 @@ INSTANTIATE_TEST_SUITE_P(
         EndedInput{"DevNullWhenNothingIsFound", KeyInput::DevNull, "", {"*.XYZ"}, 3,
                    "No files found"},
         EndedInput{"DevNullAtTheUsageScreen", KeyInput::DevNull, "", {}, 0, "Command line usage"},
+        // The first descriptor the program opens (a directory) may become
+        // its standard input.
+        EndedInput{"ClosedAtTheList", KeyInput::Closed, "", {"*.BAK", "/S"}, 3,
+                   "Delete these files"},
+        EndedInput{"ClosedAtTheFirstQuestion", KeyInput::Closed, "", {"*.BAK", "/I"}, 3,
+                   "Delete? [Y/N/Q]"},
         EndedInput{"PipeEndsBeforeTheList", KeyInput::Pipe, "", {"*.BAK"}, 3,
                    "Delete these files"},
         EndedInput{"PipeEndsInThePagedList", KeyInput::Pipe, "x", {"*.BAK"}, 40,

@@ -41,6 +41,13 @@ bool SameSettings(const termios& a, const termios& b) {
   } else if (launch.input == KeyInput::Pipe) {
     if (dup2(pipeRead, STDIN_FILENO) < 0) _exit(126);
     close(pipeRead);
+  } else if (launch.input == KeyInput::Closed) {
+    close(STDIN_FILENO);
+  }
+  if (!launch.outputFile.empty()) {
+    int file = open(launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
+    close(file);
   }
   if (chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
   if (launch.addressSpace != 0) {

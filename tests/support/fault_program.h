@@ -22,6 +22,7 @@ enum class KeyInput {
   Terminal,  // standard input is the terminal the screen is drawn on
   DevNull,   // standard input is /dev/null
   Pipe,      // standard input is a pipe holding `pipedKeys`, then its end
+  Closed,    // no standard input at all: descriptor 0 is not open
 };
 
 struct FaultLaunch {
@@ -31,6 +32,7 @@ struct FaultLaunch {
   std::string pipedKeys;
   std::size_t addressSpace = 0;  // RLIMIT_AS of the program in bytes; 0: no limit
   bool unprivileged = false;     // run as UnprivilegedId (only possible as root)
+  std::string outputFile;        // standard output to this file; "" for the terminal
 };
 
 // The user and group an unprivileged run takes (nobody, nogroup).
