@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,8 @@ struct EndedInput {
   const char* shown; // a text the screen showed before the end
 };
 
+void PrintTo(const EndedInput& param, std::ostream* out) { *out << param.label; }
+
 class InputEnds : public ::testing::TestWithParam<EndedInput> {};
 
 // Whatever prompt the input ends at, nothing is deleted, the run ends
@@ -494,6 +497,8 @@ struct SplitKeys {
   const char* first;   // ends the first read of 64 bytes
   const char* second;  // the rest of the sequence
 };
+
+void PrintTo(const SplitKeys& param, std::ostream* out) { *out << param.label; }
 
 class SplitSequence : public ::testing::TestWithParam<SplitKeys> {};
 

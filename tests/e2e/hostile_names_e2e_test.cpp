@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct HostileRun {
   const char* question;  // shown before the first answer
   const char* answers;
 };
+
+void PrintTo(const HostileRun& param, std::ostream* out) { *out << param.label; }
 
 class HostileNames : public ::testing::TestWithParam<HostileRun> {};
 
