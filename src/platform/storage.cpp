@@ -1,6 +1,7 @@
 #include "platform/storage.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -47,11 +48,20 @@ std::size_t RoundUp(std::size_t size) {
   return (size + Granule - 1) / Granule * Granule;
 }
 
+// The physical memory, and under an address-space limit no more than half of
+// it: the rest of the process (the host's directory tables among it) needs
+// room too.
 std::size_t HostMemory() {
   long pages = sysconf(_SC_PHYS_PAGES);
   long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return std::size_t{1} << 32;
-  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+  std::size_t memory = (pages <= 0 || pageSize <= 0)
+                           ? std::size_t{1} << 32
+                           : static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur / 2 < memory)
+    memory = static_cast<std::size_t>(limit.rlim_cur / 2);
+  return memory;
 }
 
 // Under AddressSanitizer the headers and released blocks are poisoned, so an
