@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fault_program.h"
+#include "support/pty_harness.h"
 #include "support/temp_tree.h"
 
 namespace kolv {
@@ -36,9 +36,9 @@ std::string Question(const std::string& name) {
   return "   " + name + std::string(12 - name.size(), ' ') + " - Delete? [Y/N/Q] ";
 }
 
-FaultLaunch In(const TempTree& tree, std::vector<std::string> arguments,
+PtyLaunch In(const TempTree& tree, std::vector<std::string> arguments,
                KeyInput input = KeyInput::Terminal) {
-  FaultLaunch launch;
+  PtyLaunch launch;
   launch.workingDirectory = tree.Root();
   launch.arguments = std::move(arguments);
   launch.input = input;
@@ -51,14 +51,14 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 // The terminal as the program found it: settings back, SGR reset and the
 // cursor shown by the last bytes the program sent.
-void ExpectTerminalRestored(const FaultProgram& program) {
+void ExpectTerminalRestored(const PtyProgram& program) {
   EXPECT_TRUE(program.TerminalSettingsRestored());
   EXPECT_TRUE(EndsWith(program.Output(), RestoreBytes)) << program.Screen().Text();
   EXPECT_TRUE(program.Screen().CursorVisible());
 }
 
 // An ended run with a fatal report on the screen.
-void ExpectFatal(FaultProgram& program, const std::string& report) {
+void ExpectFatal(PtyProgram& program, const std::string& report) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 1) << program.Screen().Text();
   EXPECT_TRUE(Shows(program.Screen(), report)) << program.Screen().Text();
@@ -66,7 +66,7 @@ void ExpectFatal(FaultProgram& program, const std::string& report) {
   EXPECT_TRUE(program.Screen().CursorVisible());
 }
 
-void ExpectNormalEnd(FaultProgram& program) {
+void ExpectNormalEnd(PtyProgram& program) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
   ExpectTerminalRestored(program);
@@ -81,7 +81,7 @@ TEST(ChangedBeforeYes, AReplacedFileIsKept) {
   tree.AddFile("A.BAK", "a");
   tree.AddFile("B.BAK", "listed");
   tree.AddFile("C.BAK", "c");
-  FaultProgram program(In(tree, {"*.BAK"}));
+  PtyProgram program(In(tree, {"*.BAK"}));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
 
@@ -110,7 +110,7 @@ TEST(ChangedBeforeYes, ADirectorySwappedForALinkLeadsNowhere) {
   outside.AddFile("Y.BAK", "y");
   ASSERT_EQ(link(tree.Path("OLD/X.BAK").c_str(), outside.Path("X.BAK").c_str()), 0);
 
-  FaultProgram program(In(tree, {"*.BAK", "/S"}));
+  PtyProgram program(In(tree, {"*.BAK", "/S"}));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
   ASSERT_EQ(std::rename(tree.Path("OLD").c_str(), tree.Path("MOVED").c_str()), 0);
@@ -132,7 +132,7 @@ TEST(ChangedBeforeYes, ADirectorySwappedForAnotherKeepsItsFile) {
   TempTree tree;
   tree.AddFile("OLD/X.BAK", "listed");
   tree.AddFile("ZED/Z.BAK", "z");
-  FaultProgram program(In(tree, {"*.BAK", "/S"}));
+  PtyProgram program(In(tree, {"*.BAK", "/S"}));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
   tree.AddFile("OTHER/X.BAK", "other");
@@ -152,7 +152,7 @@ TEST(ChangedBeforeYes, AVanishedFilePassesSilently) {
   tree.AddFile("A.BAK");
   tree.AddFile("B.BAK");
   tree.AddFile("C.BAK");
-  FaultProgram program(In(tree, {"*.BAK"}));
+  PtyProgram program(In(tree, {"*.BAK"}));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
   tree.Remove("B.BAK");
@@ -173,7 +173,7 @@ TEST(Refused, AReadOnlyFileEndsTheRunAndKeepsTheRest) {
   tree.AddFile("B.BAK", "b");
   tree.AddFile("C.BAK", "c");
   tree.MakeReadOnly("B.BAK");
-  FaultProgram program(In(tree, {"*.BAK", "/N"}));
+  PtyProgram program(In(tree, {"*.BAK", "/N"}));
   ASSERT_EQ(program.StartError(), "");
   ExpectFatal(program, "Erase : access denied (");
   EXPECT_TRUE(Shows(program.Screen(), "\\B.BAK)")) << program.Screen().Text();
@@ -192,9 +192,9 @@ TEST(Refused, TheReportAloneGoesToARedirectedOutput) {
   tree.AddFile("A.BAK", "a");
   tree.AddFile("B.BAK", "b");
   tree.MakeReadOnly("B.BAK");
-  FaultLaunch launch = In(tree, {"*.BAK", "/N"});
+  PtyLaunch launch = In(tree, {"*.BAK", "/N"});
   launch.outputFile = out.Path("report");
-  FaultProgram program(launch);
+  PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 1);
@@ -224,9 +224,9 @@ TEST(Refused, ADirectoryTheUserMayNotWrite) {
   } else {
     tree.MakeReadOnly("LOCKED");
   }
-  FaultLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
+  PtyLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
   launch.unprivileged = root;
-  FaultProgram program(launch);
+  PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
   ExpectFatal(program, "Erase : access denied (");
   EXPECT_TRUE(Shows(program.Screen(), "\\LOCKED\\L.BAK)")) << program.Screen().Text();
@@ -242,9 +242,9 @@ enum class LimitedRun { Fits, Overflow, Crashed, NoStart };
 // The search of a large tree in an address space of `megabytes`, declined
 // through the end of input: what became of it.
 LimitedRun RunLimited(const TempTree& tree, std::size_t megabytes) {
-  FaultLaunch launch = In(tree, {"*.BAK", "/S"}, KeyInput::DevNull);
+  PtyLaunch launch = In(tree, {"*.BAK", "/S"}, KeyInput::DevNull);
   launch.addressSpace = megabytes << 20;
-  FaultProgram program(launch);
+  PtyProgram program(launch);
   if (!program.StartError().empty()) return LimitedRun::NoStart;
   if (!program.WaitForExit()) return LimitedRun::Crashed;
   if (program.ExitCode() == 0) return LimitedRun::Fits;
@@ -299,9 +299,9 @@ TEST(Memory, ExhaustedDuringTheSearchDeletesNothing) {
 
   // The largest limit that overflowed, now with deletion due at once: the
   // search is the same, so it runs out as before.
-  FaultLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
+  PtyLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
   launch.addressSpace = overflowing.front() << 20;
-  FaultProgram program(launch);
+  PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
   ExpectFatal(program, "Storage, Fatal error : Heap overflow");
   EXPECT_TRUE(Shows(program.Screen(), " Searching for ")) << program.Screen().Text();
@@ -325,7 +325,7 @@ TEST_P(EndSignal, AtAQuestionOnlyTheConfirmedFilesAreGone) {
   const std::vector<std::string> names = {"A.BAK", "B.BAK", "C.BAK", "D.BAK", "E.BAK"};
   TempTree tree;
   for (const std::string& name : names) tree.AddFile(name, name);
-  FaultProgram program(In(tree, {"*.BAK", "/I"}));
+  PtyProgram program(In(tree, {"*.BAK", "/I"}));
   ASSERT_EQ(program.StartError(), "");
   const std::string answers = "yyn";
   for (std::size_t i = 0; i < answers.size(); ++i) {
@@ -367,7 +367,7 @@ TEST_P(EndSignal, InTheMiddleOfTheDeletionPass) {
       list.push_back(name);
     }
   }
-  FaultProgram program(In(tree, {"*.BAK", "/S", "/N"}));
+  PtyProgram program(In(tree, {"*.BAK", "/S", "/N"}));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(" Deleting ... "))) << program.Screen().Text();
   program.Signal(SIGSTOP);
@@ -432,9 +432,9 @@ TEST_P(InputEnds, NothingIsDeletedAndTheRunEnds) {
     tree.AddFile(name, "keep");
     names.push_back(name);
   }
-  FaultLaunch launch = In(tree, param.arguments, param.input);
+  PtyLaunch launch = In(tree, param.arguments, param.input);
   launch.pipedKeys = param.keys;
-  FaultProgram program(launch);
+  PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
@@ -479,9 +479,9 @@ TEST(InputEndsAfterAnswers, TheAnswersGivenCountAndTheRestStays) {
   tree.AddFile("A.BAK", "a");
   tree.AddFile("B.BAK", "b");
   tree.AddFile("C.BAK", "c");
-  FaultLaunch launch = In(tree, {"*.BAK", "/I"}, KeyInput::Pipe);
+  PtyLaunch launch = In(tree, {"*.BAK", "/I"}, KeyInput::Pipe);
   launch.pipedKeys = "yn";
-  FaultProgram program(launch);
+  PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
   ExpectNormalEnd(program);
   EXPECT_FALSE(tree.Exists("A.BAK"));
@@ -509,7 +509,7 @@ TEST_P(SplitSequence, IsOneKeystrokeAndNoAnswer) {
   TempTree tree;
   tree.AddFile("A.BAK", "a");
   tree.AddFile("B.BAK", "b");
-  FaultProgram program(In(tree, {"*.BAK", "/I"}));
+  PtyProgram program(In(tree, {"*.BAK", "/I"}));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(Question("A.BAK")))) << program.Screen().Text();
   // Ignored keys fill the first read so that it ends inside the sequence.

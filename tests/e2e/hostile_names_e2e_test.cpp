@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fault_program.h"
+#include "support/pty_harness.h"
 #include "support/temp_tree.h"
+#include "support/terminal_bytes.h"
 
 namespace kolv {
 namespace {
@@ -61,13 +62,13 @@ TEST_P(HostileNames, NeverReachTheTerminalAsTheyStand) {
   tree.AddFile(Work + "/" + ReadOnlyFile, "kept");
   tree.MakeReadOnly(Work + "/" + ReadOnlyFile);
 
-  FaultLaunch launch;
+  PtyLaunch launch;
   launch.workingDirectory = tree.Path(Work);
   // Control characters part words: the second word is two, one of them *.BAK
   // again, so the list holds every file twice and needs two pause keys.
   launch.arguments = {"*.BAK", "\x1b[2J\x9b\x07*.BAK"};
   for (const std::string& s : GetParam().switches) launch.arguments.push_back(s);
-  FaultProgram program(launch);
+  PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(
       [](const TerminalModel& t) { return Shows(t, GetParam().question); }))

@@ -186,8 +186,8 @@ TEST(UsageBreaks, SigintIsIgnored) {
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
-  kill(program.Pid(), SIGINT);
-  kill(program.Pid(), SIGQUIT);
+  program.Signal(SIGINT);
+  program.Signal(SIGQUIT);
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
   EXPECT_FALSE(program.Exited());
   program.SendKeys("n");
@@ -200,7 +200,7 @@ TEST(UsageSignals, SigtermRestoresTheTerminalAndEnds) {
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
-  kill(program.Pid(), SIGTERM);
+  program.Signal(SIGTERM);
   ASSERT_TRUE(program.WaitForExit());
   EXPECT_EQ(program.TermSignal(), SIGTERM);
   EXPECT_TRUE(program.TerminalSettingsRestored());

@@ -1,10 +1,12 @@
 #include "support/pty_harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +71,64 @@ bool InputWaitSyscall(long number) {
     default:
       return false;
   }
+}
+
+// A run on the terminal alone, as most tests start it.
+PtyLaunch TerminalLaunch(const std::string& workingDirectory,
+                         const std::vector<std::string>& arguments, int rows, int columns,
+                         const std::string& binary) {
+  PtyLaunch launch;
+  launch.workingDirectory = workingDirectory;
+  launch.arguments = arguments;
+  launch.rows = rows;
+  launch.columns = columns;
+  launch.binary = binary;
+  return launch;
+}
+
+// Writes all of `bytes` unless the descriptor fails.
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+// In the child, between fork and exec.
+[[noreturn]] void StartChild(const PtyLaunch& launch, int slave, int pipeRead, char* const* argv) {
+  if (login_tty(slave) != 0) _exit(126);
+  if (launch.input == KeyInput::DevNull) {
+    const int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, STDIN_FILENO) < 0) _exit(126);
+    close(null);
+  } else if (launch.input == KeyInput::Pipe) {
+    if (dup2(pipeRead, STDIN_FILENO) < 0) _exit(126);
+    close(pipeRead);
+  } else if (launch.input == KeyInput::Closed) {
+    close(STDIN_FILENO);
+  }
+  if (!launch.outputFile.empty()) {
+    const int file = open(launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
+    close(file);
+  }
+  if (chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
+  if (launch.addressSpace != 0) {
+    const rlimit limit{launch.addressSpace, launch.addressSpace};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+  }
+  if (launch.unprivileged) {
+    if (setgroups(0, nullptr) != 0 || setgid(UnprivilegedId) != 0 || setuid(UnprivilegedId) != 0)
+      _exit(126);
+  }
+  setenv("TERM", "xterm-256color", 1);
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
+  execv(launch.binary.c_str(), argv);
+  _exit(127);
 }
 
 }  // namespace
@@ -211,14 +271,17 @@ std::string KolvBinary() {
 PtyProgram::PtyProgram(const std::string& workingDirectory,
                        const std::vector<std::string>& arguments, int rows, int columns,
                        const std::string& binary)
-    : terminal_(rows, columns) {
+    : PtyProgram(TerminalLaunch(workingDirectory, arguments, rows, columns, binary)) {}
+
+PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.columns) {
+  const std::string& binary = launch.binary;
   if (access(binary.c_str(), X_OK) != 0) {
     startError_ = "no program at " + binary;
     return;
   }
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(launch.rows);
+  size.ws_col = static_cast<unsigned short>(launch.columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     startError_ = std::string("openpty: ") + std::strerror(errno);
     return;
@@ -226,10 +289,18 @@ PtyProgram::PtyProgram(const std::string& workingDirectory,
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave_, &before_);
 
+  int pipeEnds[2] = {-1, -1};
+  if (launch.input == KeyInput::Pipe && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    startError_ = std::string("pipe: ") + std::strerror(errno);
+    return;
+  }
+  if (pipeEnds[0] >= 0) fcntl(pipeEnds[0], F_SETFD, 0);  // the child's standard input
+
   // Everything the child needs is built before the fork.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : launch.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
   pid_ = fork();
@@ -239,13 +310,14 @@ PtyProgram::PtyProgram(const std::string& workingDirectory,
   }
   if (pid_ == 0) {
     close(master_);
-    if (login_tty(slave_) != 0) _exit(126);
-    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+    StartChild(launch, slave_, pipeEnds[0], argv.data());
+  }
+  if (launch.input == KeyInput::Pipe) {
+    close(pipeEnds[0]);
+    // Small enough for the pipe's buffer: written whole, then the end of input.
+    WriteAll(pipeEnds[1], launch.pipedKeys);
+    close(pipeEnds[1]);
   }
 }
 
@@ -273,15 +345,11 @@ void PtyProgram::SendKeys(const std::string& bytes) {
   // count reaches this once it has taken every key sent.
   const long long now = BytesRead();
   readTarget_ = (readTarget_ > now ? readTarget_ : now) + static_cast<long long>(bytes.size());
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    sent += static_cast<std::size_t>(n);
-  }
+  WriteAll(master_, bytes);
+}
+
+void PtyProgram::Signal(int signal) {
+  if (pid_ > 0 && !exited_) kill(pid_, signal);
 }
 
 void PtyProgram::Resize(int rows, int columns) {
@@ -308,8 +376,11 @@ void PtyProgram::Pump(int waitMs) {
 
 void PtyProgram::CheckExit() {
   if (pid_ <= 0 || exited_) return;
-  if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+  rusage usage{};
+  if (wait4(pid_, &status_, WNOHANG, &usage) == pid_) {
     exited_ = true;
+    cpuSeconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     Pump(0);  // what it wrote before it ended
   }
 }

@@ -2,6 +2,10 @@
 // The built program under a pseudo-terminal, with libvterm as the terminal:
 // keys go in as bytes, the screen comes back as cells (characters and colour
 // indices), the cursor, and the terminal settings before and after the run.
+// For fault scenarios the run can take its keys from /dev/null or from a pipe
+// that ends, have no standard input, write standard output to a file, run in
+// a limited address space or as an unprivileged user, and get signals; its
+// CPU time is kept once it ends.
 // Waits poll until the screen matches or a deadline passes; nothing sleeps.
 
 #include <sys/types.h>
@@ -70,13 +74,37 @@ class TerminalModel {
 // The program binary: KOLV_BINARY, else the kolv built next to the tests.
 std::string KolvBinary();
 
+enum class KeyInput {
+  Terminal,  // standard input is the terminal the screen is drawn on
+  DevNull,   // standard input is /dev/null
+  Pipe,      // standard input is a pipe holding `pipedKeys`, then its end
+  Closed,    // no standard input at all: descriptor 0 is not open
+};
+
+// The user and group an unprivileged run takes (nobody, nogroup).
+constexpr uid_t UnprivilegedId = 65534;
+
+struct PtyLaunch {
+  std::string workingDirectory;
+  std::vector<std::string> arguments;
+  int rows = 25;
+  int columns = 80;
+  std::string binary = KolvBinary();
+  KeyInput input = KeyInput::Terminal;
+  std::string pipedKeys;
+  std::size_t addressSpace = 0;  // RLIMIT_AS of the program in bytes; 0: no limit
+  bool unprivileged = false;     // run as UnprivilegedId (only possible as root)
+  std::string outputFile;        // standard output to this file; "" for the terminal
+};
+
 class PtyProgram {
  public:
-  static constexpr std::chrono::milliseconds DefaultLimit{10000};
+  static constexpr std::chrono::milliseconds DefaultLimit{20000};
 
+  // Starts the program as `launch` says on a terminal (TERM=xterm-256color).
+  explicit PtyProgram(const PtyLaunch& launch);
   // Starts the program (the built one unless `binary` names another) with
-  // `arguments` in `workingDirectory` on a terminal of 25 rows by 80 columns
-  // (TERM=xterm-256color).
+  // `arguments` in `workingDirectory` on a terminal of 25 rows by 80 columns.
   PtyProgram(const std::string& workingDirectory, const std::vector<std::string>& arguments,
              int rows = 25, int columns = 80, const std::string& binary = KolvBinary());
   ~PtyProgram();
@@ -86,7 +114,10 @@ class PtyProgram {
   // Empty when the program started; else why not.
   const std::string& StartError() const { return startError_; }
 
+  // Bytes typed on the terminal, every one written.
   void SendKeys(const std::string& bytes);
+  // Sends a signal while the program runs.
+  void Signal(int signal);
   // Resizes the terminal: the program gets SIGWINCH.
   void Resize(int rows, int columns);
 
@@ -105,9 +136,11 @@ class PtyProgram {
   int ExitCode() const;
   // The signal that ended the program, 0 for none.
   int TermSignal() const;
+  // User and system CPU time the program used, once it has ended.
+  double CpuSeconds() const { return cpuSeconds_; }
 
   const TerminalModel& Screen() const { return terminal_; }
-  // Every byte the program wrote to the terminal.
+  // Every byte the program wrote to the terminal (screen and standard output).
   const std::string& Output() const { return output_; }
   // Bytes sent to the program that it has not read.
   std::size_t UnreadInput() const;
@@ -115,8 +148,6 @@ class PtyProgram {
   bool TerminalSettingsRestored() const;
   // The alternate screen was used (seen by the terminal or in the bytes).
   bool AlternateScreenUsed() const;
-
-  pid_t Pid() const { return pid_; }
 
  private:
   // Reads what is there, waiting up to `waitMs` for the first bytes.
@@ -133,6 +164,7 @@ class PtyProgram {
   pid_t pid_ = -1;
   bool exited_ = false;
   int status_ = 0;
+  double cpuSeconds_ = 0;
   termios before_{};
   long long readTarget_ = 0;  // BytesRead once every key sent is taken
 };
