@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
-#include <string_view>
 #include <unordered_map>
 
+#include "base/text.h"
 #include "platform/backends.h"
 #include "platform/dos.h"
+#include "platform/host/short_names.h"
 
 namespace kolv {
 namespace {
@@ -32,27 +34,73 @@ HostTable* idleNewest;
 std::size_t idleCount;
 std::size_t tableCount;
 std::size_t entryCount;
+// The directory of the last erase, while it is known to be its table's
+// (eraseTable); the files of one directory are mostly erased one after another.
+HostTable* eraseTable;
+int eraseDescriptor = -1;
 
 // One name of a listing; the lstat is taken only where the listing gives no type.
 struct ListedName {
-  std::string Name;
+  std::uint32_t At;  // in the listing's Names
+  std::uint32_t Length;
   ino_t Ino;
   unsigned char Type;
   int StatIndex;  // into the listing's stats, or -1
 };
 
 struct Listing {
-  std::vector<ListedName> Names;
+  std::vector<char> Names;  // each NUL-terminated
+  std::vector<ListedName> Entries;
   std::vector<struct stat> Stats;
 };
+
+std::string_view NameOf(const Listing& listing, const ListedName& name) {
+  return std::string_view(listing.Names.data() + name.At, name.Length);
+}
 
 bool IsSpecialType(unsigned char type) {
   return type == DT_CHR || type == DT_BLK || type == DT_FIFO || type == DT_SOCK;
 }
 
+// Local days whose offset from UTC is the same from their first second to
+// their last: a time stamp on one of them is worked out without the time zone.
+// The stamps of one tree mostly fall on a few days.
+struct StampDay {
+  std::time_t Start;  // its first second; none before the first day is found
+  std::uint16_t Date;
+};
+constexpr std::size_t StampDays = 8;
+StampDay stampDays[StampDays];
+std::size_t stampDaysUsed;
+std::size_t stampDayNext;
+
+bool IsWholeDay(std::time_t start, const struct tm& local) {
+  std::time_t end = start + 86399;
+  struct tm first {};
+  struct tm last {};
+  return localtime_r(&start, &first) != nullptr && localtime_r(&end, &last) != nullptr &&
+         first.tm_gmtoff == local.tm_gmtoff && last.tm_gmtoff == local.tm_gmtoff &&
+         first.tm_hour == 0 && first.tm_min == 0 && first.tm_sec == 0 && last.tm_hour == 23 &&
+         last.tm_min == 59 && last.tm_sec == 59 && first.tm_mday == local.tm_mday &&
+         last.tm_mday == local.tm_mday;
+}
+
+std::uint16_t DosTime(long hour, long minute, long second) {
+  return static_cast<std::uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+
 // DOS date and time of a host time stamp, within what DOS can show.
 void DosStamp(const struct timespec& stamp, std::uint16_t& time, std::uint16_t& date) {
   std::time_t seconds = stamp.tv_sec;
+  for (std::size_t i = 0; i < stampDaysUsed; ++i) {
+    const StampDay& day = stampDays[i];
+    if (seconds >= day.Start && seconds - day.Start < 86400) {
+      long in = static_cast<long>(seconds - day.Start);
+      time = DosTime(in / 3600, in / 60 % 60, in % 60);
+      date = day.Date;
+      return;
+    }
+  }
   struct tm local {};
   if (localtime_r(&seconds, &local) == nullptr || local.tm_year < 80) {
     time = 0;
@@ -64,17 +112,27 @@ void DosStamp(const struct timespec& stamp, std::uint16_t& time, std::uint16_t& 
     date = (127 << 9) | (12 << 5) | 31;
     return;
   }
-  time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  time = DosTime(local.tm_hour, local.tm_min, local.tm_sec);
   date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
                                     local.tm_mday);
+  std::time_t start = seconds - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  if (local.tm_sec < 60 && IsWholeDay(start, local)) {
+    stampDays[stampDayNext] = StampDay{start, date};
+    stampDayNext = (stampDayNext + 1) % StampDays;
+    if (stampDaysUsed < StampDays) ++stampDaysUsed;
+  }
 }
 
-void TakeStat(const HostTable* table, HostEntry& entry, const struct stat& st) {
+void TakeStat(HostTable* table, std::uint32_t index, const struct stat& st) {
+  HostEntry& entry = table->Entries[index];
   entry.Stated = true;
-  entry.Dev = st.st_dev;
   entry.Ino = st.st_ino;
-  entry.Type = st.st_mode & S_IFMT;
-  std::uint8_t attr = entry.HostName[0] == '.' ? AttrHidden : 0;
+  entry.Type = IFTODT(st.st_mode);
+  if (st.st_dev != table->Dev) {
+    entry.OtherDevice = true;
+    table->Devices.emplace_back(index, st.st_dev);
+  }
+  std::uint8_t attr = HostNameOf(table, entry)[0] == '.' ? AttrHidden : 0;
   std::uint64_t size = 0;
   if (S_ISDIR(st.st_mode)) {
     attr |= AttrDirectory;
@@ -111,43 +169,120 @@ void ReadListing(int descriptor, Listing& listing) {
         listing.Stats.push_back(st);
       }
       if (IsSpecialType(type)) continue;
-      listing.Names.push_back(ListedName{std::string(name), d->d_ino, type, statIndex});
+      auto start = static_cast<std::uint32_t>(listing.Names.size());
+      listing.Names.insert(listing.Names.end(), name.data(), name.data() + name.size() + 1);
+      listing.Entries.push_back(
+          ListedName{start, static_cast<std::uint32_t>(name.size()), d->d_ino, type, statIndex});
     }
   }
 }
 
-bool HostNameBefore(const HostTable* table, std::uint32_t a, std::uint32_t b) {
-  const std::string& x = table->Entries[a].HostName;
-  const std::string& y = table->Entries[b].HostName;
-  return x != y ? x < y : a < b;
+// The short-name index: entry numbers in open addressing by a hash of the
+// 11-byte form, at most half full.
+std::uint32_t HashEleven(const char* eleven) {
+  std::uint32_t hash = 2166136261u;
+  for (int i = 0; i < 11; ++i) hash = (hash ^ static_cast<unsigned char>(eleven[i])) * 16777619u;
+  return hash;
 }
 
-// New entries for `names` (sorted), with their short names, and the order
-// again. The listing's names are moved into the entries.
-void AddEntries(HostTable* table, Listing& listing, const std::vector<std::size_t>& names) {
-  std::vector<std::string> hostNames;
-  hostNames.reserve(names.size());
-  for (std::size_t i : names) hostNames.push_back(std::move(listing.Names[i].Name));
-  std::vector<ShortName> shortNames;
-  shortNames.reserve(names.size());
+void PlaceInIndex(std::vector<std::uint32_t>& index, const HostTable* table, std::uint32_t entry) {
+  std::size_t mask = index.size() - 1;
+  std::size_t slot = HashEleven(table->Entries[entry].Eleven) & mask;
+  while (index[slot] != NoEntry) slot = (slot + 1) & mask;
+  index[slot] = entry;
+}
+
+void ReserveIndex(HostTable* table, std::size_t names) {
+  std::size_t size = 8;
+  while (size < names * 2) size *= 2;
+  if (size <= table->Index.size()) return;
+  std::vector<std::uint32_t> index(size, NoEntry);
+  for (std::uint32_t entry : table->Index)
+    if (entry != NoEntry) PlaceInIndex(index, table, entry);
+  table->Index = std::move(index);
+}
+
+std::uint32_t FindEleven(const HostTable* table, const char* eleven) {
+  if (table->Index.empty()) return NoEntry;
+  std::size_t mask = table->Index.size() - 1;
+  for (std::size_t slot = HashEleven(eleven) & mask;; slot = (slot + 1) & mask) {
+    std::uint32_t entry = table->Index[slot];
+    if (entry == NoEntry || std::memcmp(table->Entries[entry].Eleven, eleven, 11) == 0)
+      return entry;
+  }
+}
+
+// The text of a short name in 11-byte form: name, and '.' and extension when
+// there is one.
+void ElevenToText(const char* eleven, char (&text)[13]) {
+  std::size_t base = 8;
+  while (base > 0 && eleven[base - 1] == ' ') --base;
+  std::size_t ext = 3;
+  while (ext > 0 && eleven[8 + ext - 1] == ' ') --ext;
+  text[0] = '\0';
+  AppendText(text, sizeof text, eleven, base);
+  if (ext > 0) {
+    AppendChar(text, '.');
+    AppendText(text, sizeof text, eleven + 8, ext);
+  }
+}
+
+// The short names of a table as the name giving sees them.
+struct TableNames final : GivenNames {
+  explicit TableNames(HostTable* table) : Table(table) {}
+  bool Has(std::string_view name) const override { return FindShortName(Table, name) != NoEntry; }
+  bool Give(std::string_view name, std::uint32_t entry) override {
+    HostEntry& named = Table->Entries[entry];
+    ToElevenBytes(name.data(), name.size(), named.Eleven);
+    if (FindEleven(Table, named.Eleven) != NoEntry) return false;
+    named.Named = true;
+    ReserveIndex(Table, ++Table->IndexUsed);
+    PlaceInIndex(Table->Index, Table, entry);
+    return true;
+  }
+  HostTable* Table;
+};
+
+bool HostNameBefore(const HostTable* table, std::uint32_t a, std::uint32_t b) {
+  int order = std::strcmp(HostNameOf(table, table->Entries[a]), HostNameOf(table, table->Entries[b]));
+  return order != 0 ? order < 0 : a < b;
+}
+
+// New entries for the listing's names `picks` (sorted), with their short
+// names, and the order again. A new table takes over the listing's names.
+void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint32_t>& picks) {
   auto first = static_cast<std::uint32_t>(table->Entries.size());
-  AssignShortNames(hostNames, first, table->Names, shortNames);
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    const ListedName& listed = listing.Names[names[k]];
+  bool takeAll = table->Names.empty();
+  if (takeAll) table->Names = std::move(listing.Names);
+  table->Entries.reserve(first + picks.size());
+  table->Order.reserve(first + picks.size());
+  for (std::uint32_t pick : picks) {
+    const ListedName& listed = listing.Entries[pick];
     HostEntry entry{};
-    entry.HostName = std::move(hostNames[k]);
-    entry.Short = shortNames[k];
-    ToElevenBytes(entry.Short.Text, sizeof entry.Short.Text, entry.Eleven);
+    entry.NameAt = listed.At;
+    if (!takeAll) {
+      entry.NameAt = static_cast<std::uint32_t>(table->Names.size());
+      const char* name = listing.Names.data() + listed.At;
+      table->Names.insert(table->Names.end(), name, name + listed.Length + 1);
+    }
     entry.ListedIno = listed.Ino;
     entry.ListedType = listed.Type;
-    entry.Child = nullptr;
-    table->Entries.push_back(std::move(entry));
-    if (listed.StatIndex >= 0) TakeStat(table, table->Entries.back(), listing.Stats[listed.StatIndex]);
-    table->Order.push_back(first + static_cast<std::uint32_t>(k));
+    table->Entries.push_back(entry);
+    auto index = static_cast<std::uint32_t>(table->Entries.size() - 1);
+    if (listed.StatIndex >= 0) TakeStat(table, index, listing.Stats[listed.StatIndex]);
+    table->Order.push_back(index);
   }
-  entryCount += names.size();
+  std::vector<std::string_view> hostNames;
+  hostNames.reserve(picks.size());
+  for (std::uint32_t k = 0; k < picks.size(); ++k)
+    hostNames.emplace_back(HostNameOf(table, table->Entries[first + k]), listing.Entries[picks[k]].Length);
+  std::vector<ShortName> shortNames(picks.size());
+  ReserveIndex(table, table->IndexUsed + picks.size());
+  TableNames given(table);
+  AssignShortNames(hostNames.data(), hostNames.size(), first, given, shortNames.data());
+  entryCount += picks.size();
   // The new entries are in order among themselves and come after the old.
-  auto added = table->Order.end() - static_cast<std::ptrdiff_t>(names.size());
+  auto added = table->Order.end() - static_cast<std::ptrdiff_t>(picks.size());
   std::inplace_merge(table->Order.begin(), added, table->Order.end(),
                      [table](std::uint32_t a, std::uint32_t b) { return HostNameBefore(table, a, b); });
 }
@@ -161,16 +296,19 @@ HostTable* NewTable(HostTable* parent, std::uint32_t entry, int descriptor, cons
   table->Ino = st.st_ino;
   DosStamp(st.st_mtim, table->Time, table->Date);
   table->Descriptor = descriptor;
+  table->PathDescriptor = -1;
   withDescriptor.push_back(table);
   lastRead = table;
   ++tableCount;
 
   Listing listing;
   ReadListing(descriptor, listing);
-  std::sort(listing.Names.begin(), listing.Names.end(),
-            [](const ListedName& a, const ListedName& b) { return a.Name < b.Name; });
-  std::vector<std::size_t> all(listing.Names.size());
-  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  std::sort(listing.Entries.begin(), listing.Entries.end(),
+            [&listing](const ListedName& a, const ListedName& b) {
+              return NameOf(listing, a) < NameOf(listing, b);
+            });
+  std::vector<std::uint32_t> all(listing.Entries.size());
+  for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
   AddEntries(table, listing, all);
   return table;
 }
@@ -208,9 +346,11 @@ void CloseDescriptor(HostTable* table) {
 
 void DeleteTable(HostTable* table) {
   if (table == lastRead) lastRead = nullptr;
+  if (table == eraseTable) DropEraseDescriptor();
   for (HostEntry& entry : table->Entries)
     if (entry.Child != nullptr) DeleteTable(entry.Child);
   if (table->Descriptor >= 0) close(table->Descriptor);
+  if (table->PathDescriptor >= 0) close(table->PathDescriptor);
   entryCount -= table->Entries.size();
   --tableCount;
   delete table;
@@ -237,8 +377,8 @@ int Descriptor(HostTable* table) {
   } else {
     int base = Descriptor(table->Parent);
     if (base < 0) return -1;
-    const std::string& name = table->Parent->Entries[table->EntryInParent].HostName;
-    descriptor = openat(base, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const char* name = HostNameOf(table->Parent, table->Parent->Entries[table->EntryInParent]);
+    descriptor = openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }
   if (descriptor < 0) return -1;
   struct stat st;
@@ -249,6 +389,52 @@ int Descriptor(HostTable* table) {
   }
   table->Descriptor = descriptor;
   withDescriptor.push_back(table);
+  return descriptor;
+}
+
+// A new descriptor (O_PATH) of the table's directory, every component opened
+// afresh below the drive's root without following links. The root's own is
+// opened once and kept. -1 with `code` set when that fails.
+int OpenDirectoryAfresh(const HostTable* table, int& code) {
+  std::vector<const HostTable*> chain;
+  for (const HostTable* at = table; at != nullptr; at = at->Parent) chain.push_back(at);
+  HostTable* root = const_cast<HostTable*>(chain.back());
+  std::size_t levels = chain.size() - 1;
+  if (levels == 0 || root->PathDescriptor < 0) {
+    int descriptor = open(root->RootPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+      code = DirectoryErrorCode(errno);
+      return -1;
+    }
+    if (levels == 0) return descriptor;
+    root->PathDescriptor = descriptor;
+  }
+  // The whole path below the root in one call that follows no link, where
+  // the kernel has it.
+  std::string below;
+  for (std::size_t i = levels; i > 0; --i) {
+    if (!below.empty()) below += '/';
+    below += HostNameOf(chain[i], chain[i]->Entries[chain[i - 1]->EntryInParent]);
+  }
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  auto descriptor =
+      static_cast<int>(syscall(SYS_openat2, root->PathDescriptor, below.c_str(), &how, sizeof how));
+  if (descriptor < 0 && (errno == ENOSYS || errno == ENAMETOOLONG || errno == EPERM)) {
+    // Component by component.
+    descriptor = root->PathDescriptor;
+    for (std::size_t i = levels; i > 0 && descriptor >= 0; --i) {
+      const HostTable* child = chain[i - 1];
+      const char* name = HostNameOf(chain[i], chain[i]->Entries[child->EntryInParent]);
+      int next = openat(descriptor, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int error = errno;
+      if (descriptor != root->PathDescriptor) close(descriptor);
+      errno = error;
+      descriptor = next;
+    }
+  }
+  if (descriptor < 0) code = DirectoryErrorCode(errno);
   return descriptor;
 }
 
@@ -282,7 +468,19 @@ HostTable* ReadRootTable(const std::string& rootPath, int& code) {
 }
 
 bool IsDirectoryEntry(const HostEntry& entry) {
-  return entry.Stated ? S_ISDIR(entry.Type) : entry.ListedType == DT_DIR;
+  return (entry.Stated ? entry.Type : entry.ListedType) == DT_DIR;
+}
+
+void ShortNameOf(const HostEntry& entry, char (&text)[13]) {
+  text[0] = '\0';
+  if (entry.Named) ElevenToText(entry.Eleven, text);
+}
+
+dev_t DeviceOf(const HostTable* table, std::uint32_t index) {
+  if (!table->Entries[index].OtherDevice) return table->Dev;
+  for (const auto& [entry, device] : table->Devices)
+    if (entry == index) return device;
+  return table->Dev;
 }
 
 HostTable* ChildTable(HostTable* parent, std::uint32_t index, int& code) {
@@ -293,7 +491,7 @@ HostTable* ChildTable(HostTable* parent, std::uint32_t index, int& code) {
   }
   int base = Descriptor(parent);
   int descriptor = base < 0 ? -1
-                            : openat(base, entry.HostName.c_str(),
+                            : openat(base, HostNameOf(parent, entry),
                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;
   if (descriptor < 0 || fstat(descriptor, &st) != 0) {
@@ -303,14 +501,14 @@ HostTable* ChildTable(HostTable* parent, std::uint32_t index, int& code) {
   }
   // The directory as it was listed, or none: another one now under its name
   // is not what the name stood for. (A mount point lists the inode beneath it.)
-  bool replaced = entry.Stated ? (st.st_dev != entry.Dev || st.st_ino != entry.Ino)
+  bool replaced = entry.Stated ? (st.st_dev != DeviceOf(parent, index) || st.st_ino != entry.Ino)
                                : (st.st_dev == parent->Dev && st.st_ino != entry.ListedIno);
   if (replaced) {
     close(descriptor);
     code = DosPathNotFound;
     return nullptr;
   }
-  if (!entry.Stated) TakeStat(parent, entry, st);
+  if (!entry.Stated) TakeStat(parent, index, st);
   HostTable* table = NewTable(parent, index, descriptor, st);
   entry.Child = table;
   ++parent->Children;
@@ -327,33 +525,35 @@ void RefreshTable(HostTable* table) {
   Listing listing;
   ReadListing(descriptor, listing);
 
-  std::unordered_map<std::string_view, std::size_t> listed;
-  for (std::size_t i = 0; i < listing.Names.size(); ++i) listed.emplace(listing.Names[i].Name, i);
-  std::vector<bool> known(listing.Names.size(), false);
+  std::unordered_map<std::string_view, std::uint32_t> listed;
+  for (std::uint32_t i = 0; i < listing.Entries.size(); ++i)
+    listed.emplace(NameOf(listing, listing.Entries[i]), i);
+  std::vector<bool> known(listing.Entries.size(), false);
   for (HostEntry& entry : table->Entries) {
     if (entry.Gone) continue;
-    auto found = listed.find(entry.HostName);
-    if (found == listed.end() || listing.Names[found->second].Ino != entry.ListedIno) {
+    auto found = listed.find(HostNameOf(table, entry));
+    if (found == listed.end() || listing.Entries[found->second].Ino != entry.ListedIno) {
       entry.Gone = true;
     } else {
       known[found->second] = true;
     }
   }
-  std::vector<std::size_t> added;
-  for (std::size_t i = 0; i < listing.Names.size(); ++i)
+  std::vector<std::uint32_t> added;
+  for (std::uint32_t i = 0; i < listing.Entries.size(); ++i)
     if (!known[i]) added.push_back(i);
-  std::sort(added.begin(), added.end(), [&listing](std::size_t a, std::size_t b) {
-    return listing.Names[a].Name < listing.Names[b].Name;
+  std::sort(added.begin(), added.end(), [&listing](std::uint32_t a, std::uint32_t b) {
+    return NameOf(listing, listing.Entries[a]) < NameOf(listing, listing.Entries[b]);
   });
   AddEntries(table, listing, added);
 }
 
-bool StatEntry(HostTable* table, HostEntry& entry) {
+bool StatEntry(HostTable* table, std::uint32_t index) {
+  HostEntry& entry = table->Entries[index];
   if (entry.Stated) return true;
   int descriptor = Descriptor(table);
   if (descriptor < 0) return false;
   struct stat st;
-  if (fstatat(descriptor, entry.HostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(descriptor, HostNameOf(table, entry), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) entry.Gone = true;
     return false;
   }
@@ -361,62 +561,49 @@ bool StatEntry(HostTable* table, HostEntry& entry) {
     entry.Gone = true;
     return false;
   }
-  TakeStat(table, entry, st);
+  TakeStat(table, index, st);
   return true;
 }
 
-std::uint32_t FindShortName(const HostTable* table, const std::string& name) {
-  auto found = table->Names.find(name);
-  return found == table->Names.end() ? NoEntry : found->second;
+std::uint32_t FindShortName(const HostTable* table, std::string_view name) {
+  // Every name given is in the form its 11 bytes are written back to, so a
+  // name in any other form names nothing.
+  if (name.size() > 12) return NoEntry;
+  ElevenBytes eleven;
+  ToElevenBytes(name.data(), name.size(), eleven);
+  char text[13];
+  ElevenToText(eleven, text);
+  if (name != std::string_view(text, TextLength(text))) return NoEntry;
+  return FindEleven(table, eleven);
 }
 
-std::uint32_t FindHostName(const HostTable* table, const std::string& name) {
+std::uint32_t FindHostName(const HostTable* table, std::string_view name) {
   auto at = std::lower_bound(table->Order.begin(), table->Order.end(), name,
-                             [table](std::uint32_t index, const std::string& key) {
-                               return table->Entries[index].HostName < key;
+                             [table](std::uint32_t index, std::string_view key) {
+                               return std::string_view(HostNameOf(table, table->Entries[index])) < key;
                              });
-  for (; at != table->Order.end() && table->Entries[*at].HostName == name; ++at)
+  for (; at != table->Order.end() && HostNameOf(table, table->Entries[*at]) == name; ++at)
     if (!table->Entries[*at].Gone) return *at;
   return NoEntry;
 }
 
-int OpenDirectoryAfresh(const HostTable* table, int& code) {
-  std::vector<const HostTable*> chain;
-  for (const HostTable* at = table; at != nullptr; at = at->Parent) chain.push_back(at);
-  int descriptor = open(chain.back()->RootPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  // Levels still to open, component by component.
-  std::size_t levels = chain.size() - 1;
-  if (descriptor >= 0 && levels > 0) {
-    // The whole path below the root in one call that follows no link, where
-    // the kernel has it.
-    std::string below;
-    for (std::size_t i = levels; i > 0; --i) {
-      if (!below.empty()) below += '/';
-      below += chain[i]->Entries[chain[i - 1]->EntryInParent].HostName;
-    }
-    open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    auto next = static_cast<int>(syscall(SYS_openat2, descriptor, below.c_str(), &how, sizeof how));
-    if (next >= 0 || (errno != ENOSYS && errno != ENAMETOOLONG && errno != EPERM)) {
-      int error = errno;
-      close(descriptor);
-      errno = error;
-      descriptor = next;
-      levels = 0;
-    }
-  }
-  for (std::size_t i = levels; i > 0 && descriptor >= 0; --i) {
-    const HostTable* child = chain[i - 1];
-    const std::string& name = chain[i]->Entries[child->EntryInParent].HostName;
-    int next = openat(descriptor, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int error = errno;
-    close(descriptor);
-    errno = error;
-    descriptor = next;
-  }
-  if (descriptor < 0) code = DirectoryErrorCode(errno);
+int EraseDescriptor(HostTable* table, bool& reused, int& code) {
+  reused = table == eraseTable && eraseDescriptor >= 0;
+  if (reused) return eraseDescriptor;
+  DropEraseDescriptor();
+  int descriptor = OpenDirectoryAfresh(table, code);
+  if (descriptor < 0) return -1;
+  struct stat st;
+  eraseDescriptor = descriptor;
+  if (fstat(descriptor, &st) == 0 && st.st_dev == table->Dev && st.st_ino == table->Ino)
+    eraseTable = table;
   return descriptor;
+}
+
+void DropEraseDescriptor() {
+  if (eraseDescriptor >= 0) close(eraseDescriptor);
+  eraseDescriptor = -1;
+  eraseTable = nullptr;
 }
 
 void AddSearch(HostTable* table) {
@@ -430,6 +617,12 @@ void RemoveSearch(HostTable* table) {
 }
 
 void KeepTable(HostTable* table) {
+  if (!table->Kept) {
+    // Kept for the run: no room left over for growth.
+    table->Names.shrink_to_fit();
+    table->Entries.shrink_to_fit();
+    table->Order.shrink_to_fit();
+  }
   table->Kept = true;
   Settle(table);
 }
@@ -443,6 +636,7 @@ void EndTableWork() {
 }
 
 void ForgetTables() {
+  DropEraseDescriptor();
   for (HostTable* root : roots) DeleteTable(root);
   roots.clear();
   withDescriptor.clear();
@@ -453,6 +647,10 @@ void ForgetTables() {
   entryCount = 0;
 }
 
-TableCounts CountTables() { return TableCounts{tableCount, entryCount, withDescriptor.size()}; }
+TableCounts CountTables() {
+  std::size_t descriptors = withDescriptor.size() + (eraseDescriptor >= 0 ? 1 : 0);
+  for (const HostTable* root : roots) descriptors += root->PathDescriptor >= 0 ? 1 : 0;
+  return TableCounts{tableCount, entryCount, descriptors};
+}
 
 }  // namespace kolv

@@ -2,39 +2,41 @@
 // Host directories as DOS sees them: one table per directory, read with one
 // listing pass, holding each entry's short name and, once it has been looked
 // at (one lstat), its attributes and identity. Tables are kept while a name
-// from them may still be used and dropped some time after that.
+// from them may still be used and dropped some time after that. A table keeps
+// its host names in one block and finds short names through an index of entry
+// numbers, so an entry costs little more than its record and its name.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_match.h"
-#include "platform/host/short_names.h"
 
 namespace kolv {
 
 struct HostTable;
 
 struct HostEntry {
-  std::string HostName;
-  ShortName Short;
-  ElevenBytes Eleven;        // Short in 11-byte form, for matching
   ino_t ListedIno;           // as the listing gave it
-  unsigned char ListedType;  // DT_DIR, DT_REG, DT_LNK, ...
-  bool Gone;                 // no longer the entry it was; its name stays taken
-  bool Stated;               // the fields below are set
-  dev_t Dev;                 // identity: device, inode, file type
-  ino_t Ino;
-  mode_t Type;
-  std::uint8_t Attr;
+  ino_t Ino;                 // identity once stated: inode, file type (DT_) and device
+  HostTable* Child;          // the table of this directory, while there is one
+  std::uint32_t NameAt;      // the host name in the table's Names, NUL-terminated
+  std::uint32_t Size;
   std::uint16_t Time;
   std::uint16_t Date;
-  std::uint32_t Size;
-  HostTable* Child;          // the table of this directory, while there is one
+  ElevenBytes Eleven;        // the short name in 11-byte form, when Named
+  std::uint8_t Attr;
+  unsigned char ListedType;  // DT_DIR, DT_REG, DT_LNK, ...
+  unsigned char Type;
+  bool Named;                // it has a short name
+  bool Gone;                 // no longer the entry it was; its name stays taken
+  bool Stated;               // the fields of the lstat are set
+  bool OtherDevice;          // its device is not the table's: see Devices
 };
 
 struct HostTable {
@@ -45,10 +47,14 @@ struct HostTable {
   ino_t Ino;
   std::uint16_t Time;
   std::uint16_t Date;
-  std::deque<HostEntry> Entries;    // numbered in the order they came
+  std::vector<char> Names;           // host names, each NUL-terminated
+  std::vector<HostEntry> Entries;    // numbered in the order they came
   std::vector<std::uint32_t> Order;  // every entry, by host name bytes
-  ShortNameMap Names;
+  std::vector<std::uint32_t> Index;  // entries by short name, open addressing; NoEntry is free
+  std::uint32_t IndexUsed;
+  std::vector<std::pair<std::uint32_t, dev_t>> Devices;  // entries on another device
   int Descriptor;              // open only while searches run in it, else -1
+  int PathDescriptor;          // a drive's root: O_PATH, for erasing below it; else -1
   std::uint32_t Searches;      // searches running in it
   std::uint32_t Children;      // child tables in memory
   bool Kept;                   // names from it are in use: kept for the run
@@ -57,6 +63,8 @@ struct HostTable {
   HostTable* IdlePrev;
   HostTable* IdleNext;
 };
+
+constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
 
 // A DOS error code for a failure to open a directory of a path.
 int DirectoryErrorCode(int error);
@@ -73,25 +81,40 @@ HostTable* ChildTable(HostTable* parent, std::uint32_t entry, int& code);
 // True when the entry is (as far as is known) a directory.
 bool IsDirectoryEntry(const HostEntry& entry);
 
+// The entry's host name.
+inline const char* HostNameOf(const HostTable* table, const HostEntry& entry) {
+  return table->Names.data() + entry.NameAt;
+}
+
+// The entry's short name, empty when it has none.
+void ShortNameOf(const HostEntry& entry, char (&text)[13]);
+
+// The device the entry is on, once stated.
+dev_t DeviceOf(const HostTable* table, std::uint32_t entry);
+
 // Reads a table changed by us again when no search runs in it: known entries
 // keep their names, entries that went stay taken, new ones get new names.
 void RefreshTable(HostTable* table);
 
 // Looks at the entry (lstat, once). False when it has gone or cannot be seen.
-bool StatEntry(HostTable* table, HostEntry& entry);
-
-constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
+bool StatEntry(HostTable* table, std::uint32_t entry);
 
 // The number of the entry of this short name, gone or not, or NoEntry.
-std::uint32_t FindShortName(const HostTable* table, const std::string& name);
+std::uint32_t FindShortName(const HostTable* table, std::string_view name);
 
 // The number of the present entry of this host name, or NoEntry.
-std::uint32_t FindHostName(const HostTable* table, const std::string& name);
+std::uint32_t FindHostName(const HostTable* table, std::string_view name);
 
-// A new descriptor of the table's directory, every component opened afresh
-// from the drive's root without following links (O_PATH). -1 with `code`
-// set when that fails.
-int OpenDirectoryAfresh(const HostTable* table, int& code);
+// A descriptor (O_PATH) of the table's directory to erase in, owned here and
+// valid until the next call: the one of the last erase when that was in this
+// table (`reused` set), else one opened afresh from the drive's root without
+// following links, and kept for the next erase when it is the directory the
+// table was read from. -1 with `code` set when that fails.
+int EraseDescriptor(HostTable* table, bool& reused, int& code);
+
+// The kept descriptor is not used again: an erase through it failed, and the
+// directory is to be opened afresh.
+void DropEraseDescriptor();
 
 // Counting searches in a table, and keeping it for the run.
 void AddSearch(HostTable* table);

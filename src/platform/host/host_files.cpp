@@ -174,8 +174,8 @@ void PutEntry(SearchRecord& rec, const char* name, std::uint8_t attr, std::uint1
 }
 
 // Before any lstat: what the listing and the name alone rule out.
-bool MayBeSelected(const HostEntry& entry, std::uint8_t mask) {
-  if (entry.HostName[0] == '.' && (mask & AttrHidden) == 0) return false;
+bool MayBeSelected(const HostTable* table, const HostEntry& entry, std::uint8_t mask) {
+  if (HostNameOf(table, entry)[0] == '.' && (mask & AttrHidden) == 0) return false;
   return entry.Stated || entry.ListedType != DT_DIR || (mask & AttrDirectory) != 0;
 }
 
@@ -196,12 +196,15 @@ bool Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
       const HostTable* of = position == 0 ? table : table->Parent;
       PutEntry(rec, name, AttrDirectory, of->Time, of->Date, 0);
     } else {
-      HostEntry& entry = table->Entries[table->Order[position - dots]];
-      if (entry.Gone || entry.Short.Text[0] == '\0') continue;
+      std::uint32_t number = table->Order[position - dots];
+      const HostEntry& entry = table->Entries[number];
+      if (entry.Gone || !entry.Named) continue;
       if (!ElevenBytesMatch(search.Pattern, entry.Eleven)) continue;
-      if (!MayBeSelected(entry, search.Mask) || !StatEntry(table, entry)) continue;
+      if (!MayBeSelected(table, entry, search.Mask) || !StatEntry(table, number)) continue;
       if (!AttributeSelected(entry.Attr, search.Mask)) continue;
-      PutEntry(rec, entry.Short.Text, entry.Attr, entry.Time, entry.Date, entry.Size);
+      char name[13];
+      ShortNameOf(entry, name);
+      PutEntry(rec, name, entry.Attr, entry.Time, entry.Date, entry.Size);
       // A file found by a file search may be listed and erased later by this
       // name: the table stays.
       if ((search.Mask & AttrDirectory) == 0 && (entry.Attr & AttrDirectory) == 0) KeepTable(table);
@@ -255,32 +258,45 @@ int EraseErrorCode(int error, bool directoryPresent) {
   return DirectoryErrorCode(error);
 }
 
-// Removes the entry when it is still the one that was listed under its name.
-int EraseEntry(HostTable* table, HostEntry& entry) {
-  int code = DosOk;
-  int descriptor = OpenDirectoryAfresh(table, code);
-  if (descriptor < 0) return code;
-  const char* name = entry.HostName.c_str();
+// Removes the entry through a descriptor of its directory when it is still
+// the one that was listed under its name.
+int EraseThrough(int descriptor, const HostTable* table, std::uint32_t index) {
+  const HostEntry& entry = table->Entries[index];
+  const char* name = HostNameOf(table, entry);
   struct stat st;
-  if (fstatat(descriptor, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    code = EraseErrorCode(errno, true);
-  } else if (entry.Stated ? (st.st_dev != entry.Dev || st.st_ino != entry.Ino ||
-                             (st.st_mode & S_IFMT) != entry.Type)
-                          : (st.st_ino != entry.ListedIno || IFTODT(st.st_mode) != entry.ListedType)) {
-    code = DosFileNotFound;
-  } else if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)) {
-    code = DosAccessDenied;
-  } else if (unlinkat(descriptor, name, 0) != 0) {
-    int error = errno;
-    struct stat directory;
-    bool present = fstat(descriptor, &directory) == 0 && directory.st_nlink > 0;
-    code = EraseErrorCode(error, present);
+  if (fstatat(descriptor, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EraseErrorCode(errno, true);
+  if (entry.Stated ? (st.st_dev != DeviceOf(table, index) || st.st_ino != entry.Ino ||
+                      IFTODT(st.st_mode) != entry.Type)
+                   : (st.st_ino != entry.ListedIno || IFTODT(st.st_mode) != entry.ListedType))
+    return DosFileNotFound;
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0))
+    return DosAccessDenied;
+  if (unlinkat(descriptor, name, 0) == 0) return DosOk;
+  int error = errno;
+  struct stat directory;
+  bool present = fstat(descriptor, &directory) == 0 && directory.st_nlink > 0;
+  return EraseErrorCode(error, present);
+}
+
+int EraseEntry(HostTable* table, std::uint32_t index) {
+  int code = DosOk;
+  bool reused = false;
+  int descriptor = EraseDescriptor(table, reused, code);
+  if (descriptor < 0) return code;
+  code = EraseThrough(descriptor, table, index);
+  if (code != DosOk && reused) {
+    // The directory kept from the last erase may not be where its path leads
+    // now: what failed there is tried again on the path.
+    DropEraseDescriptor();
+    code = DosOk;
+    descriptor = EraseDescriptor(table, reused, code);
+    if (descriptor < 0) return code;
+    code = EraseThrough(descriptor, table, index);
   }
-  close(descriptor);
   // Erased, or not what was listed any more: the name stays taken, and the
   // directory is read again before it is searched again.
   if (code == DosOk || code == DosFileNotFound) {
-    entry.Gone = true;
+    table->Entries[index].Gone = true;
     table->Stale = true;
     KeepTable(table);
   }
@@ -295,7 +311,7 @@ int HostErase(const char* name) {
     std::uint32_t index = FindShortName(directory, path.Last);
     code = index == NoEntry || directory->Entries[index].Gone
                ? DosFileNotFound
-               : EraseEntry(directory, directory->Entries[index]);
+               : EraseEntry(directory, index);
   }
   EndTableWork();
   return code;
@@ -311,7 +327,9 @@ int HostGetDir(std::uint8_t number, char* dir, std::size_t size) {
   if (table == nullptr) return DosPathNotFound;
   std::string form;
   for (; table->Parent != nullptr; table = table->Parent) {
-    std::string name = table->Parent->Entries[table->EntryInParent].Short.Text;
+    char text[13];
+    ShortNameOf(table->Parent->Entries[table->EntryInParent], text);
+    std::string name = text;
     form = form.empty() ? name : name + "\\" + form;
   }
   // A path that does not fit is never cut: a cut one could name another directory.

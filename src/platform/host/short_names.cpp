@@ -1,7 +1,5 @@
 #include "platform/host/short_names.h"
 
-#include <string_view>
-
 #include "base/text.h"
 
 namespace kolv {
@@ -23,31 +21,37 @@ bool IsDeviceName(std::string_view base) {
          base[3] >= '1' && base[3] <= '9';
 }
 
-// The upper-case form of a host name that is a legal 8.3 name and no device;
-// empty for every other name.
-std::string PlainForm(const std::string& host) {
+// The upper-case form of a host name that is a legal 8.3 name and no device,
+// into `form`; false (and `form` empty) for every other name.
+bool PlainForm(std::string_view host, char (&form)[13]) {
+  form[0] = '\0';
   // Name, dot and extension: never more than 12 characters.
-  if (host.size() > 12) return {};
-  std::string upper;
-  for (char c : host) upper.push_back(UpperCaseChar(c));
-  std::size_t dot = upper.find('.');
-  std::string_view base(upper.data(), dot == std::string::npos ? upper.size() : dot);
-  std::string_view ext;
-  if (dot != std::string::npos) ext = std::string_view(upper).substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return {};
-  if (dot != std::string::npos && ext.empty()) return {};
-  for (char c : base)
-    if (!IsShortNameChar(c)) return {};
-  for (char c : ext)
-    if (!IsShortNameChar(c)) return {};
-  if (IsDeviceName(base)) return {};
-  return upper;
+  if (host.empty() || host.size() > 12) return false;
+  std::size_t dot = host.find('.');
+  std::size_t baseLength = dot == std::string_view::npos ? host.size() : dot;
+  std::size_t extLength = dot == std::string_view::npos ? 0 : host.size() - dot - 1;
+  if (baseLength == 0 || baseLength > 8 || extLength > 3) return false;
+  if (dot != std::string_view::npos && extLength == 0) return false;
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    char c = UpperCaseChar(host[i]);
+    if (i != dot && !IsShortNameChar(c)) {
+      form[0] = '\0';
+      return false;
+    }
+    AppendChar(form, c);
+  }
+  if (IsDeviceName(std::string_view(form, baseLength))) {
+    form[0] = '\0';
+    return false;
+  }
+  return true;
 }
 
-// What a tail name is made of: the base (not yet cut) and the extension.
+// What a tail name is made of: the base (no more than a tail keeps of it) and
+// the extension.
 struct TailParts {
-  std::string Base;
-  std::string Ext;
+  char Base[7];
+  char Ext[4];
 };
 
 char TailChar(char c) {
@@ -56,68 +60,97 @@ char TailChar(char c) {
 
 // Upper-case without spaces and leading dots; the last dot divides base and
 // extension and every dot before it goes.
-TailParts TailOf(const std::string& host) {
-  std::string text;
-  for (char c : host)
-    if (c != ' ' && !(c == '.' && text.empty())) text.push_back(UpperCaseChar(c));
-  std::size_t last = text.rfind('.');
-  TailParts parts;
-  for (std::size_t i = 0; i < text.size() && i < last; ++i)
-    if (text[i] != '.') parts.Base.push_back(TailChar(text[i]));
-  if (last != std::string::npos)
-    for (std::size_t i = last + 1; i < text.size() && parts.Ext.size() < 3; ++i)
-      parts.Ext.push_back(TailChar(text[i]));
+TailParts TailOf(std::string_view host) {
+  // Where the text without spaces and leading dots begins, and its last dot.
+  std::size_t start = 0;
+  while (start < host.size() && (host[start] == ' ' || host[start] == '.')) ++start;
+  std::size_t last = host.rfind('.');
+  if (last != std::string_view::npos && last < start) last = std::string_view::npos;
+  TailParts parts{};
+  std::size_t baseEnd = last == std::string_view::npos ? host.size() : last;
+  for (std::size_t i = start; i < baseEnd && TextLength(parts.Base) < 6; ++i)
+    if (host[i] != '.' && host[i] != ' ') AppendChar(parts.Base, TailChar(UpperCaseChar(host[i])));
+  if (last != std::string_view::npos)
+    for (std::size_t i = last + 1; i < host.size() && TextLength(parts.Ext) < 3; ++i)
+      if (host[i] != ' ') AppendChar(parts.Ext, TailChar(UpperCaseChar(host[i])));
   return parts;
 }
 
 // BASE~N.EXT, the base cut so that the name stays within 8 characters.
-std::string TailName(const TailParts& parts, std::uint32_t number) {
-  std::string digits = std::to_string(number);
-  std::size_t keep = 7 - digits.size();
+void TailName(const TailParts& parts, std::uint32_t number, char (&name)[13]) {
+  char digits[8] = {};
+  std::size_t count = 0;
+  for (std::uint32_t n = number; n > 0 || count == 0; n /= 10) ++count;
+  for (std::size_t i = count, n = number; i > 0; --i, n /= 10) digits[i - 1] = static_cast<char>('0' + n % 10);
+  std::size_t keep = 7 - count;
   if (keep > 6) keep = 6;
-  std::string name = parts.Base.substr(0, keep) + "~" + digits;
-  if (!parts.Ext.empty()) name += "." + parts.Ext;
-  return name;
+  name[0] = '\0';
+  AppendText(name, sizeof name, parts.Base, keep);
+  AppendChar(name, '~');
+  AppendText(name, digits);
+  if (parts.Ext[0] != '\0') {
+    AppendChar(name, '.');
+    AppendText(name, parts.Ext);
+  }
 }
+
+struct MapNames final : GivenNames {
+  explicit MapNames(ShortNameMap& map) : Map(map) {}
+  bool Has(std::string_view name) const override { return Map.count(std::string(name)) != 0; }
+  bool Give(std::string_view name, std::uint32_t entry) override {
+    return Map.emplace(std::string(name), entry).second;
+  }
+  ShortNameMap& Map;
+};
 
 }  // namespace
 
-void AssignShortNames(const std::vector<std::string>& hostNames, std::uint32_t firstEntry,
-                      ShortNameMap& given, std::vector<ShortName>& out) {
-  given.reserve(given.size() + hostNames.size());
-  std::size_t first = out.size();
-  out.resize(first + hostNames.size());
+void AssignShortNames(const std::string_view* hostNames, std::size_t count,
+                      std::uint32_t firstEntry, GivenNames& given, ShortName* out) {
   // Legal names first: each keeps its form unless an earlier entry has it.
-  // Once they are in `given`, tails keep clear of every legal name of the
-  // batch, also of those that come later in the order.
-  std::vector<bool> named(hostNames.size(), false);
-  for (std::size_t i = 0; i < hostNames.size(); ++i) {
-    std::string name = PlainForm(hostNames[i]);
-    if (name.empty() || !given.emplace(name, firstEntry + static_cast<std::uint32_t>(i)).second)
-      continue;
-    CopyText(out[first + i].Text, sizeof out[first + i].Text, name.c_str(), name.size() + 1);
-    named[i] = true;
+  // Once they are given, tails keep clear of every legal name of the batch,
+  // also of those that come later in the order.
+  std::vector<bool> named(count, false);
+  for (std::size_t i = 0; i < count; ++i) {
+    char form[13];
+    named[i] = PlainForm(hostNames[i], form) &&
+               given.Give(std::string_view(form, TextLength(form)),
+                          firstEntry + static_cast<std::uint32_t>(i));
+    if (named[i]) CopyText(out[i].Text, form);
+    else out[i].Text[0] = '\0';
   }
   // Per base and extension, the number to try next: the numbers below it are
   // taken, and taken names are never given back.
   std::unordered_map<std::string, std::uint32_t> nextNumber;
-  for (std::size_t i = 0; i < hostNames.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (named[i]) continue;
     TailParts parts = TailOf(hostNames[i]);
-    std::uint32_t& number = nextNumber[parts.Base.substr(0, 6) + "." + parts.Ext];
+    char key[12];
+    JoinText(key, parts.Base, '.', parts.Ext);
+    std::uint32_t& number = nextNumber[key];
     if (number == 0) number = 1;
-    std::string name;
     for (; number <= LastTailNumber; ++number) {
-      std::string candidate = TailName(parts, number);
-      if (given.count(candidate) == 0) {
-        name = candidate;
+      char candidate[13];
+      TailName(parts, number, candidate);
+      std::string_view text(candidate, TextLength(candidate));
+      if (!given.Has(text)) {
+        CopyText(out[i].Text, candidate);
+        given.Give(text, firstEntry + static_cast<std::uint32_t>(i));
         ++number;
         break;
       }
     }
-    CopyText(out[first + i].Text, sizeof out[first + i].Text, name.c_str(), name.size() + 1);
-    if (!name.empty()) given.emplace(name, firstEntry + static_cast<std::uint32_t>(i));
   }
+}
+
+void AssignShortNames(const std::vector<std::string>& hostNames, std::uint32_t firstEntry,
+                      ShortNameMap& given, std::vector<ShortName>& out) {
+  given.reserve(given.size() + hostNames.size());
+  std::vector<std::string_view> views(hostNames.begin(), hostNames.end());
+  std::size_t first = out.size();
+  out.resize(first + hostNames.size());
+  MapNames names(given);
+  AssignShortNames(views.data(), views.size(), firstEntry, names, out.data() + first);
 }
 
 }  // namespace kolv
