@@ -24,10 +24,7 @@ class UsageDecisionTest : public ::testing::TestWithParam<DecisionCase> {};
 
 TEST_P(UsageDecisionTest, TakesTheUsageOrTheRunPathAndEndsWithZero) {
   const DecisionCase& c = GetParam();
-  KolvRun run;
-  run.commandTail = c.tail;
-  run.keys = "x";
-  KolvResult result = RunKolvInProcess(run);
+  KolvResult result = RunKolvInProcess(c.tail, nullptr, "x");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "");
   ASSERT_EQ(result.waits.size(), 1u) << "one keystroke ends either path";
@@ -49,10 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, UsageDecisionTest,
 
 TEST(MainFlow, EndsBothPathsWithABlankScreenAndTheCursorTopLeft) {
   for (const char* tail : {"", "/S"}) {
-    KolvRun run;
-    run.commandTail = tail;
-    run.keys = "x";
-    EXPECT_EQ(RunKolvInProcess(run).exitCode, 0);
+    EXPECT_EQ(RunKolvInProcess(tail, nullptr, "x").exitCode, 0);
     const CellScreen& screen = Screen();
     EXPECT_EQ(DumpScreen(screen), std::string(ScreenRows, '\n')) << tail;
     for (int row = 0; row < ScreenRows; ++row)
@@ -65,9 +59,7 @@ TEST(MainFlow, EndsBothPathsWithABlankScreenAndTheCursorTopLeft) {
 }
 
 TEST(MainFlow, WithoutAKeyTheUsagePauseEndsAtEndOfInput) {
-  KolvRun run;
-  run.commandTail = "/H";
-  KolvResult result = RunKolvInProcess(run);
+  KolvResult result = RunKolvInProcess("/H", nullptr, "");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.waits.size(), 1u);
 }

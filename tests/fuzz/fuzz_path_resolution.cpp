@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/virtual/virtual_drives.h"
 #include "search/path_resolution.h"
+#include "support/file_service_doubles.h"
 
 namespace kolv {
 namespace {
@@ -19,24 +20,15 @@ namespace {
 char spec[PathSize];
 
 // Passes every call on, counting the questions for a current directory.
-class CountedFiles : public FileServices {
+class CountedFiles : public ForwardingFiles {
  public:
-  explicit CountedFiles(FileServices& files) : files_(files) {}
-  std::uint8_t CurrentDrive() override { return files_.CurrentDrive(); }
+  explicit CountedFiles(FileServices& files) : ForwardingFiles(files) {}
   int GetDir(std::uint8_t drive, char* dir, std::size_t size) override {
     ++getDirCalls;
-    return files_.GetDir(drive, dir, size);
+    return ForwardingFiles::GetDir(drive, dir, size);
   }
-  int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override {
-    return files_.FindFirst(pattern, mask, rec);
-  }
-  int FindNext(SearchRecord& rec) override { return files_.FindNext(rec); }
-  int Erase(const char* name) override { return files_.Erase(name); }
 
   int getDirCalls = 0;
-
- private:
-  FileServices& files_;
 };
 
 CountedFiles* files;

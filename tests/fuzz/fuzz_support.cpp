@@ -6,19 +6,10 @@
 #include "platform/platform.h"
 #include "platform/termination.h"
 #include "platform/virtual/virtual_screen.h"
+#include "support/file_service_doubles.h"
 
 namespace kolv {
 namespace {
-
-// Every service fails as on a missing drive.
-class NoDrives : public FileServices {
- public:
-  std::uint8_t CurrentDrive() override { return 2; }
-  int GetDir(std::uint8_t, char*, std::size_t) override { return DosInvalidDrive; }
-  int FindFirst(const char*, std::uint8_t, SearchRecord&) override { return DosPathNotFound; }
-  int FindNext(SearchRecord&) override { return DosNoMoreFiles; }
-  int Erase(const char*) override { return DosPathNotFound; }
-};
 
 CapturedOutput output;
 NoDrives noDrives;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,69 +16,28 @@
 #include "platform/cell_screen.h"
 #include "platform/virtual/virtual_drives.h"
 #include "screen/screen_layout.h"
+#include "support/file_list_text.h"
+#include "support/file_service_doubles.h"
 #include "support/in_process.h"
 #include "support/screen_dump.h"
+#include "support/work_window.h"
 
 namespace kolv {
 namespace {
 
 // Passes everything on, keeping each find first's pattern and mask.
-class RecordingFiles : public FileServices {
+class RecordingFiles : public ForwardingFiles {
  public:
-  explicit RecordingFiles(FileServices& inner) : inner_(inner) {}
-  std::uint8_t CurrentDrive() override { return inner_.CurrentDrive(); }
-  int GetDir(std::uint8_t drive, char* dir, std::size_t size) override {
-    return inner_.GetDir(drive, dir, size);
-  }
+  explicit RecordingFiles(FileServices& inner) : ForwardingFiles(inner) {}
   int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override {
     char hex[4];
     std::snprintf(hex, sizeof hex, "%02X", mask);
     searches.push_back(std::string(pattern) + " " + hex);
-    return inner_.FindFirst(pattern, mask, rec);
+    return ForwardingFiles::FindFirst(pattern, mask, rec);
   }
-  int FindNext(SearchRecord& rec) override { return inner_.FindNext(rec); }
-  int Erase(const char* name) override { return inner_.Erase(name); }
 
   std::vector<std::string> searches;
-
- private:
-  FileServices& inner_;
 };
-
-// "PATH:NAME,NAME;PATH:NAME", with the chains' invariants checked on the way.
-std::string Describe(const FileList& list) {
-  std::string text;
-  const DirNode* last = nullptr;
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
-    EXPECT_NE(dir->Files.FirstFile, nullptr) << "a directory node without files";
-    if (!text.empty()) text += ';';
-    text += std::string(dir->Path, TextLength(dir->Path)) + ':';
-    const FileNode* lastFile = nullptr;
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      if (lastFile != nullptr) text += ',';
-      text += file->Entry.Name;
-      lastFile = file;
-    }
-    EXPECT_EQ(dir->Files.LastFile, lastFile);
-    last = dir;
-  }
-  EXPECT_EQ(list.LastDir, last);
-  return text;
-}
-
-// The 14 inside rows of the work window, trailing blanks dropped.
-std::vector<std::string> WorkRows() {
-  std::istringstream dump(DumpRegion(Screen(), 6, 6, 74, 19));
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(dump, line);) rows.push_back(line);
-  return rows;
-}
-
-// The given rows at the top of the window, blank rows below them.
-std::vector<std::string> Rows(std::vector<std::string> top) {
-  top.resize(14);
-  return top;
-}
 
 // The work window's top frame row.
 std::string TopFrame() { return DumpRegion(Screen(), 5, 5, 75, 5); }
@@ -137,7 +95,7 @@ struct WalkCase {
   const char* dir;
   const char* pattern;
   bool subdirs;
-  std::string list;                    // Describe() of the file list
+  std::string list;                    // FileListText() of the file list
   std::vector<std::string> rows;       // the work window from its first row
   std::vector<std::string> searches;   // every find first, in order
 };
@@ -150,8 +108,8 @@ TEST_P(WalkCases, ListsRowsAndSearches) {
   const WalkCase& c = GetParam();
   c.tree(drives);
   Walk(c.dir, c.pattern, c.subdirs);
-  EXPECT_EQ(Describe(list), c.list);
-  EXPECT_EQ(WorkRows(), Rows(c.rows));
+  EXPECT_EQ(FileListText(list), c.list);
+  EXPECT_EQ(WorkRows(Screen()), Rows(c.rows));
   EXPECT_EQ(files.searches, c.searches);
   EXPECT_EQ(TestOutput(), "") << "a walk never reports anything";
   // The output position waits at column 1 of the row below the last one.
@@ -248,7 +206,7 @@ TEST_F(WalkTest, RowKeepsNoTraceOfALongerEarlierName) {
   drives.AddFile("D:\\WORK\\LONGNAME.BAK");
   drives.AddFile("D:\\WORK\\A.BAK");
   Walk("D:\\WORK\\", "*.BAK", false);
-  EXPECT_EQ(WorkRows(), Rows({"D:\\WORK\\A.BAK"}));
+  EXPECT_EQ(WorkRows(Screen()), Rows({"D:\\WORK\\A.BAK"}));
 }
 
 TEST_F(WalkTest, RowsScrollOnceTheWindowIsFull) {
@@ -270,7 +228,7 @@ TEST_F(WalkTest, RowsScrollOnceTheWindowIsFull) {
     std::snprintf(row, sizeof row, "D:\\WORK\\SUB%02d\\F%02d.BAK", i, i);
     expected.push_back(row);
   }
-  EXPECT_EQ(WorkRows(), Rows(expected));
+  EXPECT_EQ(WorkRows(Screen()), Rows(expected));
   EXPECT_EQ(Screen().CursorRow, 19);
   // Frame, title and banner stay where they were.
   std::string edge;
@@ -279,7 +237,7 @@ TEST_F(WalkTest, RowsScrollOnceTheWindowIsFull) {
   EXPECT_EQ(DumpRegion(Screen(), 5, 20, 75, 20), "└" + edge + "───────┘\n");
   EXPECT_EQ(DumpRegion(Screen(), 5, 1, 75, 3), banner);
   // Scrolled-off rows lose nothing from the list.
-  EXPECT_EQ(Describe(list).rfind("D:\\WORK\\SUB01\\:F01.BAK;D:\\WORK\\SUB02\\:F02.BAK;", 0), 0u);
+  EXPECT_EQ(FileListText(list).rfind("D:\\WORK\\SUB01\\:F01.BAK;D:\\WORK\\SUB02\\:F02.BAK;", 0), 0u);
 }
 
 TEST_F(WalkTest, PathAndNameWiderThanTheWindowContinueOnTheNextRow) {
@@ -288,8 +246,8 @@ TEST_F(WalkTest, PathAndNameWiderThanTheWindowContinueOnTheNextRow) {
   ASSERT_EQ(dir.size(), 61u);
   drives.AddFile(dir + "LONGNAME.TXT");
   Walk(dir, "*.*", false);
-  EXPECT_EQ(Describe(list), dir + ":LONGNAME.TXT");
-  EXPECT_EQ(WorkRows(), Rows({dir + "LONGNAME", ".TXT"}));
+  EXPECT_EQ(FileListText(list), dir + ":LONGNAME.TXT");
+  EXPECT_EQ(WorkRows(Screen()), Rows({dir + "LONGNAME", ".TXT"}));
 }
 
 // A path and name that fill a row exactly leave the output position on the
@@ -300,9 +258,9 @@ TEST_F(WalkTest, RowThatFillsTheWidthExactlyLeavesAnEmptyRowBelowIt) {
   drives.AddFile(dir + "ABCDEFGH.TXT");
   drives.AddFile("D:\\WORK\\NEXT\\N.TXT");
   Walk("D:\\WORK\\", "*.TXT", true);
-  EXPECT_EQ(WorkRows()[0], "D:\\WORK\\");
-  EXPECT_EQ(WorkRows().back(), "");
-  std::vector<std::string> rows = WorkRows();
+  EXPECT_EQ(WorkRows(Screen())[0], "D:\\WORK\\");
+  EXPECT_EQ(WorkRows(Screen()).back(), "");
+  std::vector<std::string> rows = WorkRows(Screen());
   auto full = std::find(rows.begin(), rows.end(), dir + "ABCDEFGH.TXT");
   ASSERT_NE(full, rows.end());
   ASSERT_LT(full + 2, rows.end());
@@ -333,14 +291,14 @@ TEST_P(LongSubdirectories, EnteredOnlyWhenBothSearchTextsFit) {
 
   std::string expected = c.dir + ":TOP";
   if (c.subdirEntered) expected += ";" + sub + ":IN";
-  EXPECT_EQ(Describe(list), expected);
+  EXPECT_EQ(FileListText(list), expected);
   for (const std::string& search : files.searches)
     EXPECT_LE(search.size(), PathSize + 3) << "a search text was cut: " << search;
   bool searchedSub = false;
   for (const std::string& search : files.searches)
     searchedSub = searchedSub || search.rfind(sub, 0) == 0;
   EXPECT_EQ(searchedSub, c.subdirEntered);
-  EXPECT_EQ(WorkRows()[1], c.subdirEntered ? sub + "IN" : "");
+  EXPECT_EQ(WorkRows(Screen())[1], c.subdirEntered ? sub + "IN" : "");
 }
 
 // D:\ and five components: 48 characters, each row fitting one window row.
@@ -379,8 +337,8 @@ TEST_P(UnfitStart, ShowsItsRowAndSearchesNothing) {
   drives.AddFile(c.dir + "A.BAK");
   drives.AddFile(c.dir + "SUB\\B.BAK");
   Walk(c.dir, c.pattern, true);
-  EXPECT_EQ(Describe(list), "");
-  EXPECT_EQ(WorkRows(), Rows({c.dir}));
+  EXPECT_EQ(FileListText(list), "");
+  EXPECT_EQ(WorkRows(Screen()), Rows({c.dir}));
   EXPECT_EQ(files.searches, std::vector<std::string>{});
 }
 
@@ -398,7 +356,7 @@ TEST_F(WalkTest, StartDirectoryWithRoomForThePatternOnlySearchesItsFiles) {
   drives.AddFile(dir + "A");
   drives.AddFile(dir + "SUB\\A");
   Walk(dir, "A.", true);
-  EXPECT_EQ(Describe(list), dir + ":A");
+  EXPECT_EQ(FileListText(list), dir + ":A");
   EXPECT_EQ(files.searches, std::vector<std::string>{dir + "A. 06"});
 }
 

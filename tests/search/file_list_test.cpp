@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "platform/storage.h"
+#include "support/file_list_text.h"
 #include "support/in_process.h"
 
 namespace kolv {
@@ -27,27 +28,6 @@ void AddDir(FileList& list, const char* path) {
   AddDirectory(list, p);
 }
 
-// "PATH:NAME,NAME;PATH:NAME" with the invariants of the chains checked on the way.
-std::string Describe(const FileList& list) {
-  std::string text;
-  const DirNode* last = nullptr;
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
-    EXPECT_NE(dir->Files.FirstFile, nullptr) << "a directory node without files";
-    if (!text.empty()) text += ';';
-    text += std::string(dir->Path, TextLength(dir->Path)) + ':';
-    const FileNode* lastFile = nullptr;
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      if (lastFile != nullptr) text += ',';
-      text += file->Entry.Name;
-      lastFile = file;
-    }
-    EXPECT_EQ(dir->Files.LastFile, lastFile);
-    last = dir;
-  }
-  EXPECT_EQ(list.LastDir, last);
-  return text;
-}
-
 class FileListTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,7 +40,7 @@ class FileListTest : public ::testing::Test {
 TEST_F(FileListTest, StartsEmpty) {
   EXPECT_EQ(list.FirstDir, nullptr);
   EXPECT_EQ(list.LastDir, nullptr);
-  EXPECT_EQ(Describe(list), "");
+  EXPECT_EQ(FileListText(list), "");
 }
 
 TEST_F(FileListTest, KeepsDirectoriesAndFilesInTheOrderOfTheSearch) {
@@ -68,7 +48,7 @@ TEST_F(FileListTest, KeepsDirectoriesAndFilesInTheOrderOfTheSearch) {
   for (const char* name : {"Z.TXT", "A.TXT", "M.TXT"}) AddFile(list.LastDir->Files, Record(name));
   AddDir(list, "D:\\A\\B\\");
   AddFile(list.LastDir->Files, Record("X.TXT"));
-  EXPECT_EQ(Describe(list), "D:\\A\\:Z.TXT,A.TXT,M.TXT;D:\\A\\B\\:X.TXT");
+  EXPECT_EQ(FileListText(list), "D:\\A\\:Z.TXT,A.TXT,M.TXT;D:\\A\\B\\:X.TXT");
 }
 
 TEST_F(FileListTest, KeepsTheSameDirectoryAndFileTwiceWhenFoundTwice) {
@@ -76,7 +56,7 @@ TEST_F(FileListTest, KeepsTheSameDirectoryAndFileTwiceWhenFoundTwice) {
     AddDir(list, "D:\\WORK\\");
     AddFile(list.LastDir->Files, Record("ABC.TXT"));
   }
-  EXPECT_EQ(Describe(list), "D:\\WORK\\:ABC.TXT;D:\\WORK\\:ABC.TXT");
+  EXPECT_EQ(FileListText(list), "D:\\WORK\\:ABC.TXT;D:\\WORK\\:ABC.TXT");
 }
 
 TEST_F(FileListTest, KeepsTheWholeRecordAndAFullPath) {

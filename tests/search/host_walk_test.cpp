@@ -6,48 +6,20 @@
 #include <sys/mount.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "base/text.h"
-#include "driver/command_line.h"
-#include "driver/program.h"
 #include "platform/cell_screen.h"
 #include "platform/host/host_files.h"
-#include "screen/screen_layout.h"
-#include "search/search_driver.h"
+#include "search/file_list.h"
+#include "search_flow.h"
+#include "support/file_list_text.h"
 #include "support/in_process.h"
-#include "support/screen_dump.h"
 #include "support/temp_tree.h"
+#include "support/work_window.h"
 
 namespace kolv {
 namespace {
-
-std::string Describe(const FileList& list) {
-  std::string text;
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
-    if (!text.empty()) text += ';';
-    text += std::string(dir->Path, TextLength(dir->Path)) + ':';
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      if (file != dir->Files.FirstFile) text += ',';
-      text += file->Entry.Name;
-    }
-  }
-  return text;
-}
-
-std::vector<std::string> WorkRows() {
-  std::istringstream dump(DumpRegion(Screen(), 6, 6, 74, 19));
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(dump, line);) rows.push_back(line);
-  return rows;
-}
-
-std::vector<std::string> Rows(std::vector<std::string> top) {
-  top.resize(14);
-  return top;
-}
 
 class HostWalkTest : public ::testing::Test {
  protected:
@@ -56,11 +28,7 @@ class HostWalkTest : public ::testing::Test {
   void Search(const char* tail, const std::string& current = "work") {
     FileServices& files = StartHostFiles({HostDrive{'D', tree.Root(), current}}, 'D');
     StartTestPlatform(1 << 22, tail, &files);
-    BuildSwitchList();
-    OpenScreen(list);
-    OptionFlags& o = Program().Options;
-    ReadOptions(o.IncludeSubdirs, o.StartAtRoot, o.IndividualVerify, o.NoVerify);
-    SearchAll(list);
+    RunSearchStep(list);
     EXPECT_EQ(TestOutput(), "");
   }
 
@@ -77,10 +45,10 @@ TEST_F(HostWalkTest, LongHostNamesAreWalkedUnderTheirShortNames) {
   tree.AddDirectory("work/empty one");
   Search("*.bak /s");
   // Host name bytes order: upper case before lower case.
-  EXPECT_EQ(Describe(list),
+  EXPECT_EQ(FileListText(list),
             "D:\\WORK\\:LONGFI~1.BAK,README.BAK;D:\\WORK\\OLDSTU~1\\:X.BAK;"
             "D:\\WORK\\OLDSTU~1\\DEEPER~1\\:Y.BAK");
-  EXPECT_EQ(WorkRows(), Rows({"D:\\WORK\\README.BAK", "D:\\WORK\\OLDSTU~1\\X.BAK",
+  EXPECT_EQ(WorkRows(Screen()), Rows({"D:\\WORK\\README.BAK", "D:\\WORK\\OLDSTU~1\\X.BAK",
                               "D:\\WORK\\OLDSTU~1\\DEEPER~1\\Y.BAK", "D:\\WORK\\EMPTYO~1\\"}));
   EXPECT_TRUE(tree.Exists("work/readme.bak")) << "the search deletes nothing";
 }
@@ -95,8 +63,8 @@ TEST_F(HostWalkTest, LinksAreListedAsFilesAndNeverFollowed) {
   tree.AddFifo("work/pipe.bak");
   tree.AddSocket("work/sock.bak");
   Search("*.BAK /S");
-  EXPECT_EQ(Describe(list), "D:\\WORK\\:F.BAK,GONE.BAK;D:\\WORK\\REAL\\:X.BAK");
-  EXPECT_EQ(WorkRows(), Rows({"D:\\WORK\\GONE.BAK", "D:\\WORK\\REAL\\X.BAK"}));
+  EXPECT_EQ(FileListText(list), "D:\\WORK\\:F.BAK,GONE.BAK;D:\\WORK\\REAL\\:X.BAK");
+  EXPECT_EQ(WorkRows(Screen()), Rows({"D:\\WORK\\GONE.BAK", "D:\\WORK\\REAL\\X.BAK"}));
 }
 
 TEST_F(HostWalkTest, HiddenFilesListedHiddenDirectoriesNotEntered) {
@@ -104,8 +72,8 @@ TEST_F(HostWalkTest, HiddenFilesListedHiddenDirectoriesNotEntered) {
   tree.AddFile("work/.git/x.bak");
   tree.AddFile("work/seen/y.bak");
   Search("*.BAK /S");
-  EXPECT_EQ(Describe(list), "D:\\WORK\\:HIDDEN~1.BAK;D:\\WORK\\SEEN\\:Y.BAK");
-  EXPECT_EQ(WorkRows(), Rows({"D:\\WORK\\HIDDEN~1.BAK", "D:\\WORK\\SEEN\\Y.BAK"}));
+  EXPECT_EQ(FileListText(list), "D:\\WORK\\:HIDDEN~1.BAK;D:\\WORK\\SEEN\\:Y.BAK");
+  EXPECT_EQ(WorkRows(Screen()), Rows({"D:\\WORK\\HIDDEN~1.BAK", "D:\\WORK\\SEEN\\Y.BAK"}));
 }
 
 // Levels of one long host name each: every level adds 9 characters to the
@@ -127,8 +95,8 @@ TEST_F(HostWalkTest, DeepTreeIsWalkedOnlyWhereTheSearchTextsFit) {
   }
   ASSERT_EQ(rows.size(), 6u);
   Search("*.BAK /S");
-  EXPECT_EQ(Describe(list), expected);
-  EXPECT_EQ(WorkRows(), Rows(rows));
+  EXPECT_EQ(FileListText(list), expected);
+  EXPECT_EQ(WorkRows(Screen()), Rows(rows));
 }
 
 // Unmounts at the end of the test, before the tree is removed.
@@ -165,18 +133,18 @@ class HostMountTest : public HostWalkTest {
 
 TEST_F(HostMountTest, ASubdirectorySearchStaysOnOneFileSystem) {
   Search("*.BAK /S");
-  EXPECT_EQ(Describe(list), "D:\\WORK\\:A.BAK;D:\\WORK\\PLAIN\\:P.BAK");
-  EXPECT_EQ(WorkRows(), Rows({"D:\\WORK\\A.BAK", "D:\\WORK\\PLAIN\\P.BAK"}));
+  EXPECT_EQ(FileListText(list), "D:\\WORK\\:A.BAK;D:\\WORK\\PLAIN\\:P.BAK");
+  EXPECT_EQ(WorkRows(Screen()), Rows({"D:\\WORK\\A.BAK", "D:\\WORK\\PLAIN\\P.BAK"}));
 }
 
 TEST_F(HostMountTest, AMountedFileSystemIsSearchedByNamingIt) {
   Search("\\WORK\\MNT\\*.BAK /S");
-  EXPECT_EQ(Describe(list), "D:\\WORK\\MNT\\:M.BAK;D:\\WORK\\MNT\\INNER\\:N.BAK");
+  EXPECT_EQ(FileListText(list), "D:\\WORK\\MNT\\:M.BAK;D:\\WORK\\MNT\\INNER\\:N.BAK");
 }
 
 TEST_F(HostMountTest, AMountedFileSystemIsSearchedFromInside) {
   Search("*.BAK", "work/mnt");
-  EXPECT_EQ(Describe(list), "D:\\WORK\\MNT\\:M.BAK");
+  EXPECT_EQ(FileListText(list), "D:\\WORK\\MNT\\:M.BAK");
 }
 
 }  // namespace

@@ -9,42 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "base/text.h"
-#include "driver/command_line.h"
-#include "driver/program.h"
 #include "platform/cell_screen.h"
 #include "platform/virtual/virtual_drives.h"
-#include "screen/screen_layout.h"
+#include "search_flow.h"
+#include "support/file_list_text.h"
 #include "support/in_process.h"
 #include "support/screen_dump.h"
+#include "support/work_window.h"
 
 namespace kolv {
 namespace {
-
-std::string Describe(const FileList& list) {
-  std::string text;
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
-    if (!text.empty()) text += ';';
-    text += std::string(dir->Path, TextLength(dir->Path)) + ':';
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      if (file != dir->Files.FirstFile) text += ',';
-      text += file->Entry.Name;
-    }
-  }
-  return text;
-}
-
-std::vector<std::string> WorkRows() {
-  std::istringstream dump(DumpRegion(Screen(), 6, 6, 74, 19));
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(dump, line);) rows.push_back(line);
-  return rows;
-}
-
-std::vector<std::string> Rows(std::vector<std::string> top) {
-  top.resize(14);
-  return top;
-}
 
 // The work window's title: the top frame row between its corners, without
 // the top-edge characters after the title.
@@ -89,11 +63,7 @@ class SearchTest : public ::testing::Test {
   // The start-up and the main flow up to the end of the search.
   void Search(const char* tail) {
     StartTestPlatform(1 << 20, tail, &drives);
-    BuildSwitchList();
-    OpenScreen(list);
-    OptionFlags& o = Program().Options;
-    ReadOptions(o.IncludeSubdirs, o.StartAtRoot, o.IndividualVerify, o.NoVerify);
-    SearchAll(list);
+    RunSearchStep(list);
   }
 
   VirtualDrives drives;
@@ -116,8 +86,8 @@ TEST_P(SearchCases, TitlesListAndRows) {
   const SearchCase& c = GetParam();
   Search(c.tail);
   EXPECT_EQ(Title(), c.title);
-  EXPECT_EQ(Describe(list), c.list);
-  EXPECT_EQ(WorkRows(), Rows(c.rows));
+  EXPECT_EQ(FileListText(list), c.list);
+  EXPECT_EQ(WorkRows(Screen()), Rows(c.rows));
   EXPECT_EQ(TestOutput(), "");
   EXPECT_EQ(drives.Erased(), std::vector<std::string>{}) << "the search deletes nothing";
 }
@@ -205,12 +175,8 @@ TEST_P(LongTitles, AreCutAtSixtyFourCharacters) {
   VirtualDrives drives;
   drives.AddDrive('D', c.currentDir);
   StartTestPlatform(1 << 20, c.tail, &drives);
-  BuildSwitchList();
   FileList list;
-  OpenScreen(list);
-  OptionFlags& o = Program().Options;
-  ReadOptions(o.IncludeSubdirs, o.StartAtRoot, o.IndividualVerify, o.NoVerify);
-  SearchAll(list);
+  RunSearchStep(list);
   ASSERT_EQ(std::string(c.title).size(), PathSize);
   EXPECT_EQ(Title(), c.title);
 }
@@ -237,8 +203,8 @@ TEST_F(SearchTest, LongStartDirectoryShowsItsRowAndSearchesNothing) {
   drives.AddFile("D:" + dir + "\\A.BAK");
   drives.AddFile("D:" + dir + "\\SUB\\B.BAK");
   Search("*.BAK /S");
-  EXPECT_EQ(Describe(list), "");
-  EXPECT_EQ(WorkRows(), Rows({"D:" + dir + "\\"}));
+  EXPECT_EQ(FileListText(list), "");
+  EXPECT_EQ(WorkRows(Screen()), Rows({"D:" + dir + "\\"}));
 }
 
 // A specification on a drive without a current directory ends the run as it
@@ -247,18 +213,14 @@ TEST_F(SearchTest, LongStartDirectoryShowsItsRowAndSearchesNothing) {
 TEST(SearchFatal, DriveWithoutCurrentDirectoryEndsTheRunAfterEarlierSearches) {
   VirtualDrives drives;
   Tree(drives);
-  KolvRun run;
-  run.commandTail = "*.BAK Q:*.BAK";
-  run.files = &drives;
-  run.keys = "yyyy";
-  KolvResult result = RunKolvInProcess(run);
+  KolvResult result = RunKolvInProcess("*.BAK Q:*.BAK", &drives, "yyyy");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "GetDir : invalid drive");
   EXPECT_TRUE(result.waits.empty());
   EXPECT_EQ(drives.Erased(), std::vector<std::string>{});
   EXPECT_TRUE(drives.Exists("D:\\WORK\\A.BAK"));
   EXPECT_EQ(Title(), " Searching for D:\\WORK\\*.BAK ");
-  EXPECT_EQ(WorkRows()[0].rfind("D:\\WORK\\B.BAK", 0), 0u);
+  EXPECT_EQ(WorkRows(Screen())[0].rfind("D:\\WORK\\B.BAK", 0), 0u);
 }
 
 // The heap running out while the search adds its nodes ends the run before
@@ -289,11 +251,7 @@ TEST(SearchFatal, HeapExhaustedDuringTheSearchDeletesNothing) {
 TEST(SearchRun, RowsAndTitleStayWhenNothingWasFound) {
   VirtualDrives drives;
   Tree(drives);
-  KolvRun run;
-  run.commandTail = "*.XYZ /S";
-  run.files = &drives;
-  run.keys = "x";
-  KolvResult result = RunKolvInProcess(run);
+  KolvResult result = RunKolvInProcess("*.XYZ /S", &drives, "x");
   EXPECT_EQ(result.exitCode, 0);
   ASSERT_EQ(result.waits.size(), 1u);
   EXPECT_EQ(result.waits[0], ScreenText(R"(
@@ -330,11 +288,7 @@ TEST(SearchRun, RowsAndTitleStayWhenNothingWasFound) {
 TEST(SearchRun, SwitchesAloneSearchNothing) {
   VirtualDrives drives;
   Tree(drives);
-  KolvRun run;
-  run.commandTail = "/S /R";
-  run.files = &drives;
-  run.keys = "x";
-  KolvResult result = RunKolvInProcess(run);
+  KolvResult result = RunKolvInProcess("/S /R", &drives, "x");
   EXPECT_EQ(result.exitCode, 0);
   ASSERT_EQ(result.waits.size(), 1u);
   std::istringstream screen(result.waits[0]);

@@ -5,20 +5,11 @@
 #include "platform/platform.h"
 #include "platform/termination.h"
 #include "platform/virtual/virtual_screen.h"
+#include "support/file_service_doubles.h"
 #include "support/screen_dump.h"
 
 namespace kolv {
 namespace {
-
-// A machine without drives: every file service fails as on a missing drive.
-class NoDrives : public FileServices {
- public:
-  std::uint8_t CurrentDrive() override { return 2; }
-  int GetDir(std::uint8_t, char*, std::size_t) override { return DosInvalidDrive; }
-  int FindFirst(const char*, std::uint8_t, SearchRecord&) override { return DosPathNotFound; }
-  int FindNext(SearchRecord&) override { return DosNoMoreFiles; }
-  int Erase(const char*) override { return DosPathNotFound; }
-};
 
 // Scripted keys that keep the screen as it stood at each keystroke's wait.
 class WatchedKeys : public KeySource {
@@ -85,6 +76,15 @@ KolvResult RunKolvInProcess(const KolvRun& run) {
     RunKolv();
   });
   return KolvResult{code, output.text, keys.waits, keys.Unread(), display.beeps};
+}
+
+KolvResult RunKolvInProcess(const std::string& commandTail, FileServices* files,
+                            const std::string& keys) {
+  KolvRun run;
+  run.commandTail = commandTail;
+  run.files = files;
+  run.keys = keys;
+  return RunKolvInProcess(run);
 }
 
 }  // namespace kolv

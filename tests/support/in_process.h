@@ -45,5 +45,8 @@ struct KolvResult {
 
 // The whole program, start-up to termination, in-process.
 KolvResult RunKolvInProcess(const KolvRun& run);
+// The same with the default heap.
+KolvResult RunKolvInProcess(const std::string& commandTail, FileServices* files,
+                            const std::string& keys);
 
 }  // namespace kolv

@@ -1,6 +1,5 @@
 #include "verify_fixture.h"
 
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -75,72 +74,22 @@ std::string VerifyDrives::HostPath(const std::string& path) const {
 
 FileServices* VerifyDrives::Start() {
   if (backend_ == Backend::Memory)
-    inner_ = &memory_;
+    ForwardTo(memory_);
   else
-    inner_ = &StartHostFiles({HostDrive{'D', tree_->Root(), "WORK"}}, 'D');
+    ForwardTo(StartHostFiles({HostDrive{'D', tree_->Root(), "WORK"}}, 'D'));
   erases_.clear();
   return this;
 }
 
-std::uint8_t VerifyDrives::CurrentDrive() { return inner_->CurrentDrive(); }
-
-int VerifyDrives::GetDir(std::uint8_t drive, char* dir, std::size_t size) {
-  return inner_->GetDir(drive, dir, size);
-}
-
-int VerifyDrives::FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
-  return inner_->FindFirst(pattern, mask, rec);
-}
-
-int VerifyDrives::FindNext(SearchRecord& rec) { return inner_->FindNext(rec); }
-
 int VerifyDrives::Erase(const char* name) {
   if (erases_.empty() && beforeFirstErase_) beforeFirstErase_();
-  int code = inner_->Erase(name);
+  int code = ForwardingFiles::Erase(name);
   erases_.push_back(std::string(name) + " " + std::to_string(code));
   return code;
 }
 
 KolvResult RunOn(VerifyDrives& drives, const std::string& tail, const std::string& keys) {
-  KolvRun run;
-  run.commandTail = tail;
-  run.files = drives.Start();
-  run.keys = keys;
-  return RunKolvInProcess(run);
-}
-
-namespace {
-
-std::vector<std::string> Lines(const std::string& dump) {
-  std::istringstream in(dump);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-}  // namespace
-
-std::vector<std::string> WorkRows(const std::string& dump) {
-  // Each inside row: five blanks and the 3-byte left edge before its 69 cells.
-  std::vector<std::string> lines = Lines(dump);
-  std::vector<std::string> rows;
-  for (std::size_t row = 6; row <= 19 && row < lines.size(); ++row) {
-    std::string inside = lines[row].size() > 8 ? lines[row].substr(8, 69) : "";
-    inside.erase(inside.find_last_not_of(' ') + 1);
-    rows.push_back(inside);
-  }
-  return rows;
-}
-
-std::vector<std::string> Rows(std::initializer_list<std::string> top) {
-  std::vector<std::string> rows(top);
-  rows.resize(14);
-  return rows;
-}
-
-std::string TitleRow(const std::string& dump) {
-  std::vector<std::string> lines = Lines(dump);
-  return lines.size() > 5 ? lines[5] : "";
+  return RunKolvInProcess(tail, drives.Start(), keys);
 }
 
 }  // namespace kolv

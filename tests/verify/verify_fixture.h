@@ -6,15 +6,16 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backends.h"
 #include "platform/virtual/virtual_drives.h"
+#include "support/file_service_doubles.h"
 #include "support/in_process.h"
 #include "support/temp_tree.h"
+#include "support/work_window.h"
 
 namespace kolv {
 
@@ -22,7 +23,7 @@ enum class Backend { Memory, Host };
 
 const char* BackendName(Backend backend);
 
-class VerifyDrives : public FileServices {
+class VerifyDrives : public ForwardingFiles {
  public:
   explicit VerifyDrives(Backend backend);
 
@@ -47,10 +48,6 @@ class VerifyDrives : public FileServices {
   // "NAME code" for each Erase, in order.
   const std::vector<std::string>& Erases() const { return erases_; }
 
-  std::uint8_t CurrentDrive() override;
-  int GetDir(std::uint8_t drive, char* dir, std::size_t size) override;
-  int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override;
-  int FindNext(SearchRecord& rec) override;
   int Erase(const char* name) override;
 
  private:
@@ -60,22 +57,11 @@ class VerifyDrives : public FileServices {
   Backend backend_;
   VirtualDrives memory_;
   std::unique_ptr<TempTree> tree_;
-  FileServices* inner_ = nullptr;
   std::function<void()> beforeFirstErase_;
   std::vector<std::string> erases_;
 };
 
 // A whole run of the program on these drives with the given keys.
 KolvResult RunOn(VerifyDrives& drives, const std::string& tail, const std::string& keys);
-
-// The 14 inside rows of the work window in a screen dump, trailing blanks
-// dropped.
-std::vector<std::string> WorkRows(const std::string& dump);
-
-// The given rows at the top of the work window, blank rows below them.
-std::vector<std::string> Rows(std::initializer_list<std::string> top);
-
-// The work window's top frame row in a screen dump.
-std::string TitleRow(const std::string& dump);
 
 }  // namespace kolv

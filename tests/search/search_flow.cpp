@@ -1,0 +1,18 @@
+#include "search_flow.h"
+
+#include "driver/command_line.h"
+#include "driver/program.h"
+#include "screen/screen_layout.h"
+#include "search/search_driver.h"
+
+namespace kolv {
+
+void RunSearchStep(FileList& list) {
+  BuildSwitchList();
+  OpenScreen(list);
+  OptionFlags& o = Program().Options;
+  ReadOptions(o.IncludeSubdirs, o.StartAtRoot, o.IndividualVerify, o.NoVerify);
+  SearchAll(list);
+}
+
+}  // namespace kolv

@@ -1,0 +1,48 @@
+#include "support/work_window.h"
+
+#include <cstddef>
+#include <sstream>
+
+#include "support/screen_dump.h"
+
+namespace kolv {
+namespace {
+
+constexpr int InsideRows = 14;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> WorkRows(const CellScreen& screen) {
+  return Lines(DumpRegion(screen, 6, 6, 74, 6 + InsideRows - 1));
+}
+
+std::vector<std::string> WorkRows(const std::string& dump) {
+  // Each inside row: five blanks and the 3-byte left edge before its 69 cells.
+  std::vector<std::string> lines = Lines(dump);
+  std::vector<std::string> rows;
+  for (std::size_t row = 6; row < 6 + InsideRows && row < lines.size(); ++row) {
+    std::string inside = lines[row].size() > 8 ? lines[row].substr(8, 69) : "";
+    inside.erase(inside.find_last_not_of(' ') + 1);
+    rows.push_back(inside);
+  }
+  return rows;
+}
+
+std::string TitleRow(const std::string& dump) {
+  std::vector<std::string> lines = Lines(dump);
+  return lines.size() > 5 ? lines[5] : "";
+}
+
+std::vector<std::string> Rows(std::vector<std::string> top) {
+  top.resize(InsideRows);
+  return top;
+}
+
+}  // namespace kolv
