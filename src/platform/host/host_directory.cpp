@@ -126,11 +126,10 @@ void DosStamp(const struct timespec& stamp, std::uint16_t& time, std::uint16_t& 
 void TakeStat(HostTable* table, std::uint32_t index, const struct stat& st) {
   HostEntry& entry = table->Entries[index];
   entry.Stated = true;
-  entry.Ino = st.st_ino;
   entry.Type = IFTODT(st.st_mode);
-  if (st.st_dev != table->Dev) {
-    entry.OtherDevice = true;
-    table->Devices.emplace_back(index, st.st_dev);
+  if (st.st_dev != table->Dev || st.st_ino != entry.Ino) {
+    entry.Apart = true;
+    table->Apart.push_back(EntryIdentity{index, st.st_dev, st.st_ino});
   }
   std::uint8_t attr = HostNameOf(table, entry)[0] == '.' ? AttrHidden : 0;
   std::uint64_t size = 0;
@@ -178,7 +177,7 @@ void ReadListing(int descriptor, Listing& listing) {
 }
 
 // The short-name index: entry numbers in open addressing by a hash of the
-// 11-byte form, at most half full.
+// 11-byte form.
 std::uint32_t HashEleven(const char* eleven) {
   std::uint32_t hash = 2166136261u;
   for (int i = 0; i < 11; ++i) hash = (hash ^ static_cast<unsigned char>(eleven[i])) * 16777619u;
@@ -193,8 +192,9 @@ void PlaceInIndex(std::vector<std::uint32_t>& index, const HostTable* table, std
 }
 
 void ReserveIndex(HostTable* table, std::size_t names) {
+  // At most three quarters full.
   std::size_t size = 8;
-  while (size < names * 2) size *= 2;
+  while (size * 3 < names * 4) size *= 2;
   if (size <= table->Index.size()) return;
   std::vector<std::uint32_t> index(size, NoEntry);
   for (std::uint32_t entry : table->Index)
@@ -255,7 +255,14 @@ void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint3
   bool takeAll = table->Names.empty();
   if (takeAll) table->Names = std::move(listing.Names);
   table->Entries.reserve(first + picks.size());
-  table->Order.reserve(first + picks.size());
+  // A new table's entries come in the order of their names; later ones are
+  // merged into an order of their own.
+  bool ordered = first == 0;
+  if (!ordered && table->Order.empty() && !picks.empty()) {
+    table->Order.resize(first);
+    for (std::uint32_t i = 0; i < first; ++i) table->Order[i] = i;
+  }
+  if (!ordered) table->Order.reserve(first + picks.size());
   for (std::uint32_t pick : picks) {
     const ListedName& listed = listing.Entries[pick];
     HostEntry entry{};
@@ -265,12 +272,12 @@ void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint3
       const char* name = listing.Names.data() + listed.At;
       table->Names.insert(table->Names.end(), name, name + listed.Length + 1);
     }
-    entry.ListedIno = listed.Ino;
+    entry.Ino = listed.Ino;
     entry.ListedType = listed.Type;
     table->Entries.push_back(entry);
     auto index = static_cast<std::uint32_t>(table->Entries.size() - 1);
     if (listed.StatIndex >= 0) TakeStat(table, index, listing.Stats[listed.StatIndex]);
-    table->Order.push_back(index);
+    if (!ordered) table->Order.push_back(index);
   }
   std::vector<std::string_view> hostNames;
   hostNames.reserve(picks.size());
@@ -281,6 +288,7 @@ void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint3
   TableNames given(table);
   AssignShortNames(hostNames.data(), hostNames.size(), first, given, shortNames.data());
   entryCount += picks.size();
+  if (ordered) return;
   // The new entries are in order among themselves and come after the old.
   auto added = table->Order.end() - static_cast<std::ptrdiff_t>(picks.size());
   std::inplace_merge(table->Order.begin(), added, table->Order.end(),
@@ -313,8 +321,17 @@ HostTable* NewTable(HostTable* parent, std::uint32_t entry, int descriptor, cons
   return table;
 }
 
+// Where the child table of `entry` is, or would go, among the table's children.
+std::vector<std::pair<std::uint32_t, HostTable*>>::iterator ChildAt(HostTable* table,
+                                                                    std::uint32_t entry) {
+  return std::lower_bound(table->Children.begin(), table->Children.end(), entry,
+                          [](const std::pair<std::uint32_t, HostTable*>& child, std::uint32_t key) {
+                            return child.first < key;
+                          });
+}
+
 bool Pinned(const HostTable* table) {
-  return table->Kept || table->Searches > 0 || table->Children > 0;
+  return table->Kept || table->Searches > 0 || !table->Children.empty();
 }
 
 void Unlink(HostTable* table) {
@@ -347,8 +364,7 @@ void CloseDescriptor(HostTable* table) {
 void DeleteTable(HostTable* table) {
   if (table == lastRead) lastRead = nullptr;
   if (table == eraseTable) DropEraseDescriptor();
-  for (HostEntry& entry : table->Entries)
-    if (entry.Child != nullptr) DeleteTable(entry.Child);
+  for (const auto& child : table->Children) DeleteTable(child.second);
   if (table->Descriptor >= 0) close(table->Descriptor);
   if (table->PathDescriptor >= 0) close(table->PathDescriptor);
   entryCount -= table->Entries.size();
@@ -361,8 +377,7 @@ void Drop(HostTable* table) {
   Unlink(table);
   CloseDescriptor(table);
   HostTable* parent = table->Parent;
-  parent->Entries[table->EntryInParent].Child = nullptr;
-  --parent->Children;
+  parent->Children.erase(ChildAt(parent, table->EntryInParent));
   DeleteTable(table);
   Settle(parent);
 }
@@ -476,18 +491,23 @@ void ShortNameOf(const HostEntry& entry, char (&text)[13]) {
   if (entry.Named) ElevenToText(entry.Eleven, text);
 }
 
-dev_t DeviceOf(const HostTable* table, std::uint32_t index) {
-  if (!table->Entries[index].OtherDevice) return table->Dev;
-  for (const auto& [entry, device] : table->Devices)
-    if (entry == index) return device;
-  return table->Dev;
+void IdentityOf(const HostTable* table, std::uint32_t index, dev_t& dev, ino_t& ino) {
+  dev = table->Dev;
+  ino = table->Entries[index].Ino;
+  if (!table->Entries[index].Apart) return;
+  for (const EntryIdentity& apart : table->Apart)
+    if (apart.Entry == index) {
+      dev = apart.Dev;
+      ino = apart.Ino;
+    }
 }
 
 HostTable* ChildTable(HostTable* parent, std::uint32_t index, int& code) {
   HostEntry& entry = parent->Entries[index];
-  if (entry.Child != nullptr) {
-    Settle(entry.Child);
-    return entry.Child;
+  auto child = ChildAt(parent, index);
+  if (child != parent->Children.end() && child->first == index) {
+    Settle(child->second);
+    return child->second;
   }
   int base = Descriptor(parent);
   int descriptor = base < 0 ? -1
@@ -501,8 +521,11 @@ HostTable* ChildTable(HostTable* parent, std::uint32_t index, int& code) {
   }
   // The directory as it was listed, or none: another one now under its name
   // is not what the name stood for. (A mount point lists the inode beneath it.)
-  bool replaced = entry.Stated ? (st.st_dev != DeviceOf(parent, index) || st.st_ino != entry.Ino)
-                               : (st.st_dev == parent->Dev && st.st_ino != entry.ListedIno);
+  dev_t dev;
+  ino_t ino;
+  IdentityOf(parent, index, dev, ino);
+  bool replaced = entry.Stated ? (st.st_dev != dev || st.st_ino != ino)
+                               : (st.st_dev == parent->Dev && st.st_ino != entry.Ino);
   if (replaced) {
     close(descriptor);
     code = DosPathNotFound;
@@ -510,8 +533,7 @@ HostTable* ChildTable(HostTable* parent, std::uint32_t index, int& code) {
   }
   if (!entry.Stated) TakeStat(parent, index, st);
   HostTable* table = NewTable(parent, index, descriptor, st);
-  entry.Child = table;
-  ++parent->Children;
+  parent->Children.insert(child, {index, table});
   Settle(parent);
   Settle(table);
   return table;
@@ -532,7 +554,7 @@ void RefreshTable(HostTable* table) {
   for (HostEntry& entry : table->Entries) {
     if (entry.Gone) continue;
     auto found = listed.find(HostNameOf(table, entry));
-    if (found == listed.end() || listing.Entries[found->second].Ino != entry.ListedIno) {
+    if (found == listed.end() || listing.Entries[found->second].Ino != entry.Ino) {
       entry.Gone = true;
     } else {
       known[found->second] = true;
@@ -578,12 +600,21 @@ std::uint32_t FindShortName(const HostTable* table, std::string_view name) {
 }
 
 std::uint32_t FindHostName(const HostTable* table, std::string_view name) {
-  auto at = std::lower_bound(table->Order.begin(), table->Order.end(), name,
-                             [table](std::uint32_t index, std::string_view key) {
-                               return std::string_view(HostNameOf(table, table->Entries[index])) < key;
-                             });
-  for (; at != table->Order.end() && HostNameOf(table, table->Entries[*at]) == name; ++at)
-    if (!table->Entries[*at].Gone) return *at;
+  // Positions in the order, searched for the first name not before `name`.
+  std::uint32_t low = 0;
+  auto high = static_cast<std::uint32_t>(table->Entries.size());
+  while (low < high) {
+    std::uint32_t middle = low + (high - low) / 2;
+    if (std::string_view(HostNameOf(table, table->Entries[EntryAt(table, middle)])) < name)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  for (; low < table->Entries.size(); ++low) {
+    std::uint32_t entry = EntryAt(table, low);
+    if (HostNameOf(table, table->Entries[entry]) != name) break;
+    if (!table->Entries[entry].Gone) return entry;
+  }
   return NoEntry;
 }
 
@@ -622,6 +653,7 @@ void KeepTable(HostTable* table) {
     table->Names.shrink_to_fit();
     table->Entries.shrink_to_fit();
     table->Order.shrink_to_fit();
+    table->Index.shrink_to_fit();
   }
   table->Kept = true;
   Settle(table);

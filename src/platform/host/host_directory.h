@@ -22,9 +22,7 @@ namespace kolv {
 struct HostTable;
 
 struct HostEntry {
-  ino_t ListedIno;           // as the listing gave it
-  ino_t Ino;                 // identity once stated: inode, file type (DT_) and device
-  HostTable* Child;          // the table of this directory, while there is one
+  ino_t Ino;                 // as the listing gave it
   std::uint32_t NameAt;      // the host name in the table's Names, NUL-terminated
   std::uint32_t Size;
   std::uint16_t Time;
@@ -32,11 +30,20 @@ struct HostEntry {
   ElevenBytes Eleven;        // the short name in 11-byte form, when Named
   std::uint8_t Attr;
   unsigned char ListedType;  // DT_DIR, DT_REG, DT_LNK, ...
-  unsigned char Type;
+  unsigned char Type;        // once stated: the DT_ type lstat gave
   bool Named;                // it has a short name
   bool Gone;                 // no longer the entry it was; its name stays taken
   bool Stated;               // the fields of the lstat are set
-  bool OtherDevice;          // its device is not the table's: see Devices
+  bool Apart;                // lstat gave another device or inode than the table's and
+                             // the listing's: its identity is in the table's Apart
+};
+
+// Where lstat gave an entry another identity than its table's device and the
+// listed inode (mount points, some layered file systems).
+struct EntryIdentity {
+  std::uint32_t Entry;
+  dev_t Dev;
+  ino_t Ino;
 };
 
 struct HostTable {
@@ -49,14 +56,15 @@ struct HostTable {
   std::uint16_t Date;
   std::vector<char> Names;           // host names, each NUL-terminated
   std::vector<HostEntry> Entries;    // numbered in the order they came
-  std::vector<std::uint32_t> Order;  // every entry, by host name bytes
+  std::vector<std::uint32_t> Order;  // every entry by host name bytes; empty while
+                                     // the numbers are that order
   std::vector<std::uint32_t> Index;  // entries by short name, open addressing; NoEntry is free
   std::uint32_t IndexUsed;
-  std::vector<std::pair<std::uint32_t, dev_t>> Devices;  // entries on another device
+  std::vector<EntryIdentity> Apart;
+  std::vector<std::pair<std::uint32_t, HostTable*>> Children;  // by entry: tables in memory
   int Descriptor;              // open only while searches run in it, else -1
   int PathDescriptor;          // a drive's root: O_PATH, for erasing below it; else -1
   std::uint32_t Searches;      // searches running in it
-  std::uint32_t Children;      // child tables in memory
   bool Kept;                   // names from it are in use: kept for the run
   bool Stale;                  // changed by us since it was read
   bool Idle;                   // on the list of tables that may be dropped
@@ -89,8 +97,13 @@ inline const char* HostNameOf(const HostTable* table, const HostEntry& entry) {
 // The entry's short name, empty when it has none.
 void ShortNameOf(const HostEntry& entry, char (&text)[13]);
 
-// The device the entry is on, once stated.
-dev_t DeviceOf(const HostTable* table, std::uint32_t entry);
+// The entry at `position` of the table's order.
+inline std::uint32_t EntryAt(const HostTable* table, std::uint32_t position) {
+  return table->Order.empty() ? position : table->Order[position];
+}
+
+// The device and inode lstat gave, once stated.
+void IdentityOf(const HostTable* table, std::uint32_t entry, dev_t& dev, ino_t& ino);
 
 // Reads a table changed by us again when no search runs in it: known entries
 // keep their names, entries that went stay taken, new ones get new names.

@@ -185,7 +185,7 @@ bool Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
   HostTable* table = search.Table;
   search.LastUse = ++useClock;
   std::uint32_t dots = table->Parent != nullptr ? 2 : 0;
-  auto end = dots + static_cast<std::uint32_t>(table->Order.size());
+  auto end = dots + static_cast<std::uint32_t>(table->Entries.size());
   for (; position < end; ++position) {
     if (position < dots) {
       const char* name = position == 0 ? "." : "..";
@@ -196,7 +196,7 @@ bool Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
       const HostTable* of = position == 0 ? table : table->Parent;
       PutEntry(rec, name, AttrDirectory, of->Time, of->Date, 0);
     } else {
-      std::uint32_t number = table->Order[position - dots];
+      std::uint32_t number = EntryAt(table, position - dots);
       const HostEntry& entry = table->Entries[number];
       if (entry.Gone || !entry.Named) continue;
       if (!ElevenBytesMatch(search.Pattern, entry.Eleven)) continue;
@@ -265,9 +265,11 @@ int EraseThrough(int descriptor, const HostTable* table, std::uint32_t index) {
   const char* name = HostNameOf(table, entry);
   struct stat st;
   if (fstatat(descriptor, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EraseErrorCode(errno, true);
-  if (entry.Stated ? (st.st_dev != DeviceOf(table, index) || st.st_ino != entry.Ino ||
-                      IFTODT(st.st_mode) != entry.Type)
-                   : (st.st_ino != entry.ListedIno || IFTODT(st.st_mode) != entry.ListedType))
+  dev_t dev;
+  ino_t ino;
+  IdentityOf(table, index, dev, ino);
+  if (entry.Stated ? (st.st_dev != dev || st.st_ino != ino || IFTODT(st.st_mode) != entry.Type)
+                   : (st.st_ino != entry.Ino || IFTODT(st.st_mode) != entry.ListedType))
     return DosFileNotFound;
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0))
     return DosAccessDenied;
