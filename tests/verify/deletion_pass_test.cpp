@@ -148,10 +148,6 @@ const DeletingMode DeletingModes[] = {
     {"individual", "/I", "yyy", 1},
 };
 
-std::string ParamName(Backend backend, const DeletingMode& mode) {
-  return std::string(BackendName(backend)) + "_" + mode.name;
-}
-
 class DeletingRun : public ::testing::TestWithParam<std::tuple<Backend, DeletingMode>> {
  protected:
   KolvResult Run(VerifyDrives& drives, const std::string& words) {
@@ -294,12 +290,7 @@ TEST_P(DeletingRun, ALongFullNameIsErasedWhole) {
   EXPECT_TRUE(drives.Exists(dir + "ABCDE"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DeletingRun,
-                         ::testing::Combine(::testing::Values(Backend::Memory, Backend::Host),
-                                            ::testing::ValuesIn(DeletingModes)),
-                         [](const auto& info) {
-                           return ParamName(std::get<0>(info.param), std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, DeletingRun, OnBothBackends(DeletingModes), BackendCaseName());
 
 }  // namespace
 }  // namespace kolv

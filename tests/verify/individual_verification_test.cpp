@@ -105,13 +105,7 @@ const AnswerCase AnswerCases[] = {
     {"no_input", "", "kkkkk", Rows({"D:\\WORK\\", Asked("A1.TXT")})},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, Answers,
-                         ::testing::Combine(::testing::Values(Backend::Memory, Backend::Host),
-                                            ::testing::ValuesIn(AnswerCases)),
-                         [](const auto& info) {
-                           return std::string(BackendName(std::get<0>(info.param))) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, Answers, OnBothBackends(AnswerCases), BackendCaseName());
 
 TEST(Answers, EachAnswerTakesOneWaitAndAYIsDeletedBeforeTheNextQuestion) {
   VerifyDrives drives(Backend::Memory);
@@ -192,15 +186,7 @@ const NameCase NameCases[] = {
     {"ABCDEFGH.TXT", "   ABCDEFGH.TXT - Delete? [Y/N/Q] Y"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lengths, NameColumn,
-                         ::testing::Combine(::testing::Values(Backend::Memory, Backend::Host),
-                                            ::testing::ValuesIn(NameCases)),
-                         [](const auto& info) {
-                           std::string name = std::get<1>(info.param).name;
-                           for (char& ch : name)
-                             if (ch == '.') ch = '_';
-                           return std::string(BackendName(std::get<0>(info.param))) + "_" + name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Lengths, NameColumn, OnBothBackends(NameCases), BackendCaseName());
 
 struct IgnoredKey {
   const char* name;

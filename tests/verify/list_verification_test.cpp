@@ -112,13 +112,7 @@ const PageCase PageCases[] = {
        Question}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, Paging,
-                         ::testing::Combine(::testing::Values(Backend::Memory, Backend::Host),
-                                            ::testing::ValuesIn(PageCases)),
-                         [](const auto& info) {
-                           return std::string(BackendName(std::get<0>(info.param))) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, Paging, OnBothBackends(PageCases), BackendCaseName());
 
 TEST(Paging, ThePauseAndTheQuestionAsWholeScreens) {
   VerifyDrives drives(Backend::Memory);
@@ -230,13 +224,7 @@ const AnswerCase AnswerCases[] = {
     {"end_of_input_after_ignored_keys", "q\r", 3, 0, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, ListAnswer,
-                         ::testing::Combine(::testing::Values(Backend::Memory, Backend::Host),
-                                            ::testing::ValuesIn(AnswerCases)),
-                         [](const auto& info) {
-                           return std::string(BackendName(std::get<0>(info.param))) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, ListAnswer, OnBothBackends(AnswerCases), BackendCaseName());
 
 const std::string F1("\0\x3b", 2);
 const std::string ShiftF6("\0\x59", 2);  // its second code is 'Y'

@@ -77,13 +77,7 @@ const ModeCase ModeCases[] = {
      "   A.BAK        - Delete? [Y/N/Q]", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Switches, ModeChoice,
-                         ::testing::Combine(::testing::Values(Backend::Memory, Backend::Host),
-                                            ::testing::ValuesIn(ModeCases)),
-                         [](const auto& info) {
-                           return std::string(BackendName(std::get<0>(info.param))) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Switches, ModeChoice, OnBothBackends(ModeCases), BackendCaseName());
 
 TEST(ModeChoice, AfterNoTheRunEndsWithoutAnotherWait) {
   VerifyDrives drives(Backend::Memory);

@@ -4,10 +4,15 @@
 // The tree is drive D:, current directory \WORK; paths are whole DOS paths
 // ("D:\\WORK\\A.BAK"). Every Erase is recorded with the code it gave.
 
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/backends.h"
@@ -22,6 +27,27 @@ namespace kolv {
 enum class Backend { Memory, Host };
 
 const char* BackendName(Backend backend);
+
+// Every case of a table on each backend: the parameters of a TEST_P whose
+// fixture takes std::tuple<Backend, Case>.
+template <class Case, std::size_t N>
+auto OnBothBackends(const Case (&cases)[N]) {
+  return ::testing::Combine(::testing::Values(Backend::Memory, Backend::Host),
+                            ::testing::ValuesIn(cases));
+}
+
+// Names those tests "Memory_name": the backend and the case's name, with any
+// character a test name may not hold as '_'.
+struct BackendCaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<std::tuple<Backend, Case>>& info) const {
+    std::string name = std::string(BackendName(std::get<0>(info.param))) + "_" +
+                       std::get<1>(info.param).name;
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+  }
+};
 
 class VerifyDrives : public ForwardingFiles {
  public:
