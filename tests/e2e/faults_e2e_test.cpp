@@ -23,10 +23,6 @@ namespace {
 constexpr char ListQuestion[] = "Delete these files? [Y/N] ";
 constexpr char RestoreBytes[] = "\x1b[0m\x1b[?25h";
 
-bool Shows(const TerminalModel& terminal, const std::string& text) {
-  return terminal.Text().find(text) != std::string::npos;
-}
-
 std::function<bool(const TerminalModel&)> Showing(const std::string& text) {
   return [text](const TerminalModel& terminal) { return Shows(terminal, text); };
 }

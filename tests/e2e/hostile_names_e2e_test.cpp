@@ -41,10 +41,6 @@ const std::vector<std::string> HostileFiles = {
 // report names it.
 const std::string ReadOnlyFile = "\xff\x1b[41mz/\x1b[41mlast.bak";
 
-bool Shows(const TerminalModel& terminal, const std::string& text) {
-  return terminal.Text().find(text) != std::string::npos;
-}
-
 struct HostileRun {
   const char* label;
   std::vector<std::string> switches;

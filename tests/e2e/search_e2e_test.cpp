@@ -64,10 +64,6 @@ void TypicalTree(WorkDirectory& work) {
   ASSERT_TRUE(work.AddFile("OLD/X.BAK"));
 }
 
-bool Shows(const TerminalModel& terminal, const std::string& text) {
-  return terminal.Text().find(text) != std::string::npos;
-}
-
 void ExpectCleanEnd(PtyProgram& program) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0);

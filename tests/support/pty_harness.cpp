@@ -256,6 +256,10 @@ int TerminalModel::CursorColumn() const {
   return pos.col;
 }
 
+bool Shows(const TerminalModel& terminal, const std::string& text) {
+  return terminal.Text().find(text) != std::string::npos;
+}
+
 std::string KolvBinary() {
   if (const char* path = std::getenv("KOLV_BINARY")) return path;
   // Run by hand from the build tree: tests/test_e2e below the kolv it tests.

@@ -71,6 +71,9 @@ class TerminalModel {
   bool alternateScreen_ = false;
 };
 
+// True when the screen (as Text() gives it) holds `text` anywhere.
+bool Shows(const TerminalModel& terminal, const std::string& text);
+
 // The program binary: KOLV_BINARY, else the kolv built next to the tests.
 std::string KolvBinary();
 
