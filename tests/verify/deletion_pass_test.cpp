@@ -107,6 +107,8 @@ struct JoinCase {
   std::string full;
 };
 
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.path << '+' << c.name; }
+
 class JoinFullNameTest : public ::testing::TestWithParam<JoinCase> {};
 
 TEST_P(JoinFullNameTest, JoinsWithoutASeparatorAndNeverCuts) {
