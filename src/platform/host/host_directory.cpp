@@ -230,7 +230,12 @@ void ElevenToText(const char* eleven, char (&text)[13]) {
 // The short names of a table as the name giving sees them.
 struct TableNames final : GivenNames {
   explicit TableNames(HostTable* table) : Table(table) {}
-  bool Has(std::string_view name) const override { return FindShortName(Table, name) != NoEntry; }
+  // The names asked about are tails, each the text of its own 11-byte form.
+  bool Has(std::string_view name) const override {
+    ElevenBytes eleven;
+    ToElevenBytes(name.data(), name.size(), eleven);
+    return FindEleven(Table, eleven) != NoEntry;
+  }
   bool Give(std::string_view name, std::uint32_t entry) override {
     HostEntry& named = Table->Entries[entry];
     ToElevenBytes(name.data(), name.size(), named.Eleven);

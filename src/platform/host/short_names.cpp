@@ -32,14 +32,13 @@ bool PlainForm(std::string_view host, char (&form)[13]) {
   std::size_t extLength = dot == std::string_view::npos ? 0 : host.size() - dot - 1;
   if (baseLength == 0 || baseLength > 8 || extLength > 3) return false;
   if (dot != std::string_view::npos && extLength == 0) return false;
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    char c = UpperCaseChar(host[i]);
-    if (i != dot && !IsShortNameChar(c)) {
+  CopyText(form, sizeof form, host.data(), host.size());
+  UpperCaseText(form);
+  for (std::size_t i = 0; i < host.size(); ++i)
+    if (i != dot && !IsShortNameChar(form[i])) {
       form[0] = '\0';
       return false;
     }
-    AppendChar(form, c);
-  }
   if (IsDeviceName(std::string_view(form, baseLength))) {
     form[0] = '\0';
     return false;
@@ -68,11 +67,19 @@ TailParts TailOf(std::string_view host) {
   if (last != std::string_view::npos && last < start) last = std::string_view::npos;
   TailParts parts{};
   std::size_t baseEnd = last == std::string_view::npos ? host.size() : last;
-  for (std::size_t i = start; i < baseEnd && TextLength(parts.Base) < 6; ++i)
-    if (host[i] != '.' && host[i] != ' ') AppendChar(parts.Base, TailChar(UpperCaseChar(host[i])));
+  std::size_t kept = 0;
+  for (std::size_t i = start; i < baseEnd && kept < 6; ++i)
+    if (host[i] != '.' && host[i] != ' ') {
+      AppendChar(parts.Base, TailChar(UpperCaseChar(host[i])));
+      ++kept;
+    }
+  kept = 0;
   if (last != std::string_view::npos)
-    for (std::size_t i = last + 1; i < host.size() && TextLength(parts.Ext) < 3; ++i)
-      if (host[i] != ' ') AppendChar(parts.Ext, TailChar(UpperCaseChar(host[i])));
+    for (std::size_t i = last + 1; i < host.size() && kept < 3; ++i)
+      if (host[i] != ' ') {
+        AppendChar(parts.Ext, TailChar(UpperCaseChar(host[i])));
+        ++kept;
+      }
   return parts;
 }
 
