@@ -202,6 +202,43 @@ TEST_F(HostFilesTest, RecordHoldsSizeAndDosTimeStamp) {
   EXPECT_EQ(rec.Attr, AttrDirectory);
 }
 
+// Times on both sides of a clock change, on the day of the change and after
+// it: each stamp is the local time of its own moment.
+TEST_F(HostFilesTest, TimeStampsFollowTheClockChange) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  struct Stamp {
+    const char* name;
+    time_t when;  // UTC
+    int hour, minute, day;
+  };
+  // 2026-03-29: 01:00 UTC is 03:00 summer time; the hour 02:00-03:00 never is.
+  const Stamp stamps[] = {{"a.txt", 1774744200, 1, 30, 29},   // 00:30 UTC, 01:30 winter time
+                          {"b.txt", 1774746600, 3, 10, 29},   // 01:10 UTC, 03:10 summer time
+                          {"c.txt", 1774834200, 3, 30, 30},   // next day, 01:30 UTC
+                          {"d.txt", 1774743000, 1, 10, 29}};  // back before the change
+  for (const Stamp& stamp : stamps) {
+    tree_.AddFile(stamp.name);
+    struct timespec times[2] = {{stamp.when, 0}, {stamp.when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree_.Path(stamp.name).c_str(), times, 0), 0);
+  }
+  Start();
+  for (const Stamp& stamp : stamps) {
+    SearchRecord rec{};
+    std::string pattern = std::string("D:\\") + stamp.name;
+    ASSERT_EQ(files_->FindFirst(pattern.c_str(), FileMask, rec), DosOk);
+    EXPECT_EQ(+rec.Time, (stamp.hour << 11) | (stamp.minute << 5)) << stamp.name;
+    EXPECT_EQ(+rec.Date, (46 << 9) | (3 << 5) | stamp.day) << stamp.name;
+  }
+  if (saved != nullptr)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
 // ---- links, FIFOs, sockets ----
 
 TEST_F(HostFilesTest, SymlinkToDirectoryIsAnEntryOfItsOwn) {
@@ -310,6 +347,35 @@ TEST_F(HostFilesTest, DirectoryReplacedByALinkIsNotFollowed) {
   tree_.AddSymlink("sub", "elsewhere");
   EXPECT_EQ(files_->Erase("D:\\SUB\\X.TXT"), DosPathNotFound);
   EXPECT_EQ(tree_.Contents("elsewhere/x.txt"), "keep");
+}
+
+// Two erases in one directory: what happens to the directory between them
+// counts as it would for the first.
+TEST_F(HostFilesTest, ADirectoryRemovedBetweenTwoErasesGivesPathNotFound) {
+  tree_.AddFile("sub/a.txt");
+  tree_.AddFile("sub/b.txt");
+  Start();
+  ASSERT_EQ(Names("D:\\SUB\\*.TXT", FileMask), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  ASSERT_EQ(files_->Erase("D:\\SUB\\A.TXT"), DosOk);
+  tree_.Remove("sub");
+  EXPECT_EQ(files_->Erase("D:\\SUB\\B.TXT"), DosPathNotFound);
+}
+
+// A directory moved away after a first erase in it is still the directory
+// that was listed: its listed file goes with the second erase, a link put in
+// its place is not followed, and nothing it points to is touched.
+TEST_F(HostFilesTest, ADirectoryMovedBetweenTwoErasesIsNeverFollowedThroughALink) {
+  tree_.AddFile("sub/a.txt");
+  tree_.AddFile("sub/b.txt", "listed");
+  tree_.AddFile("outside/b.txt", "outside");
+  Start();
+  ASSERT_EQ(Names("D:\\SUB\\*.TXT", FileMask), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  ASSERT_EQ(files_->Erase("D:\\SUB\\A.TXT"), DosOk);
+  ASSERT_EQ(std::rename(tree_.Path("sub").c_str(), tree_.Path("moved").c_str()), 0);
+  tree_.AddSymlink("sub", "outside");
+  EXPECT_EQ(files_->Erase("D:\\SUB\\B.TXT"), DosOk);
+  EXPECT_FALSE(tree_.Exists("moved/b.txt"));
+  EXPECT_EQ(tree_.Contents("outside/b.txt"), "outside");
 }
 
 TEST_F(HostFilesTest, DirectoryWithoutWritePermissionRefusesErase) {
