@@ -1,7 +1,7 @@
 #pragma once
 // The command line: its words, the switch list built from every '/' on it,
 // and the four option flags. Switches are looked for in all the words joined
-// together; file specifications are taken word by word.
+// together; filespecs are taken word by word.
 
 #include <cstddef>
 #include <cstdint>

@@ -28,7 +28,7 @@ struct SearchRecord {
 #pragma pack(pop)
 static_assert(sizeof(SearchRecord) == 43);
 
-// Longest path or file specification.
+// Longest path or filespec.
 constexpr std::size_t PathSize = 64;
 // A full name as the deletion builds it: a whole path and a whole 8.3 name.
 constexpr std::size_t FullNameSize = PathSize + 12;

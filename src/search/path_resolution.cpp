@@ -10,7 +10,7 @@ constexpr std::uint8_t DirectoryProbeMask = 0x10;
 
 // A current directory with both backslashes added never needs cutting here.
 constexpr std::size_t CurrentSize = PathSize + 3;
-// The current directory and the whole rest of a specification, uncut, so
+// The current directory and the whole rest of a filespec, uncut, so
 // that an overlong directory is seen as such instead of splitting wrongly.
 constexpr std::size_t WorkSize = CurrentSize + PathSize;
 
@@ -53,7 +53,7 @@ char SplitDrive(char (&rest)[PathSize]) {
   std::size_t colon = FindChar(rest, PathSize, ':');
   if (colon == TextLength(rest)) return static_cast<char>('A' + CurrentDrive());
   // A leading ':' has no letter before it. The colon itself stands in: it is
-  // no drive, so a relative specification ends with "GetDir : invalid drive"
+  // no drive, so a relative filespec ends with "GetDir : invalid drive"
   // and an absolute one finds nothing; no drive the user did not name is
   // ever searched.
   char letter = colon > 0 ? UpperCaseChar(rest[colon - 1]) : ':';

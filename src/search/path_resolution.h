@@ -1,5 +1,5 @@
 #pragma once
-// Path resolution: one file specification becomes a drive, an absolute
+// Path resolution: one filespec becomes a drive, an absolute
 // directory of that drive, a name pattern and an extension pattern, before
 // any search starts. Reads the current drive and directories afresh each
 // time, probes a bare name, and changes nothing.

@@ -1,5 +1,5 @@
 #pragma once
-// The search step: every file specification on the command line, in order,
+// The search step: every filespec on the command line, in order,
 // resolved and walked under its own title.
 
 #include "platform/dos.h"

@@ -29,7 +29,7 @@ std::vector<std::string> SwitchTexts() {
   return texts;
 }
 
-std::vector<std::string> FileSpecifications() {
+std::vector<std::string> Filespecs() {
   std::vector<std::string> specs;
   for (unsigned i = 1; i <= CommandWordCount(); ++i) {
     char word[64];
@@ -52,13 +52,13 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << '"' << c.tail << '"';
 
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(CommandLineTest, WordsSwitchesSpecificationsAndFlags) {
+TEST_P(CommandLineTest, WordsSwitchesFilespecsAndFlags) {
   const LineCase& c = GetParam();
   StartTestPlatform(1 << 16, c.tail);
   BuildSwitchList();
   EXPECT_EQ(Words(), c.words);
   EXPECT_EQ(SwitchTexts(), c.switches);
-  EXPECT_EQ(FileSpecifications(), c.specs);
+  EXPECT_EQ(Filespecs(), c.specs);
   OptionFlags flags{true, true, true, true};
   ReadOptions(flags.IncludeSubdirs, flags.StartAtRoot, flags.IndividualVerify, flags.NoVerify);
   std::string set;

@@ -1,4 +1,4 @@
-// Path resolution of any file specification against in-memory drives whose
+// Path resolution of any filespec against in-memory drives whose
 // current directory the input chooses too (also longer than any DOS path).
 // The results must keep their forms whatever is typed; a drive without a
 // current directory is the only report.
@@ -33,7 +33,7 @@ class CountedFiles : public ForwardingFiles {
 
 CountedFiles* files;
 
-// An absolute specification needs no current directory: the part after the
+// An absolute filespec needs no current directory: the part after the
 // drive begins with '\'.
 bool IsAbsolute() {
   std::size_t length = TextLength(spec);
@@ -114,12 +114,12 @@ void Body() {
             "a name or extension holds a '\\'");
   FuzzCheck(!Holds(namePart, PathSize, '.'), "a name pattern holds a '.'");
   FuzzCheck(TextLength(namePart) > 0 || TextLength(extPart) > 0 || Holds(spec, PathSize, '.'),
-            "an empty pattern from a specification without a dot");
+            "an empty pattern from a filespec without a dot");
   FuzzCheck(fullSpec[0] == driveLetter && fullSpec[1] == ':',
             "FullSpec does not begin with the drive");
   FuzzCheck(driveLetter < 'a' || driveLetter > 'z', "a lower-case drive letter");
   FuzzCheck(!IsAbsolute() || files->getDirCalls == 0,
-            "an absolute specification asked for a current directory");
+            "an absolute filespec asked for a current directory");
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ void Body() {
 
 // The first byte: bit 0 makes D: the current drive, bit 1 gives D: a current
 // directory below its root. Then the current directory of C: up to a NUL
-// (a '\' put in front when missing), then the specification (64 bytes at
+// (a '\' put in front when missing), then the filespec (64 bytes at
 // most; shorter ones end with a NUL).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kolv;
@@ -162,6 +162,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (code != -1)
     FuzzCheck(code == 1 && FuzzOutput() == "GetDir : invalid drive",
               "resolution ended the run other than on a missing drive");
-  if (code != -1) FuzzCheck(!IsAbsolute(), "an absolute specification ended the run");
+  if (code != -1) FuzzCheck(!IsAbsolute(), "an absolute filespec ended the run");
   return 0;
 }

@@ -126,7 +126,7 @@ TEST_P(ResolveTable, GivesDriveDirectoryAndPatterns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specifications, ResolveTable,
+    Filespecs, ResolveTable,
     ::testing::Values(
         Case{"pattern", Tree::Bare, "*.BAK", "D:\\WORK\\DATA\\*.BAK", "\\WORK\\DATA\\", "*", "BAK", 'D'},
         Case{"lower_drive_only", Tree::Bare, "d:", "D:\\WORK\\DATA\\*.*", "\\WORK\\DATA\\", "*", "*", 'D'},
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"colon_first_absolute", Tree::Bare, ":\\X.BAK", "::\\X.BAK", "\\", "X", "BAK", ':'}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
 
-TEST_F(PathResolutionTest, AbsoluteSpecificationsNeverAskForACurrentDirectory) {
+TEST_F(PathResolutionTest, AbsoluteFilespecsNeverAskForACurrentDirectory) {
   Resolve("E:\\TMP\\X.BAK");
   Resolve("E:\\TMP\\REPORT");
   Resolved onMissingDrive = Resolve("Q:\\TMP\\REPORT");
@@ -175,7 +175,7 @@ TEST_F(PathResolutionTest, AbsoluteSpecificationsNeverAskForACurrentDirectory) {
   EXPECT_EQ(onMissingDrive.FullSpec, "Q:\\TMP\\REPORT.*");
 }
 
-TEST_F(PathResolutionTest, ReadsTheCurrentDirectoryAfreshForEachSpecification) {
+TEST_F(PathResolutionTest, ReadsTheCurrentDirectoryAfreshForEachFilespec) {
   EXPECT_EQ(Resolve("*.BAK").FullSpec, "D:\\WORK\\DATA\\*.BAK");
   drives.SetCurrentDirectory('D', "\\TMP");
   EXPECT_EQ(Resolve("*.BAK").FullSpec, "D:\\TMP\\*.BAK");

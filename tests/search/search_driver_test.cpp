@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                   " Searching for D:\\WORK\\LONGE\\*.BAK in current and subdirectories"},
         TitleCase{"all_directories_cut", "\\", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ.TXT /S /R",
                   " Searching for ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ.TXT in all d"},
-        TitleCase{"specification_cut", "\\DIR00001\\DIR00002\\DIR00003\\DIR00004\\DIR00005",
+        TitleCase{"filespec_cut", "\\DIR00001\\DIR00002\\DIR00003\\DIR00004\\DIR00005",
                   "*.BAK",
                   " Searching for D:\\DIR00001\\DIR00002\\DIR00003\\DIR00004\\DIR00005\\*"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -207,7 +207,7 @@ TEST_F(SearchTest, LongStartDirectoryShowsItsRowAndSearchesNothing) {
   EXPECT_EQ(WorkRows(Screen()), Rows({"D:" + dir + "\\"}));
 }
 
-// A specification on a drive without a current directory ends the run as it
+// A filespec on a drive without a current directory ends the run as it
 // is resolved: the ones before it are searched, nothing is deleted, and the
 // windows stay with the earlier search's title and rows.
 TEST(SearchFatal, DriveWithoutCurrentDirectoryEndsTheRunAfterEarlierSearches) {

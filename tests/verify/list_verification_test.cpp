@@ -308,7 +308,7 @@ TEST(ListEndOfInput, TheListRunsToTheQuestionAndReturnsNo) {
   CloseScreen(list);
 }
 
-// A file that matched two specifications: listed twice under its own path
+// A file that matched two filespecs: listed twice under its own path
 // line each time; the second Erase finds nothing and passes silently.
 TEST(ListedTwice, IsListedTwiceAndDeletedOnce) {
   for (Backend backend : {Backend::Memory, Backend::Host}) {
