@@ -378,6 +378,20 @@ TEST_F(HostFilesTest, ADirectoryMovedBetweenTwoErasesIsNeverFollowedThroughALink
   EXPECT_EQ(tree_.Contents("outside/b.txt"), "outside");
 }
 
+// A directory swapped for another real one between the search and the erase:
+// even a hard link there to the very file that was listed is not unlinked.
+TEST_F(HostFilesTest, ADirectorySwappedForAnotherIsNotErasedIn) {
+  tree_.AddFile("sub/x.txt", "listed");
+  Start();
+  ASSERT_EQ(Names("D:\\SUB\\*.TXT", FileMask), std::vector<std::string>{"X.TXT"});
+  ASSERT_EQ(std::rename(tree_.Path("sub").c_str(), tree_.Path("moved").c_str()), 0);
+  tree_.AddDirectory("sub");
+  ASSERT_EQ(link(tree_.Path("moved/x.txt").c_str(), tree_.Path("sub/x.txt").c_str()), 0);
+  EXPECT_EQ(files_->Erase("D:\\SUB\\X.TXT"), DosFileNotFound);
+  EXPECT_EQ(tree_.Contents("sub/x.txt"), "listed");
+  EXPECT_EQ(tree_.Contents("moved/x.txt"), "listed");
+}
+
 TEST_F(HostFilesTest, DirectoryWithoutWritePermissionRefusesErase) {
   tree_.AddFile("locked/f.txt", "keep");
   tree_.MakeReadOnly("locked");

@@ -629,10 +629,16 @@ int EraseDescriptor(HostTable* table, bool& reused, int& code) {
   DropEraseDescriptor();
   int descriptor = OpenDirectoryAfresh(table, code);
   if (descriptor < 0) return -1;
+  // Another directory now at the listed one's path holds nothing that was
+  // listed, not even a link to a listed file: as for a replaced entry.
   struct stat st;
+  if (fstat(descriptor, &st) != 0 || st.st_dev != table->Dev || st.st_ino != table->Ino) {
+    close(descriptor);
+    code = DosFileNotFound;
+    return -1;
+  }
   eraseDescriptor = descriptor;
-  if (fstat(descriptor, &st) == 0 && st.st_dev == table->Dev && st.st_ino == table->Ino)
-    eraseTable = table;
+  eraseTable = table;
   return descriptor;
 }
 

@@ -121,8 +121,9 @@ std::uint32_t FindHostName(const HostTable* table, std::string_view name);
 // A descriptor (O_PATH) of the table's directory to erase in, owned here and
 // valid until the next call: the one of the last erase when that was in this
 // table (`reused` set), else one opened afresh from the drive's root without
-// following links, and kept for the next erase when it is the directory the
-// table was read from. -1 with `code` set when that fails.
+// following links and kept for the next erase. -1 with `code` set when that
+// fails, and with file not found when the directory there now is not the one
+// the table was read from.
 int EraseDescriptor(HostTable* table, bool& reused, int& code);
 
 // The kept descriptor is not used again: an erase through it failed, and the
