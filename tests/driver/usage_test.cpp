@@ -13,6 +13,7 @@
 #include "screen/screen_layout.h"
 #include "support/in_process.h"
 #include "support/screen_dump.h"
+#include "support/usage_screen.h"
 
 namespace kolv {
 namespace {
@@ -32,34 +33,6 @@ class UsageTest : public ::testing::Test {
   VirtualDisplay display;
   std::vector<CellScreen> waits;
 };
-
-const char UsageScreen[] = R"(
-
-     ┌─────────────────────────────────────────────────────────────────────┐
-     │      Kolv - Quindle                                                 │
-     └─────────────────────────────────────────────────────────────────────┘
-
-     ┌─────────────────────────────────────────────────────────────────────┐
-     │                                                                     │
-     │ Command line usage:                                                 │
-     │                                                                     │
-     │    KOLV [options] [filespec1] [filespec2] ... [filespecN]           │
-     │                                                                     │
-     │    options :  /S - include Subdirectories in search                 │
-     │               /R - start at Root directory [only if /S]             │
-     │               /I - Individual verify                                │
-     │               /N - No verify (be careful!)                          │
-     │               /H - This screen                                      │
-     │                                                                     │
-     │    filespec:  specification of files to delete                      │
-     │                                                                     │
-     │                                                                     │
-     └─────────────────────────────────────────────────────────────────────┘
-
-
-
-
-)";
 
 TEST_F(UsageTest, TheWholeScreenAtTheWaitForTheKey) {
   Start("x");

@@ -3,7 +3,6 @@
 // the terminal is left.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,56 +12,17 @@
 
 #include "support/pty_harness.h"
 #include "support/screen_dump.h"
+#include "support/temp_tree.h"
+#include "support/usage_screen.h"
 
 namespace kolv {
 namespace {
 
-const char UsageScreen[] = R"(
-
-     ┌─────────────────────────────────────────────────────────────────────┐
-     │      Kolv - Quindle                                                 │
-     └─────────────────────────────────────────────────────────────────────┘
-
-     ┌─────────────────────────────────────────────────────────────────────┐
-     │                                                                     │
-     │ Command line usage:                                                 │
-     │                                                                     │
-     │    KOLV [options] [filespec1] [filespec2] ... [filespecN]           │
-     │                                                                     │
-     │    options :  /S - include Subdirectories in search                 │
-     │               /R - start at Root directory [only if /S]             │
-     │               /I - Individual verify                                │
-     │               /N - No verify (be careful!)                          │
-     │               /H - This screen                                      │
-     │                                                                     │
-     │    filespec:  specification of files to delete                      │
-     │                                                                     │
-     │                                                                     │
-     └─────────────────────────────────────────────────────────────────────┘
-
-
-
-
-)";
-
-// An empty directory of its own for each run, removed with what is in it.
-class TempDirectory {
- public:
-  TempDirectory() {
-    char pattern[] = "/tmp/kolv-e2e-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~TempDirectory() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
+// The usage screen at the terminal's top-left, whatever its size.
 bool ShowsUsage(const TerminalModel& terminal) {
-  return terminal.TextAt(17, 7, "   filespec:  specification of files to delete");
+  std::string shown;
+  for (int row = 0; row < 25 && row < terminal.Rows(); ++row) shown += terminal.RowText(row) + '\n';
+  return shown == ScreenText(UsageScreen);
 }
 
 bool BlankWithCursorHome(const TerminalModel& terminal) {
@@ -90,14 +50,14 @@ void ExpectCleanEnd(PtyProgram& program) {
 class UsageOnTerminal : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(UsageOnTerminal, DrawsTheUsageScreenAndEndsOnAKey) {
-  TempDirectory directory;
-  ASSERT_FALSE(directory.Path().empty());
-  const std::string file = directory.Path() + "/X.TXT";
+  TempTree directory;
+  ASSERT_FALSE(directory.Root().empty());
+  const std::string file = directory.Root() + "/X.TXT";
   std::FILE* created = std::fopen(file.c_str(), "w");
   ASSERT_NE(created, nullptr);
   std::fclose(created);
 
-  PtyProgram program(directory.Path(), GetParam());
+  PtyProgram program(directory.Root(), GetParam());
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
@@ -148,8 +108,8 @@ class UsageKeys : public ::testing::TestWithParam<WaitKey> {};
 
 // Each key ends the wait whole: nothing of it is left to the shell.
 TEST_P(UsageKeys, EndTheWaitWithNothingLeftOver) {
-  TempDirectory directory;
-  PtyProgram program(directory.Path(), {"/H"});
+  TempTree directory;
+  PtyProgram program(directory.Root(), {"/H"});
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
   program.SendKeys(GetParam().bytes);
@@ -165,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, UsageKeys,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UsageBreaks, CtrlCLeavesTheWaitGoingOn) {
-  TempDirectory directory;
-  PtyProgram program(directory.Path(), {});
+  TempTree directory;
+  PtyProgram program(directory.Root(), {});
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
 
@@ -181,8 +141,8 @@ TEST(UsageBreaks, CtrlCLeavesTheWaitGoingOn) {
 }
 
 TEST(UsageBreaks, SigintIsIgnored) {
-  TempDirectory directory;
-  PtyProgram program(directory.Path(), {});
+  TempTree directory;
+  PtyProgram program(directory.Root(), {});
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
@@ -195,8 +155,8 @@ TEST(UsageBreaks, SigintIsIgnored) {
 }
 
 TEST(UsageSignals, SigtermRestoresTheTerminalAndEnds) {
-  TempDirectory directory;
-  PtyProgram program(directory.Path(), {});
+  TempTree directory;
+  PtyProgram program(directory.Root(), {});
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
@@ -210,8 +170,8 @@ TEST(UsageSignals, SigtermRestoresTheTerminalAndEnds) {
 }
 
 TEST(UsageTerminalSizes, ALargerTerminalIsClearedAndDrawnAtItsTopLeft) {
-  TempDirectory directory;
-  PtyProgram program(directory.Path(), {}, 30, 100);
+  TempTree directory;
+  PtyProgram program(directory.Root(), {}, 30, 100);
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
   const TerminalModel& terminal = program.Screen();
@@ -233,8 +193,8 @@ TEST(UsageTerminalSizes, ALargerTerminalIsClearedAndDrawnAtItsTopLeft) {
 }
 
 TEST(UsageTerminalSizes, AResizeRepaintsTheWholeScreen) {
-  TempDirectory directory;
-  PtyProgram program(directory.Path(), {}, 10, 40);
+  TempTree directory;
+  PtyProgram program(directory.Root(), {}, 10, 40);
   ASSERT_EQ(program.StartError(), "");
   // A small terminal shows the top-left part.
   ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
