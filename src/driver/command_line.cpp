@@ -1,6 +1,7 @@
 #include "driver/command_line.h"
 
 #include "base/text.h"
+#include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/storage.h"
 
@@ -9,11 +10,65 @@ namespace {
 
 SwitchNode* switchList;
 char joinedLine[LineSize];
+bool lineFits;
+bool noVerifyWord;
 
 // The comma and every code from 1 to 32; codes 128 to 255 belong to words.
 bool IsSeparator(char c) {
   auto code = static_cast<unsigned char>(c);
   return c == ',' || (code >= 1 && code <= 32);
+}
+
+// The first word at or after `at` and its length; nullptr when only
+// separators are left.
+const char* NextWord(const char* at, std::size_t& length) {
+  while (IsSeparator(*at)) ++at;
+  if (*at == '\0') return nullptr;
+  length = 0;
+  while (at[length] != '\0' && !IsSeparator(at[length])) ++length;
+  return at;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// True for a switch word that holds N: '/' and switches alone, either each a
+// single letter (/S/N) or one switch of letters (/Now). N takes every question
+// away, so it is not read out of a host path typed with '/' (src/new.c) nor
+// off the end of a filespec (*.BAK/N).
+bool CarriesNoVerify(const char* word, std::size_t length) {
+  if (length < 2 || word[0] != '/') return false;
+  std::size_t letters = 1;
+  while (letters < length && IsLetter(word[letters])) ++letters;
+  if (letters == length) return UpperCaseChar(word[1]) == 'N';
+  if (length % 2 != 0) return false;
+  bool found = false;
+  for (std::size_t at = 0; at < length; at += 2) {
+    if (word[at] != '/' || !IsLetter(word[at + 1])) return false;
+    if (UpperCaseChar(word[at + 1]) == 'N') found = true;
+  }
+  return found;
+}
+
+// One reading of the whole tail, before anything else reads it: the line fits
+// when the joined words fit `JoinedLine` (cut, a late /I would be lost) and
+// every filespec (a word's text before its first '/') fits a path (cut, it
+// could name other files). It stops at the first word that does not fit.
+void MeasureCommandLine() {
+  lineFits = true;
+  noVerifyWord = false;
+  std::size_t joined = 0;
+  std::size_t length = 0;
+  for (const char* word = NextWord(CommandTail(), length); word != nullptr;
+       word = NextWord(word + length, length)) {
+    std::size_t spec = 0;
+    while (spec < length && word[spec] != '/') ++spec;
+    joined += 1 + length;
+    if (joined > LineSize || spec > PathSize) {
+      lineFits = false;
+      return;
+    }
+    if (CarriesNoVerify(word, length)) noVerifyWord = true;
+  }
 }
 
 void JoinCommandWords() {
@@ -89,33 +144,35 @@ void ReadOption(char letter, bool& flag) {
 void CommandWord(std::uint16_t n, char* word, std::size_t size) {
   if (size > 0) word[0] = '\0';
   if (n == 0) return;
-  const char* at = CommandTail();
-  for (std::uint16_t index = 1;; ++index) {
-    while (IsSeparator(*at)) ++at;
-    if (*at == '\0') return;
-    if (index == n) break;
-    while (*at != '\0' && !IsSeparator(*at)) ++at;
-  }
   std::size_t length = 0;
-  while (length < size && at[length] != '\0' && !IsSeparator(at[length])) ++length;
-  CopyText(word, size, at, length);
+  const char* at = NextWord(CommandTail(), length);
+  for (std::uint16_t index = 1; at != nullptr && index != n; ++index)
+    at = NextWord(at + length, length);
+  if (at != nullptr) CopyText(word, size, at, length);
 }
 
 std::uint16_t CommandWordCount() {
   std::uint16_t count = 0;
-  char probe[1];
+  std::size_t length = 0;
   // The count is 16 bits wide: it stops at its largest value.
-  do {
-    CommandWord(static_cast<std::uint16_t>(count + 1), probe);
-  } while (TextLength(probe) != 0 && ++count != 0xFFFF);
+  for (const char* at = NextWord(CommandTail(), length); at != nullptr && count != 0xFFFF;
+       at = NextWord(at + length, length))
+    ++count;
   return count;
 }
 
 void BuildSwitchList() {
   switchList = nullptr;
+  joinedLine[0] = '\0';
+  MeasureCommandLine();
+  // A line that does not fit is refused once the screen is open; its words
+  // are never read again.
+  if (!lineFits) return;
   JoinCommandWords();
   SplitSwitches();
 }
+
+bool CommandLineFits() { return lineFits; }
 
 bool SwitchPresent(const char* key) {
   bool found;
@@ -137,7 +194,7 @@ void ReadOptions(bool& IncludeSubdirs, bool& StartAtRoot, bool& IndividualVerify
   ReadOption('S', IncludeSubdirs);
   ReadOption('R', StartAtRoot);
   ReadOption('I', IndividualVerify);
-  ReadOption('N', NoVerify);
+  NoVerify = noVerifyWord;
 }
 
 const SwitchNode* SwitchList() { return switchList; }

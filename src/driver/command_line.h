@@ -36,8 +36,15 @@ void CommandWord(std::uint16_t n, char (&word)[N]) {
 }
 
 // Builds the switch list from the command tail; runs once at start-up, after
-// the heap has started.
+// the heap has started. A line that does not fit (CommandLineFits) leaves the
+// switch list and the joined line empty.
 void BuildSwitchList();
+
+// False when the joined words (each after one blank) do not fit the
+// LineSize-character line, or a word's filespec (its text before any '/') is
+// longer than a path: the run is refused, since a cut text would lose
+// switches or name other files. Known once BuildSwitchList has run.
+bool CommandLineFits();
 
 // True when some switch text begins with `key` (NUL-terminated), exactly.
 bool SwitchPresent(const char* key);
@@ -50,7 +57,9 @@ void StripSwitches(char (&word)[N]) {
   StripSwitches(word, N);
 }
 
-// Sets all four flags from the switches, the upper-case letter first.
+// Sets all four flags. S, R and I from the switches, the upper-case letter
+// first; N only from a switch word: '/' and switches alone, each a single
+// letter (/S/N) or one switch of letters (/Now).
 void ReadOptions(bool& IncludeSubdirs, bool& StartAtRoot, bool& IndividualVerify,
                  bool& NoVerify);
 

@@ -13,6 +13,7 @@ ProgramState state;
 
 void MainFlow() {
   OpenScreen(state.Files);
+  if (!CommandLineFits()) FatalError("Command line : too long");
   bool usage = CommandWordCount() == 0;
   if (!usage) {
     // The lower-case key is looked up only when the upper-case one is absent.

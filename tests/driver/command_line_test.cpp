@@ -96,6 +96,34 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"/i/N", {"/i/N"}, {"i", "N"}, {}, "IN"},
         LineCase{"   /R", {"/R"}, {"R"}, {}, "R"}));
 
+// N takes every question away, so it counts only from a switch word: '/' and
+// switches alone, each a single letter or one switch of letters. Host paths
+// typed with '/' and N glued to a filespec set nothing; S, R and I are read
+// from the switch texts as ever.
+INSTANTIATE_TEST_SUITE_P(
+    NoVerifyWords, CommandLineTest,
+    ::testing::Values(
+        LineCase{"/N", {"/N"}, {"N"}, {}, "N"},
+        LineCase{"/n", {"/n"}, {"n"}, {}, "N"},
+        LineCase{"/Now", {"/Now"}, {"Now"}, {}, "N"},
+        LineCase{"/S/N", {"/S/N"}, {"S", "N"}, {}, "SN"},
+        LineCase{"/s/i/n", {"/s/i/n"}, {"s", "i", "n"}, {}, "SIN"},
+        LineCase{"*.BAK /N", {"*.BAK", "/N"}, {"N"}, {"*.BAK"}, "N"},
+        LineCase{"/N,*.BAK", {"/N", "*.BAK"}, {"N *.BAK"}, {"*.BAK"}, "N"},
+        LineCase{"*.BAK/N", {"*.BAK/N"}, {"N"}, {"*.BAK"}, ""},
+        LineCase{"*.BAK/S/N", {"*.BAK/S/N"}, {"S", "N"}, {"*.BAK"}, "S"},
+        LineCase{"src/new.c", {"src/new.c"}, {"new.c"}, {"src"}, ""},
+        LineCase{"docs/notes", {"docs/notes"}, {"notes"}, {"docs"}, ""},
+        LineCase{"../backup/new.txt", {"../backup/new.txt"}, {"backup", "new.txt"}, {".."}, ""},
+        LineCase{"/var/log/nginx", {"/var/log/nginx"}, {"var", "log", "nginx"}, {}, ""},
+        LineCase{"c:/nobackup/*.bak", {"c:/nobackup/*.bak"}, {"nobackup", "*.bak"}, {"c:"}, ""},
+        LineCase{"old/items.txt", {"old/items.txt"}, {"items.txt"}, {"old"}, "I"},
+        LineCase{"/S/Now", {"/S/Now"}, {"S", "Now"}, {}, "S"},
+        LineCase{"/N/", {"/N/"}, {"N"}, {}, ""},
+        LineCase{"//N", {"//N"}, {"", "N"}, {}, ""},
+        LineCase{"/N1", {"/N1"}, {"N1"}, {}, ""},
+        LineCase{"/IN", {"/IN"}, {"IN"}, {}, "I"}));
+
 TEST(CommandWord, AWordLongerThanTheArrayArrivesCutWithoutNul) {
   StartTestPlatform(1 << 16, "ABCDEFGHIJ KL");
   char word[4] = {'#', '#', '#', '#'};
@@ -115,11 +143,73 @@ TEST(CommandWord, NumberZeroAndNumbersPastTheEndGiveTheEmptyText) {
   }
 }
 
-TEST(BuildSwitchList, TheJoinedLineStopsAt255Characters) {
-  std::string tail = "/" + std::string(300, 'S');
+// A line is held whole or refused: the joined words (each after one blank)
+// within the 255-character line, each filespec (the text before a word's
+// first '/') within a path's 64 characters.
+struct FitCase {
+  const char* name;
+  std::string tail;
+  bool fits;
+  std::size_t joined;  // the joined line's length when it fits
+  const char* flags;   // as in the line table, when it fits
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Words(std::size_t count, const std::string& word) {
+  std::string tail;
+  for (std::size_t i = 0; i < count; ++i) tail += word + ' ';
+  return tail;
+}
+
+class CommandLineFitTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(CommandLineFitTest, HoldsTheLineWholeOrRefusesIt) {
+  const FitCase& c = GetParam();
+  StartTestPlatform(1 << 16, c.tail.c_str());
+  BuildSwitchList();
+  ASSERT_EQ(CommandLineFits(), c.fits);
+  OptionFlags flags{true, true, true, true};
+  ReadOptions(flags.IncludeSubdirs, flags.StartAtRoot, flags.IndividualVerify, flags.NoVerify);
+  if (c.fits) {
+    EXPECT_EQ(TextLength(JoinedLine()), c.joined);
+    std::string set;
+    if (flags.IncludeSubdirs) set += 'S';
+    if (flags.StartAtRoot) set += 'R';
+    if (flags.IndividualVerify) set += 'I';
+    if (flags.NoVerify) set += 'N';
+    EXPECT_EQ(set, c.flags);
+  } else {
+    // Nothing of a refused line is taken up.
+    EXPECT_EQ(TextLength(JoinedLine()), 0u);
+    EXPECT_EQ(SwitchList(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineFitTest,
+    ::testing::Values(
+        // *.BAK /N <filler> /I: 6 + 3 + (1 + filler) + 3 joined characters.
+        FitCase{"late_i_at_255", "*.BAK /N /" + std::string(241, 'X') + " /I", true, 255, "IN"},
+        FitCase{"late_i_at_256", "*.BAK /N /" + std::string(242, 'X') + " /I", false, 0, ""},
+        FitCase{"late_i_past_many_words", "*.BAK /N " + Words(90, "WW") + "/I", false, 0, ""},
+        FitCase{"spec_of_64", std::string(60, 'A') + ".BAK /N", true, 68, "N"},
+        FitCase{"spec_of_65", std::string(61, 'A') + ".BAK /N", false, 0, ""},
+        FitCase{"spec_of_64_with_switch", std::string(60, 'A') + ".BAK/S", true, 67, "S"},
+        FitCase{"spec_of_65_with_switch", std::string(61, 'A') + ".BAK/S", false, 0, ""},
+        FitCase{"late_long_spec", "A.BAK " + std::string(65, 'B'), false, 0, ""},
+        FitCase{"switch_word_of_254", "/" + std::string(253, 'S'), true, 255, "S"},
+        FitCase{"switch_word_of_255", "/" + std::string(254, 'S'), false, 0, ""},
+        FitCase{"separators_do_not_count", std::string(100000, ',') + "A.BAK" +
+                    std::string(100000, ' ') + "/i",
+                true, 9, "I"},
+        FitCase{"a_hundred_thousand_words", Words(100000, "A"), false, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuildSwitchList, ALineOf255KeepsItsWholeSwitch) {
+  std::string tail = "/" + std::string(253, 'S');
   StartTestPlatform(1 << 16, tail.c_str());
   BuildSwitchList();
-  EXPECT_EQ(TextLength(JoinedLine()), LineSize);
   ASSERT_NE(SwitchList(), nullptr);
   EXPECT_EQ(TextLength(SwitchList()->Text), LineSize - 2);  // the blank and '/' go first
   EXPECT_EQ(SwitchList()->Next, nullptr);
@@ -127,7 +217,7 @@ TEST(BuildSwitchList, TheJoinedLineStopsAt255Characters) {
 
 TEST(BuildSwitchList, RunsOutOfHeapWithTheFatalReport) {
   CapturedRun run = RunUnwindingCaptured([] {
-    std::string tail(2000, '/');
+    std::string tail(254, '/');
     StartTestPlatform(1024, tail.c_str());
     BuildSwitchList();
   });

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "platform/cell_screen.h"
+#include "support/file_service_doubles.h"
 #include "support/in_process.h"
 #include "support/screen_dump.h"
+#include "support/work_window.h"
 
 namespace kolv {
 namespace {
@@ -57,6 +59,65 @@ TEST(MainFlow, EndsBothPathsWithABlankScreenAndTheCursorTopLeft) {
     EXPECT_EQ(screen.CursorRow, 0);
   }
 }
+
+// Drives that count every call made to them.
+class CountingDrives : public NoDrives {
+ public:
+  int GetDir(std::uint8_t drive, char* dir, std::size_t size) override {
+    ++calls;
+    return NoDrives::GetDir(drive, dir, size);
+  }
+  int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override {
+    ++calls;
+    return NoDrives::FindFirst(pattern, mask, rec);
+  }
+  int Erase(const char* name) override {
+    ++calls;
+    return NoDrives::Erase(name);
+  }
+  int calls = 0;
+};
+
+struct RefusedCase {
+  const char* name;
+  std::string tail;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedLineTest : public ::testing::TestWithParam<RefusedCase> {};
+
+// A line that cannot be held whole is refused with the open screen as it
+// stands: no usage decision, no search, no key read.
+TEST_P(RefusedLineTest, EndsWithTheReportBeforeAnythingIsSearched) {
+  CountingDrives drives;
+  KolvResult result = RunKolvInProcess(GetParam().tail, &drives, "yyyy");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "Command line : too long");
+  EXPECT_EQ(drives.calls, 0);
+  EXPECT_TRUE(result.waits.empty());
+  EXPECT_EQ(result.unreadKeys, 4u);
+  const CellScreen& screen = Screen();
+  EXPECT_EQ(WorkRows(screen), Rows({}));
+  EXPECT_EQ(TitleRow(DumpScreen(screen)).find("Searching"), std::string::npos);
+  // The report stands where the work window's cursor is: its first cell.
+  EXPECT_EQ(screen.CursorColumn, 6);
+  EXPECT_EQ(screen.CursorRow, 6);
+}
+
+std::string Repeat(std::size_t count, const std::string& word) {
+  std::string tail;
+  for (std::size_t i = 0; i < count; ++i) tail += word + ' ';
+  return tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusedLineTest,
+    ::testing::Values(RefusedCase{"late_i", "*.BAK /N " + Repeat(90, "WW") + "/I"},
+                      RefusedCase{"long_filespec", std::string(65, 'A') + " /N"},
+                      RefusedCase{"usage_switch_past_the_line", Repeat(130, "S") + "/H"},
+                      RefusedCase{"a_hundred_thousand_words", Repeat(100000, "A")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainFlow, WithoutAKeyTheUsagePauseEndsAtEndOfInput) {
   KolvResult result = RunKolvInProcess("/H", nullptr, "");
