@@ -95,7 +95,10 @@ TEST_P(UsageOnTerminal, DrawsTheUsageScreenAndEndsOnAKey) {
 INSTANTIATE_TEST_SUITE_P(CommandLines, UsageOnTerminal,
                          ::testing::Values(std::vector<std::string>{},
                                            std::vector<std::string>{"/H"},
-                                           std::vector<std::string>{"X.TXT", "/h"}));
+                                           std::vector<std::string>{"X.TXT", "/h"},
+                                           std::vector<std::string>{"--help"},
+                                           std::vector<std::string>{"X.TXT", "/N", "--help"},
+                                           std::vector<std::string>{"--help", "--version"}));
 
 struct WaitKey {
   const char* name;
