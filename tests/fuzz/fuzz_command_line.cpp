@@ -1,9 +1,12 @@
 // The command line: any command tail, on a heap that may run out while the
-// switch list is built. Words, switch texts and the flags must keep to their
-// rules whatever the tail holds; running out of heap is the only report.
+// switch list is built. A line is held whole or refused; words, switch texts
+// and the flags of a line held must keep to their rules whatever the tail
+// holds; running out of heap is the only report.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "driver/command_line.h"
@@ -80,9 +83,61 @@ bool SwitchStartsWith(char letter) {
   return false;
 }
 
+// The words of the tail, read here on their own.
+std::vector<std::string> TailWords() {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* at = KeptTail();; ++at) {
+    if (*at == '\0' || IsSeparator(*at)) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      if (*at == '\0') return words;
+    } else {
+      word += *at;
+    }
+  }
+}
+
+bool Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// '/' and single letters each after a '/', or '/' and letters only; true
+// when one of those switches begins with N or n.
+bool SwitchWordWithN(const std::string& word) {
+  if (word.size() < 2 || word[0] != '/') return false;
+  bool lettersOnly = true;
+  for (std::size_t i = 1; i < word.size(); ++i) lettersOnly = lettersOnly && Letter(word[i]);
+  if (lettersOnly) return word[1] == 'N' || word[1] == 'n';
+  bool n = false;
+  for (std::size_t i = 0; i < word.size(); i += 2) {
+    if (i + 1 >= word.size() || word[i] != '/' || !Letter(word[i + 1])) return false;
+    n = n || word[i + 1] == 'N' || word[i + 1] == 'n';
+  }
+  return n;
+}
+
+// A line fits when its words joined after one blank each fit the line and no
+// word's text before its first '/' is longer than a path; a line that does
+// not fit leaves nothing behind.
+bool CheckFit(const std::vector<std::string>& words) {
+  std::size_t joined = 0;
+  bool fits = true;
+  for (const std::string& word : words) {
+    joined += 1 + word.size();
+    if (std::min(word.find('/'), word.size()) > PathSize) fits = false;
+  }
+  fits = fits && joined <= LineSize;
+  FuzzCheck(CommandLineFits() == fits, "the line's fit");
+  if (!fits) {
+    FuzzCheck(SwitchList() == nullptr, "a refused line left switches");
+    FuzzCheck(TextLength(JoinedLine()) == 0, "a refused line left its joined text");
+  }
+  return fits;
+}
+
 // One switch for every '/' of the joined line but a last one; none of them
-// holds a '/'; a flag is set exactly when some switch begins with its letter.
-void CheckSwitches() {
+// holds a '/'; S, R and I are set exactly when some switch begins with their
+// letter, N when a switch word holds it.
+void CheckSwitches(const std::vector<std::string>& words) {
   const char(&joined)[LineSize] = JoinedLine();
   std::size_t joinedLength = TextLength(joined);
   std::size_t slashes = 0;
@@ -97,23 +152,28 @@ void CheckSwitches() {
   }
   FuzzCheck(switches == slashes, "switches and slashes differ in number");
 
+  bool noVerify = false;
+  for (const std::string& word : words) noVerify = noVerify || SwitchWordWithN(word);
   OptionFlags flags{};
   ReadOptions(flags.IncludeSubdirs, flags.StartAtRoot, flags.IndividualVerify, flags.NoVerify);
   FuzzCheck(flags.IncludeSubdirs == (SwitchStartsWith('S') || SwitchStartsWith('s')), "flag S");
   FuzzCheck(flags.StartAtRoot == (SwitchStartsWith('R') || SwitchStartsWith('r')), "flag R");
   FuzzCheck(flags.IndividualVerify == (SwitchStartsWith('I') || SwitchStartsWith('i')), "flag I");
-  FuzzCheck(flags.NoVerify == (SwitchStartsWith('N') || SwitchStartsWith('n')), "flag N");
+  FuzzCheck(flags.NoVerify == noVerify, "flag N");
   FuzzCheck(SwitchPresent("H") == SwitchStartsWith('H'), "switch H");
 }
 
 void Body() {
   BuildSwitchList();
+  std::vector<std::string> words = TailWords();
+  if (!CheckFit(words)) return;
   std::uint16_t count = CommandWordCount();
+  FuzzCheck(count == words.size(), "the word count");
   CheckWords<1>(count);
   CheckWords<PathSize>(count);
   CheckWords<LineSize>(count);
   CheckStripped(count);
-  CheckSwitches();
+  CheckSwitches(words);
 }
 
 }  // namespace
