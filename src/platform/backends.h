@@ -25,9 +25,15 @@ struct Display {
   // Everything changed so far must be shown now (before a key read, at exit).
   virtual void Flush(const CellScreen& screen) = 0;
   virtual void Beep() = 0;
+  // As the process ends after a fatal error: the terminal's cursor goes to
+  // column 1 of screen row `row` (0-based), where what runs next writes.
+  virtual void LeaveCursorAt(int row) = 0;
   // Puts the terminal back as it was found; never clears it. Safe to call
   // more than once.
   virtual void Restore() = 0;
+  // True when the screen is drawn on standard output itself, so that console
+  // output on the screen is what standard output shows.
+  virtual bool ShowsStandardOutput() const = 0;
 };
 
 // Keystrokes as the PC keyboard gives them: a character, or 00h followed by a

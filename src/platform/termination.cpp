@@ -6,6 +6,7 @@
 
 #include "platform/cell_screen.h"
 #include "platform/platform.h"
+#include "platform/window.h"
 
 namespace kolv {
 namespace {
@@ -15,8 +16,9 @@ struct ProcessEnd {
   int exitCode;
 };
 
-void FlushScreen() {
-  if (Display* display = PlatformDisplay()) display->Flush(Screen());
+[[noreturn]] void Leave(int exitCode) {
+  if (PlatformUnwinds()) throw ProcessEnd{exitCode};
+  _exit(exitCode);
 }
 
 }  // namespace
@@ -26,17 +28,30 @@ void WriteStandardOutput(const char* text, std::size_t length) {
 }
 
 void EndProcess(int exitCode) {
-  FlushScreen();
-  if (Display* display = PlatformDisplay()) display->Restore();
-  if (PlatformUnwinds()) throw ProcessEnd{exitCode};
-  _exit(exitCode);
+  if (Display* display = PlatformDisplay()) {
+    display->Flush(Screen());
+    display->Restore();
+  }
+  Leave(exitCode);
 }
 
 void FatalError(const char* report) {
-  // The screen first, so that the report lands at the cursor it shows.
-  FlushScreen();
-  WriteStandardOutput(report, std::strlen(report));
-  EndProcess(1);
+  const std::size_t length = std::strlen(report);
+  // Console output like any other: at the cursor, in the current window's
+  // text colours, so the screen shows it wherever standard output goes.
+  WriteText(report, length);
+  Display* display = PlatformDisplay();
+  if (display != nullptr) {
+    display->Flush(Screen());
+    display->LeaveCursorAt(RowBelowCurrentWindow());
+    // Before standard output is written: a pipe or file there may take its
+    // time, or refuse, and the terminal must be back whatever it does.
+    display->Restore();
+  }
+  // On the screen's own terminal the report already stands; anywhere else
+  // standard output gets it as it stands.
+  if (display == nullptr || !display->ShowsStandardOutput()) WriteStandardOutput(report, length);
+  Leave(1);
 }
 
 int RunUnwinding(void (*body)()) {

@@ -14,8 +14,11 @@ void WriteStandardOutput(const char* text, std::size_t length);
 
 [[noreturn]] void EndProcess(int exitCode);
 
-// The report goes to standard output at the cursor, with no line end, and the
-// process ends with exit code 1. `report` is NUL-terminated.
+// The report is written into the current window at the cursor, like console
+// output, with no line end; the screen is shown, its cursor left below the
+// current window and the terminal restored; standard output gets the report
+// too unless the screen is drawn there. The process ends with exit code 1.
+// `report` is NUL-terminated.
 [[noreturn]] void FatalError(const char* report);
 
 // Runs `body` and gives the exit code it ended with. Only for the unwinding

@@ -329,4 +329,6 @@ void WriteText(const char* text, std::size_t size) {
 
 void WriteNewLine() { WriteText("\r\n"); }
 
+int RowBelowCurrentWindow() { return top->Bottom + 1; }
+
 }  // namespace kolv

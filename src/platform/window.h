@@ -87,4 +87,8 @@ void WriteText(const char (&text)[N]) {
 // WriteText of 0Dh 0Ah.
 void WriteNewLine();
 
+// The screen row just below the current window, frame included (25 for the
+// background, which covers the whole screen).
+int RowBelowCurrentWindow();
+
 }  // namespace kolv

@@ -62,6 +62,24 @@ void ExpectFatal(PtyProgram& program, const std::string& report) {
   EXPECT_TRUE(program.Screen().CursorVisible());
 }
 
+// The report stands on the screen as console output of the work window: in
+// its text colours (bright white on blue), and the terminal's cursor is left
+// below the work window, at column 1 of row 21.
+void ExpectReportInWorkWindow(const PtyProgram& program, const std::string& report) {
+  const TerminalModel& screen = program.Screen();
+  bool found = false;
+  for (int row = 6; row <= 19 && !found; ++row) {
+    const std::size_t at = screen.RowText(row).find(report);
+    if (at == std::string::npos) continue;
+    found = true;
+    for (int column = static_cast<int>(at); column < static_cast<int>(at + report.size()); ++column)
+      EXPECT_EQ(screen.Attr(row, column), 0x1F) << "row " << row << " column " << column;
+  }
+  EXPECT_TRUE(found) << report << "\n" << screen.Text();
+  EXPECT_EQ(screen.CursorRow(), 21);
+  EXPECT_EQ(screen.CursorColumn(), 0);
+}
+
 void ExpectNormalEnd(PtyProgram& program) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
@@ -173,8 +191,10 @@ TEST(Refused, AReadOnlyFileEndsTheRunAndKeepsTheRest) {
   ASSERT_EQ(program.StartError(), "");
   ExpectFatal(program, "Erase : access denied (");
   EXPECT_TRUE(Shows(program.Screen(), "\\B.BAK)")) << program.Screen().Text();
-  // The report is the last thing before the terminal is put back.
-  EXPECT_NE(program.Output().find("\\B.BAK)" + std::string(RestoreBytes)), std::string::npos);
+  ExpectReportInWorkWindow(program, "Erase : access denied (");
+  // After the last frame the cursor goes below the work window, and the
+  // terminal is put back.
+  EXPECT_TRUE(EndsWith(program.Output(), "\x1b[22;1H" + std::string(RestoreBytes)));
   EXPECT_FALSE(tree.Exists("A.BAK"));
   EXPECT_EQ(tree.Contents("B.BAK"), "b");
   EXPECT_EQ(tree.Contents("C.BAK"), "c");
@@ -196,10 +216,36 @@ TEST(Refused, TheReportAloneGoesToARedirectedOutput) {
   EXPECT_EQ(program.ExitCode(), 1);
   ExpectTerminalRestored(program);
   EXPECT_TRUE(Shows(program.Screen(), " Deleting ... ")) << program.Screen().Text();
+  // The screen shows the report as well, where it would stand on it.
+  ExpectReportInWorkWindow(program, "Erase : access denied (");
   const std::string report = out.Contents("report");
   EXPECT_EQ(report.rfind("Erase : access denied (C:\\", 0), 0u) << report;
   EXPECT_TRUE(EndsWith(report, "\\B.BAK)")) << report;
   EXPECT_EQ(report.find_first_of("\x1b\r\n"), std::string::npos) << report;
+  EXPECT_FALSE(tree.Exists("A.BAK"));
+  EXPECT_EQ(tree.Contents("B.BAK"), "b");
+}
+
+// Standard output a pipe nobody reads (`kolv '*.BAK' | true`), the list
+// answered Y and a read-only file refused: the write of the report fails
+// like any other write instead of ending the process by SIGPIPE, the report
+// stands on the screen, the terminal is put back and the exit code is 1.
+TEST(Refused, TheReportToAClosedPipeIsNoSignal) {
+  TempTree tree;
+  tree.AddFile("A.BAK", "a");
+  tree.AddFile("B.BAK", "b");
+  tree.MakeReadOnly("B.BAK");
+  PtyLaunch launch = In(tree, {"*.BAK"});
+  launch.outputClosedPipe = true;
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+  program.SendKeys("y");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.TermSignal(), 0);
+  EXPECT_EQ(program.ExitCode(), 1);
+  ExpectTerminalRestored(program);
+  ExpectReportInWorkWindow(program, "Erase : access denied (");
   EXPECT_FALSE(tree.Exists("A.BAK"));
   EXPECT_EQ(tree.Contents("B.BAK"), "b");
 }
@@ -396,10 +442,71 @@ TEST_P(EndSignal, InTheMiddleOfTheDeletionPass) {
       << screen.Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGTERM ? "Term" : "Hangup");
-                         });
+struct SignalName {
+  int signal;
+  const char* name;
+};
+
+constexpr SignalName SignalNames[] = {
+    {SIGTERM, "Term"}, {SIGHUP, "Hangup"}, {SIGUSR1, "User1"}, {SIGUSR2, "User2"},
+    {SIGALRM, "Alarm"}, {SIGVTALRM, "VirtualAlarm"}, {SIGPROF, "Profile"},
+    {SIGXCPU, "CpuLimit"}, {SIGXFSZ, "FileSizeLimit"}, {SIGSEGV, "Segfault"},
+    {SIGABRT, "Abort"}};
+
+std::string NameOf(const ::testing::TestParamInfo<int>& info) {
+  for (const SignalName& known : SignalNames)
+    if (known.signal == info.param) return known.name;
+  return std::to_string(info.param);
+}
+
+// Every signal whose default action ends the process, from outside or as a
+// fault would raise it: each ends the run by itself, so the shell sees the
+// true cause, with the terminal put back first.
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                           SIGPROF, SIGXCPU, SIGXFSZ),
+                         NameOf);
+
+class FaultSignal : public ::testing::TestWithParam<int> {};
+
+// A fault's signal at a prompt: the terminal is put back (settings, SGR,
+// cursor) and the process ends by that signal.
+TEST_P(FaultSignal, AtThePromptRestoresTheTerminal) {
+  TempTree tree;
+  tree.AddFile("A.BAK", "a");
+  PtyProgram program(In(tree, {"*.BAK"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  program.Signal(GetParam());
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.TermSignal(), GetParam());
+  ExpectTerminalRestored(program);
+  EXPECT_EQ(tree.Contents("A.BAK"), "a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FaultSignal, ::testing::Values(SIGSEGV, SIGABRT), NameOf);
+
+// The terminal stops taking output (Ctrl-S) and the program's next frame
+// waits for it: SIGTERM still ends the run at once, without Ctrl-Q, with the
+// terminal settings put back, and no file beyond those answered goes.
+TEST(StoppedOutput, SigtermEndsARunWaitingToDraw) {
+  TempTree tree;
+  for (const char* name : {"A.BAK", "B.BAK", "C.BAK"}) tree.AddFile(name, name);
+  PtyProgram program(In(tree, {"*.BAK", "/I"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(Question("A.BAK")))) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  ASSERT_TRUE(program.StopOutput());
+  // The answer is taken; showing it and the next question has to wait.
+  program.SendKeys("n");
+  ASSERT_TRUE(program.WaitUntilAsleepAfterInput());
+  program.Signal(SIGTERM);
+  ASSERT_TRUE(program.WaitForExit()) << "SIGTERM held off while the output waits";
+  EXPECT_EQ(program.TermSignal(), SIGTERM);
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  for (const char* kept : {"A.BAK", "B.BAK", "C.BAK"}) EXPECT_EQ(tree.Contents(kept), kept);
+}
 
 // ---- input that ends ----
 
@@ -528,6 +635,56 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitKeys{"UnknownCsiEndingInN", "\x1b[1;5", "n"},
                       SplitKeys{"EscapeAloneAtTheEnd", "\x1b", "[6~"}),
     [](const ::testing::TestParamInfo<SplitKeys>& info) { return std::string(info.param.label); });
+
+// ---- terminals smaller than the screen ----
+
+struct SmallTerminal {
+  const char* name;
+  int rows, columns;
+};
+
+void PrintTo(const SmallTerminal& param, std::ostream* out) { *out << param.name; }
+
+class SmallTerminalRun : public ::testing::TestWithParam<SmallTerminal> {};
+
+// The list question stands on row 19 of the screen, below the rows of an
+// 80x12 terminal: the view follows the cursor, so the question and the
+// cursor after it are on the terminal, and the N typed there keeps the files.
+TEST_P(SmallTerminalRun, TheQuestionAndItsCursorAreInView) {
+  TempTree tree;
+  std::vector<std::string> names;
+  for (int i = 0; i < 10; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d.BAK", i);
+    tree.AddFile(name, "keep");
+    names.push_back(name);
+  }
+  PtyLaunch launch = In(tree, {"*.BAK"});
+  launch.rows = GetParam().rows;
+  launch.columns = GetParam().columns;
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  // Without the blank after it: the row's text ends there on a narrow terminal.
+  ASSERT_TRUE(program.WaitUntil(Showing("Delete these files? [Y/N]"))) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  const TerminalModel& screen = program.Screen();
+  const int length = static_cast<int>(sizeof ListQuestion - 1);
+  EXPECT_TRUE(screen.CursorVisible());
+  ASSERT_GE(screen.CursorColumn(), length) << screen.Text();
+  EXPECT_TRUE(screen.TextAt(screen.CursorRow(), screen.CursorColumn() - length, ListQuestion))
+      << screen.Text();
+  EXPECT_TRUE(Shows(screen, "   F009.BAK")) << "the end of the list above it\n" << screen.Text();
+  program.SendKeys("n");
+  ExpectNormalEnd(program);
+  for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminalRun,
+                         ::testing::Values(SmallTerminal{"Rows12", 12, 80},
+                                           SmallTerminal{"Columns60Rows20", 20, 60}),
+                         [](const ::testing::TestParamInfo<SmallTerminal>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kolv

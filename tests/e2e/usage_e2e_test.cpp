@@ -199,11 +199,18 @@ TEST(UsageTerminalSizes, AResizeRepaintsTheWholeScreen) {
   TempTree directory;
   PtyProgram program(directory.Root(), {}, 10, 40);
   ASSERT_EQ(program.StartError(), "");
-  // A small terminal shows the top-left part.
-  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
-    return t.TextAt(2, 5, "│      Kolv - Quindle");
-  })) << program.Screen().Text();
+  // A small terminal shows the part of the screen that ends at the cursor,
+  // which waits after the usage text at screen row 17, column 53: rows 8 to
+  // 17, columns 14 to 53.
+  std::string row17 = ScreenText(UsageScreen);
+  for (int row = 0; row < 17; ++row) row17.erase(0, row17.find('\n') + 1);
+  // Past the frame's left edge, three bytes in UTF-8.
+  const std::string seen = row17.substr(14 + 2, 39);
+  ASSERT_TRUE(program.WaitUntil([&seen](const TerminalModel& t) { return t.TextAt(9, 0, seen); }))
+      << program.Screen().Text();
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_EQ(program.Screen().CursorRow(), 9);
+  EXPECT_EQ(program.Screen().CursorColumn(), 39);
   program.Resize(25, 80);
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
   EXPECT_EQ(program.Screen().Text(), ScreenText(UsageScreen));

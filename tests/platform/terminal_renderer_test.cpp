@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/host/cp437.h"
 #include "support/pty_harness.h"
@@ -228,32 +229,114 @@ TEST_F(Renderer, StartingAgainRepaintsEverything) {
   ExpectShows(fresh, screen);
 }
 
-TEST(RendererSizes, ASmallerTerminalShowsTheTopLeftPart) {
+// The terminal shows the screen's cells from (top, left) on, and the cursor
+// at its place in that view.
+void ExpectShowsView(const TerminalModel& terminal, const CellScreen& screen, int top, int left) {
+  for (int row = 0; row < terminal.Rows(); ++row) {
+    for (int column = 0; column < terminal.Columns(); ++column) {
+      const Cell& cell = screen.Cells[top + row][left + column];
+      ASSERT_EQ(terminal.Char(row, column), Cp437CodePoint(cell.Char))
+          << "row " << row << " column " << column;
+      ASSERT_EQ(terminal.Attr(row, column), cell.Attr) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.CursorRow(), screen.CursorRow - top);
+  EXPECT_EQ(terminal.CursorColumn(), screen.CursorColumn - left);
+}
+
+struct ViewStep {
+  int cursorRow, cursorColumn;  // on the screen
+  int top, left;                // the screen cell the terminal then shows at its top-left
+};
+
+struct ViewCase {
+  const char* name;
+  int rows, columns;
+  std::vector<ViewStep> steps;
+};
+
+class RendererView : public ::testing::TestWithParam<ViewCase> {};
+
+// A terminal smaller than the screen shows the part that holds the cursor,
+// with as much as fits before it: a prompt on row 19 of an 80x12 terminal,
+// one ending in column 74 of a 60x20 one. The view moves back when the
+// cursor does, and every move paints the view whole.
+TEST_P(RendererView, FollowsTheCursor) {
+  const ViewCase& view = GetParam();
   TerminalFrame frame{};
-  StartFrame(frame, 10, 40);
-  TerminalModel terminal(10, 40);
+  StartFrame(frame, view.rows, view.columns);
+  TerminalModel terminal(view.rows, view.columns);
   CellScreen screen = PatternScreen();
-  screen.CursorRow = 3;
-  screen.CursorColumn = 39;
+  for (const ViewStep& step : view.steps) {
+    screen.CursorRow = static_cast<std::uint8_t>(step.cursorRow);
+    screen.CursorColumn = static_cast<std::uint8_t>(step.cursorColumn);
+    std::string bytes;
+    BuildFrame(frame, screen, bytes);
+    terminal.Feed(bytes);
+    SCOPED_TRACE("cursor at row " + std::to_string(step.cursorRow) + " column " +
+                 std::to_string(step.cursorColumn));
+    ExpectShowsView(terminal, screen, step.top, step.left);
+    if (::testing::Test::HasFatalFailure()) return;
+    // A cell changed within the view is sent alone.
+    screen.Cells[step.top][step.left].Char ^= 0x01;
+    bytes.clear();
+    BuildFrame(frame, screen, bytes);
+    terminal.Feed(bytes);
+    EXPECT_LT(bytes.size(), 40u);
+    ExpectShowsView(terminal, screen, step.top, step.left);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RendererView,
+    ::testing::Values(
+        ViewCase{"Rows12", 12, 80, {{0, 0, 0, 0}, {11, 40, 0, 0}, {12, 6, 1, 0}, {19, 32, 8, 0},
+                                    {6, 6, 0, 0}, {24, 79, 13, 0}}},
+        ViewCase{"Columns60Rows20", 20, 60, {{19, 32, 0, 0}, {19, 74, 0, 15}, {19, 59, 0, 0},
+                                             {20, 60, 1, 1}, {24, 79, 5, 20}, {0, 0, 0, 0}}},
+        ViewCase{"Tiny", 5, 20, {{19, 32, 15, 13}, {19, 33, 15, 14}, {5, 5, 1, 0}}}),
+    [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+
+struct BelowCase {
+  const char* name;
+  int rows, columns;
+  int cursorRow;    // of the last frame
+  int row;          // the screen row asked for
+  const char* bytes;
+  int terminalRow;  // where the terminal's cursor then stands
+};
+
+class RendererCursorToRow : public ::testing::TestWithParam<BelowCase> {};
+
+// The cursor left for what runs after the program: the row asked for, in the
+// view; below the terminal's last row, a new line there instead.
+TEST_P(RendererCursorToRow, GoesToColumnOneOfTheRow) {
+  const BelowCase& below = GetParam();
+  TerminalFrame frame{};
+  StartFrame(frame, below.rows, below.columns);
+  TerminalModel terminal(below.rows, below.columns);
+  CellScreen screen = PatternScreen();
+  screen.CursorRow = static_cast<std::uint8_t>(below.cursorRow);
   std::string bytes;
   BuildFrame(frame, screen, bytes);
   terminal.Feed(bytes);
-  ExpectShows(terminal, screen, 10, 40);
-
-  // A cursor outside the part shown is hidden, and comes back when it returns.
-  screen.CursorRow = 20;
   bytes.clear();
-  BuildFrame(frame, screen, bytes);
+  AppendCursorToRow(frame, below.row, bytes);
+  EXPECT_EQ(bytes, below.bytes);
   terminal.Feed(bytes);
-  EXPECT_FALSE(terminal.CursorVisible());
-  ExpectShows(terminal, screen, 10, 40);
-  screen.CursorRow = 9;
-  screen.CursorColumn = 0;
-  bytes.clear();
-  BuildFrame(frame, screen, bytes);
-  terminal.Feed(bytes);
-  ExpectShows(terminal, screen, 10, 40);
+  EXPECT_EQ(terminal.CursorRow(), below.terminalRow);
+  EXPECT_EQ(terminal.CursorColumn(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RendererCursorToRow,
+    ::testing::Values(BelowCase{"BelowTheWorkWindow", 25, 80, 9, 21, "\x1b[22;1H", 21},
+                      BelowCase{"BelowTheScreenOnALargerTerminal", 40, 100, 9, 25, "\x1b[26;1H", 25},
+                      BelowCase{"BelowTheWholeScreen", 25, 80, 9, 25, "\x1b[25;1H\r\n", 24},
+                      BelowCase{"InASmallView", 12, 80, 5, 10, "\x1b[11;1H", 10},
+                      BelowCase{"BelowASmallView", 12, 80, 19, 21, "\x1b[12;1H\r\n", 11}),
+    [](const ::testing::TestParamInfo<BelowCase>& info) { return std::string(info.param.name); });
 
 TEST(RendererSizes, ALargerTerminalGetsTheScreenAtItsTopLeft) {
   TerminalFrame frame{};

@@ -460,11 +460,17 @@ TEST_P(WindowInvalidTest, IsFatal) {
   WindowHandle copy = closed;
   CloseWindow(closed);
   stale = copy;
-  CellScreen before = Screen();
+  CellScreen expected = Screen();
+  // The report is console output of the work window, at its cursor after "kept".
+  const std::string report = "Window, Fatal error : Invalid window";
+  for (std::size_t i = 0; i < report.size(); ++i)
+    expected.Cells[InsideTop][InsideLeft + 4 + i] = Cell{static_cast<std::uint8_t>(report[i]), 0x1F};
   CapturedRun run = RunUnwindingCaptured(GetParam().body);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "Window, Fatal error : Invalid window");
-  EXPECT_TRUE(SameCells(Screen(), before));
+  EXPECT_EQ(run.output, report);
+  EXPECT_TRUE(SameCells(Screen(), expected)) << DumpScreen(Screen());
+  EXPECT_EQ(display.leftAtRow, 21) << "below the work window";
+  EXPECT_EQ(display.restores, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -486,6 +492,37 @@ TEST_F(WindowTest, HandlesOfAnEarlierRunAreInvalid) {
   CapturedRun run = RunUnwindingCaptured([] { CloseWindow(stale); });
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "Window, Fatal error : Invalid window");
+}
+
+// Where the screen is drawn on standard output itself the report is drawn
+// there once, as cells, and not sent again as it stands.
+TEST_F(WindowTest, AReportOnTheScreensOwnOutputIsItsCellsAlone) {
+  display.onStandardOutput = true;
+  OpenWindow(WorkLike());
+  MoveCursorTo(60, 14);
+  CapturedRun run = RunUnwindingCaptured([] { CloseWindow(stale = nullptr); });
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "");
+  // 36 characters from column 60 of the last row: wrapped, and scrolled up.
+  EXPECT_EQ(DumpRegion(Screen(), InsideLeft + 59, InsideBottom - 1, InsideRight, InsideBottom - 1),
+            "Window, Fa\n");
+  EXPECT_EQ(DumpRegion(Screen(), InsideLeft, InsideBottom, InsideLeft + 25, InsideBottom),
+            "tal error : Invalid window\n");
+  for (int column = InsideLeft; column <= InsideLeft + 25; ++column)
+    EXPECT_EQ(AttrAt(Screen(), column, InsideBottom), 0x1F);
+  EXPECT_EQ(Screen().CursorRow, InsideBottom);
+  EXPECT_EQ(Screen().CursorColumn, InsideLeft + 26);
+  EXPECT_EQ(display.leftAtRow, 21);
+}
+
+// With no window of the program open the background takes the report at its
+// top-left corner; the cursor is left below the whole screen.
+TEST_F(WindowTest, AReportBeforeAnyWindowStandsOnTheBackground) {
+  CapturedRun run = RunUnwindingCaptured([] { CloseWindow(stale = nullptr); });
+  EXPECT_EQ(run.output, "Window, Fatal error : Invalid window");
+  EXPECT_EQ(DumpRegion(Screen(), 0, 0, 39, 0), "Window, Fatal error : Invalid window\n");
+  EXPECT_EQ(AttrAt(Screen(), 0, 0), 0x0F);
+  EXPECT_EQ(display.leftAtRow, ScreenRows);
 }
 
 TEST_F(WindowTest, NoRoomForAWindowIsTheHeapsReport) {

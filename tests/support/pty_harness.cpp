@@ -73,6 +73,17 @@ bool InputWaitSyscall(long number) {
   }
 }
 
+// Syscalls a process blocks in while its output waits.
+bool OutputWaitSyscall(long number) {
+  switch (number) {
+    case SYS_write:
+    case SYS_writev:
+      return true;
+    default:
+      return InputWaitSyscall(number) && number != SYS_read;
+  }
+}
+
 // A run on the terminal alone, as most tests start it.
 PtyLaunch TerminalLaunch(const std::string& workingDirectory,
                          const std::vector<std::string>& arguments, int rows, int columns,
@@ -98,7 +109,8 @@ void WriteAll(int fd, const std::string& bytes) {
 }
 
 // In the child, between fork and exec.
-[[noreturn]] void StartChild(const PtyLaunch& launch, int slave, int pipeRead, char* const* argv) {
+[[noreturn]] void StartChild(const PtyLaunch& launch, int slave, int pipeRead, int outputPipe,
+                             char* const* argv) {
   if (login_tty(slave) != 0) _exit(126);
   if (launch.input == KeyInput::DevNull) {
     const int null = open("/dev/null", O_RDONLY);
@@ -110,12 +122,16 @@ void WriteAll(int fd, const std::string& bytes) {
   } else if (launch.input == KeyInput::Closed) {
     close(STDIN_FILENO);
   }
+  if (outputPipe >= 0 && dup2(outputPipe, STDOUT_FILENO) < 0) _exit(126);
   if (!launch.outputFile.empty()) {
     const int file = open(launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
     close(file);
   }
   if (chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
+  // Signals that end the program with a core dump leave none in the tree.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   if (launch.addressSpace != 0) {
     const rlimit limit{launch.addressSpace, launch.addressSpace};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
@@ -299,6 +315,11 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
     return;
   }
   if (pipeEnds[0] >= 0) fcntl(pipeEnds[0], F_SETFD, 0);  // the child's standard input
+  int outputEnds[2] = {-1, -1};
+  if (launch.outputClosedPipe && pipe2(outputEnds, O_CLOEXEC) != 0) {
+    startError_ = std::string("pipe: ") + std::strerror(errno);
+    return;
+  }
 
   // Everything the child needs is built before the fork.
   std::vector<char*> argv;
@@ -315,8 +336,11 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
   if (pid_ == 0) {
     close(master_);
     if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-    StartChild(launch, slave_, pipeEnds[0], argv.data());
+    StartChild(launch, slave_, pipeEnds[0], outputEnds[1], argv.data());
   }
+  // Nobody reads the output pipe: a write to it fails.
+  for (int end : outputEnds)
+    if (end >= 0) close(end);
   if (launch.input == KeyInput::Pipe) {
     close(pipeEnds[0]);
     // Small enough for the pipe's buffer: written whole, then the end of input.
@@ -362,6 +386,23 @@ void PtyProgram::Resize(int rows, int columns) {
   size.ws_col = static_cast<unsigned short>(columns);
   terminal_.Resize(rows, columns);
   ioctl(master_, TIOCSWINSZ, &size);
+}
+
+bool PtyProgram::StopOutput(std::chrono::milliseconds limit) {
+  termios flow{};
+  if (tcgetattr(slave_, &flow) != 0) return false;
+  flow.c_iflag |= IXON;
+  if (tcsetattr(slave_, TCSANOW, &flow) != 0) return false;
+  WriteAll(master_, "\x13");
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    // A stopped terminal has no room for output.
+    pollfd output{slave_, POLLOUT, 0};
+    if (poll(&output, 1, 0) == 0) return true;
+    const int left = RemainingMs(deadline);
+    if (left == 0) return false;
+    Pump(left < 5 ? left : 5);
+  }
 }
 
 void PtyProgram::Pump(int waitMs) {
@@ -429,6 +470,25 @@ bool PtyProgram::WaitUntilWaitingForInput(std::chrono::milliseconds limit) {
       std::ifstream file(path);
       long number = -1;
       if (file >> number && InputWaitSyscall(number)) return true;
+    }
+    const int left = RemainingMs(deadline);
+    if (left == 0) return false;
+    Pump(left < 5 ? left : 5);
+  }
+}
+
+bool PtyProgram::WaitUntilAsleepAfterInput(std::chrono::milliseconds limit) {
+  if (pid_ <= 0) return false;
+  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    Pump(0);
+    CheckExit();
+    if (exited_) return false;
+    if (BytesRead() >= readTarget_) {
+      std::ifstream file(path);
+      long number = -1;
+      if (file >> number && OutputWaitSyscall(number)) return true;
     }
     const int left = RemainingMs(deadline);
     if (left == 0) return false;

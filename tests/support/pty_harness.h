@@ -98,6 +98,7 @@ struct PtyLaunch {
   std::size_t addressSpace = 0;  // RLIMIT_AS of the program in bytes; 0: no limit
   bool unprivileged = false;     // run as UnprivilegedId (only possible as root)
   std::string outputFile;        // standard output to this file; "" for the terminal
+  bool outputClosedPipe = false; // standard output a pipe whose reading end is closed
 };
 
 class PtyProgram {
@@ -123,6 +124,11 @@ class PtyProgram {
   void Signal(int signal);
   // Resizes the terminal: the program gets SIGWINCH.
   void Resize(int rows, int columns);
+  // Ctrl-S as a terminal with flow control takes it: IXON is switched on (the
+  // program's raw mode has it off) and XOFF typed; true once the terminal
+  // takes no more output, within the limit. Until then the program's writes
+  // to the terminal wait.
+  bool StopOutput(std::chrono::milliseconds limit = DefaultLimit);
 
   // Reads the program's output into the terminal until `ready` holds for the
   // screen or the limit passes (or the program has ended without it holding).
@@ -133,6 +139,10 @@ class PtyProgram {
   // True once the program has read all input sent and is blocked waiting for
   // more, within the limit.
   bool WaitUntilWaitingForInput(std::chrono::milliseconds limit = DefaultLimit);
+  // True once the program has read all input sent and sleeps in a write or
+  // a wait for its descriptors (on a stopped terminal: for its output),
+  // within the limit.
+  bool WaitUntilAsleepAfterInput(std::chrono::milliseconds limit = DefaultLimit);
 
   bool Exited() const { return exited_; }
   // The exit code, or -1 when the program did not end by exiting.

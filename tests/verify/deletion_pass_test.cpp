@@ -176,7 +176,8 @@ TEST_P(DeletingRun, AFileThatVanishedPassesSilently) {
 }
 
 // A refused deletion in the middle of the list ends the run at that file:
-// the report on standard output, exit code 1, the windows left standing.
+// the report on standard output and at the cursor in the work window's text
+// colours, exit code 1, the windows left standing.
 TEST_P(DeletingRun, ARefusedFileEndsTheRunWithTheReport) {
   VerifyDrives drives(std::get<0>(GetParam()));
   for (const char* file : {"D:\\WORK\\A.BAK", "D:\\WORK\\B.BAK", "D:\\WORK\\C.BAK"})
@@ -195,7 +196,7 @@ TEST_P(DeletingRun, ARefusedFileEndsTheRunWithTheReport) {
   const CellScreen& screen = Screen();
   EXPECT_TRUE(screen.CursorVisible);
   if (std::string(std::get<1>(GetParam()).name) == "individual") {
-    // The report comes before the line end: the cursor stands after the Y.
+    // The report comes before the line end: it starts after the Y and wraps.
     EXPECT_EQ(DumpScreen(screen), ScreenText(R"(
 
      ┌─────────────────────────────────────────────────────────────────────┐
@@ -205,8 +206,8 @@ TEST_P(DeletingRun, ARefusedFileEndsTheRunWithTheReport) {
      ┌ Verify Files To Be Deleted ─────────────────────────────────────────┐
      │D:\WORK\                                                             │
      │   A.BAK        - Delete? [Y/N/Q] Y                                  │
-     │   B.BAK        - Delete? [Y/N/Q] Y                                  │
-     │                                                                     │
+     │   B.BAK        - Delete? [Y/N/Q] YErase : access denied (D:\WORK\B.B│
+     │AK)                                                                  │
      │                                                                     │
      │                                                                     │
      │                                                                     │
@@ -223,8 +224,10 @@ TEST_P(DeletingRun, ARefusedFileEndsTheRunWithTheReport) {
 
 
 )"));
-    EXPECT_EQ(screen.CursorColumn, 5 + 36);
-    EXPECT_EQ(screen.CursorRow, 8);
+    for (int column = 5 + 36; column <= 74; ++column) EXPECT_EQ(AttrAt(screen, column, 8), 0x1F);
+    for (int column = 6; column < 9; ++column) EXPECT_EQ(AttrAt(screen, column, 9), 0x1F);
+    EXPECT_EQ(screen.CursorColumn, 9);
+    EXPECT_EQ(screen.CursorRow, 9);
   } else {
     // The failing file's line and its line end come first.
     EXPECT_EQ(DumpScreen(screen), ScreenText(R"(
@@ -237,7 +240,7 @@ TEST_P(DeletingRun, ARefusedFileEndsTheRunWithTheReport) {
      │D:\WORK\                                                             │
      │   A.BAK                                                             │
      │   B.BAK                                                             │
-     │                                                                     │
+     │Erase : access denied (D:\WORK\B.BAK)                                │
      │                                                                     │
      │                                                                     │
      │                                                                     │
@@ -254,7 +257,8 @@ TEST_P(DeletingRun, ARefusedFileEndsTheRunWithTheReport) {
 
 
 )"));
-    EXPECT_EQ(screen.CursorColumn, 6);
+    for (int column = 6; column < 6 + 37; ++column) EXPECT_EQ(AttrAt(screen, column, 9), 0x1F);
+    EXPECT_EQ(screen.CursorColumn, 6 + 37);
     EXPECT_EQ(screen.CursorRow, 9);
   }
 }

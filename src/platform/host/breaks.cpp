@@ -2,12 +2,17 @@
 
 #include <signal.h>
 
-#include "platform/cell_screen.h"
 #include "platform/host/host_terminal.h"
-#include "platform/platform.h"
 
 namespace kolv {
 namespace {
+
+// Signals whose default action ends the process and that come from outside.
+constexpr int EndSignals[] = {SIGHUP,  SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF,
+                              SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Signals a fault of the program raises; its state may be broken, so
+// nothing is drawn.
+constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 void Ignore(int signal) {
   struct sigaction action{};
@@ -19,24 +24,23 @@ void Ignore(int signal) {
 // The last frame shown (so every line written, a deleted file's among them,
 // is on the terminal), the terminal back as it was found, then the signal's
 // own action: the handler is reset on entry, and the signal raised here
-// arrives as it returns. The display never draws with these signals open, so
-// this frame is never drawn over one half sent.
+// arrives as it returns, with the cause the shell then sees.
 void OnEndSignal(int signal) {
-  if (Display* display = PlatformDisplay()) {
-    display->Flush(Screen());
-    display->Restore();
-  } else {
-    RestoreHostTerminals();
-  }
+  DrawLastFrameOnSignal();
+  RestoreHostTerminals();
   raise(signal);
 }
 
-void EndOn(int signal) {
+void OnFault(int signal) {
+  RestoreHostTerminals();
+  raise(signal);
+}
+
+void Handle(int signal, void (*handler)(int)) {
   struct sigaction action{};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaddset(&action.sa_mask, SIGHUP);
+  action.sa_handler = handler;
+  // Nothing else runs while the terminal is put back.
+  sigfillset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
   sigaction(signal, &action, nullptr);
 }
@@ -47,8 +51,11 @@ void SwitchOffBreaks() {
   Ignore(SIGINT);
   Ignore(SIGQUIT);
   Ignore(SIGTSTP);
-  EndOn(SIGTERM);
-  EndOn(SIGHUP);
+  // A write to a closed pipe fails like any other write.
+  Ignore(SIGPIPE);
+  for (int signal : EndSignals) Handle(signal, OnEndSignal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Handle(signal, OnEndSignal);
+  for (int signal : FaultSignals) Handle(signal, OnFault);
 }
 
 }  // namespace kolv

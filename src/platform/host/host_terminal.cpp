@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 
@@ -29,23 +30,32 @@ struct SavedTerminal {
 SavedTerminal savedKeys{-1, false, {}};
 SavedTerminal savedDisplay{-1, false, {}};
 
-// Where the screen goes; -1 for nowhere.
+// Where the screen goes; -1 for nowhere. A description of its own, not shared
+// with the shell, so that it can be written without blocking.
 int displayFd = -1;
+// False when no description of its own could be had: writes may block.
+bool displayNonBlocking = false;
+bool displayOnStandardOutput = false;
 volatile sig_atomic_t resized = 0;
 
 // At most one frame per this many nanoseconds while output comes in bursts.
 constexpr long long FrameInterval = 30'000'000;
 // How long the rest of an escape sequence may take to arrive.
 constexpr int EscapeWaitMs = 50;
+// How long a signal that ends the process waits for the terminal to take
+// each of the last frame and the restoring bytes.
+constexpr long long SignalWriteWait = 200'000'000;
 
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?25h";
 
+// Standard output: written whole unless it fails (a pipe closed, a file that
+// cannot grow), which leaves nothing more to do.
 void WriteAll(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
     const ssize_t written = write(fd, bytes, length);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;  // a terminal or file gone away: nothing more can be shown
+      return;
     }
     bytes += written;
     length -= static_cast<std::size_t>(written);
@@ -54,6 +64,11 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
 
 void RestoreSaved(const SavedTerminal& saved) {
   if (saved.Saved) tcsetattr(saved.Fd, TCSANOW, &saved.Attrs);
+}
+
+void RestoreSettings() {
+  RestoreSaved(savedKeys);
+  RestoreSaved(savedDisplay);
 }
 
 bool Save(SavedTerminal& saved, int fd) {
@@ -83,15 +98,55 @@ bool SameTerminal(int a, int b) {
          statA.st_rdev == statB.st_rdev;
 }
 
+// A descriptor opened while 0, 1 or 2 is closed must not pass for standard
+// input or output: moved above them.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  return moved;
+}
+
+// The terminal on `fd` opened anew, non-blocking, as a description of the
+// program's own; -1 when it cannot be had. The controlling terminal is open
+// to anyone; any other by its name.
+int OwnDescription(int fd) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  for (const char* name : {"/dev/tty", static_cast<const char*>(path)}) {
+    const int own = AboveStandard(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (own < 0) continue;
+    if (SameTerminal(own, fd)) return own;
+    close(own);
+  }
+  return -1;
+}
+
+// What is held while a frame is built and handed over: every signal but
+// those a fault raises, which cannot wait.
+sigset_t HeldSignals() {
+  sigset_t held;
+  sigfillset(&held);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
+  return held;
+}
+
 void OnResize(int) { resized = 1; }
 
+// The bytes for the terminal are built and handed to it with the signals
+// held, so that a signal that ends the process finds them whole: the part of
+// a frame not yet taken, and the frame as shown. Where the terminal takes no
+// more (Ctrl-S, a slow line), the wait for it is in ppoll with the signals
+// open, so that such a signal still ends the process at once.
 class HostDisplay final : public Display {
  public:
   void Open(int rows, int columns) {
     StartFrame(frame_, rows, columns);
     // A larger terminal would keep old text around the screen: cleared once.
     clearFirst_ = rows > ScreenRows || columns > ScreenColumns;
-    bytes_.reserve(64 * 1024);
+    // Room for any frame, so that one built in a signal handler allocates nothing.
+    pending_.reserve(64 * 1024);
+    held_ = HeldSignals();
   }
 
   void Changed(const CellScreen& screen) override {
@@ -104,25 +159,67 @@ class HostDisplay final : public Display {
     Draw(screen);
   }
 
-  void Beep() override { WriteAll(displayFd, "\a", 1); }
+  void Beep() override { Put("\a"); }
 
-  void Restore() override { RestoreHostTerminals(); }
+  void LeaveCursorAt(int row) override {
+    Begin();
+    AppendCursorToRow(frame_, row, pending_);
+    Finish();
+  }
+
+  void Restore() override {
+    RestoreSettings();
+    Put(RestoreSequence);
+  }
+
+  bool ShowsStandardOutput() const override { return displayOnStandardOutput; }
 
   // The terminal was resized while waiting for a key: drawn again at once.
   void RepaintIfResized() {
     if (resized && last_ != nullptr) Draw(*last_);
   }
 
+  // In a signal handler that ends the process: the frame under way finished,
+  // then the screen as it stands, each where the terminal takes it within a
+  // moment. With a terminal that may block, nothing: no frame is known whole.
+  void DrawLastFrameOnSignal() {
+    if (!displayNonBlocking || last_ == nullptr || !SendWithin(SignalWriteWait)) return;
+    pending_.clear();
+    sent_ = 0;
+    BuildFrame(frame_, *last_, pending_);
+    SendWithin(SignalWriteWait);
+  }
+
+  // In a signal handler: SGR reset and the cursor shown, unless bytes are
+  // still pending (a frame cut short, or one being built when a fault came),
+  // where they would land inside a sequence.
+  void RestoreOnSignal() {
+    if (!displayNonBlocking || sent_ < pending_.size()) return;
+    pending_.assign(RestoreSequence);
+    sent_ = 0;
+    SendWithin(SignalWriteWait);
+  }
+
  private:
+  void Begin() {
+    sigprocmask(SIG_BLOCK, &held_, &open_);
+    pending_.clear();
+    sent_ = 0;
+  }
+
+  void Finish() {
+    Send();
+    sigprocmask(SIG_SETMASK, &open_, nullptr);
+  }
+
+  void Put(const char* bytes) {
+    Begin();
+    pending_ += bytes;
+    Finish();
+  }
+
   void Draw(const CellScreen& screen) {
-    // SIGTERM and SIGHUP draw the last frame themselves: held off while this
-    // one is built and sent.
-    sigset_t ends;
-    sigset_t before;
-    sigemptyset(&ends);
-    sigaddset(&ends, SIGTERM);
-    sigaddset(&ends, SIGHUP);
-    sigprocmask(SIG_BLOCK, &ends, &before);
+    Begin();
     if (resized) {
       resized = 0;
       int rows = 0;
@@ -130,19 +227,68 @@ class HostDisplay final : public Display {
       TerminalSize(displayFd, rows, columns);
       StartFrame(frame_, rows, columns);
     }
-    bytes_.clear();
     if (clearFirst_) {
-      bytes_ += "\x1b[0m\x1b[2J";
+      pending_ += "\x1b[0m\x1b[2J";
       clearFirst_ = false;
     }
-    BuildFrame(frame_, screen, bytes_);
-    if (!bytes_.empty()) WriteAll(displayFd, bytes_.data(), bytes_.size());
+    BuildFrame(frame_, screen, pending_);
+    Finish();
     lastDrawn_ = Now();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  ssize_t WriteRest() {
+    if (displayNonBlocking) return write(displayFd, pending_.data() + sent_, pending_.size() - sent_);
+    // Without a description of its own the write may block: not with the
+    // signals held (a signal handler then draws nothing).
+    sigprocmask(SIG_SETMASK, &open_, nullptr);
+    const ssize_t written = write(displayFd, pending_.data() + sent_, pending_.size() - sent_);
+    const int error = errno;
+    sigprocmask(SIG_BLOCK, &held_, nullptr);
+    errno = error;
+    return written;
+  }
+
+  void Send() {
+    while (sent_ < pending_.size() && !gone_) {
+      const ssize_t written = WriteRest();
+      if (written >= 0) {
+        sent_ += static_cast<std::size_t>(written);
+      } else if (errno == EAGAIN) {
+        pollfd output{displayFd, POLLOUT, 0};
+        ppoll(&output, 1, nullptr, &open_);
+      } else if (errno != EINTR) {
+        gone_ = true;  // a terminal gone away: nothing more can be shown
+      }
+    }
+  }
+
+  // Sends the rest of the pending bytes, waiting at most `wait` nanoseconds
+  // for the terminal to take them; true when all went.
+  bool SendWithin(long long wait) {
+    const long long deadline = Now() + wait;
+    while (sent_ < pending_.size()) {
+      if (gone_) return false;
+      const ssize_t written = write(displayFd, pending_.data() + sent_, pending_.size() - sent_);
+      if (written >= 0) {
+        sent_ += static_cast<std::size_t>(written);
+      } else if (errno == EAGAIN) {
+        const long long left = deadline - Now();
+        if (left <= 0) return false;
+        pollfd output{displayFd, POLLOUT, 0};
+        poll(&output, 1, static_cast<int>(left / 1'000'000) + 1);
+      } else if (errno != EINTR) {
+        gone_ = true;
+      }
+    }
+    return true;
   }
 
   TerminalFrame frame_{};
-  std::string bytes_;
+  std::string pending_;   // the bytes being handed to the terminal
+  std::size_t sent_ = 0;  // how many of them it has taken
+  bool gone_ = false;
+  sigset_t held_{};
+  sigset_t open_{};       // the signal mask outside Begin and Finish
   bool clearFirst_ = false;
   long long lastDrawn_ = 0;
   const CellScreen* last_ = nullptr;
@@ -244,15 +390,21 @@ HostOutput hostOutput;
 Display* OpenHostDisplay() {
   if (displayFd >= 0) return &hostDisplay;
   int fd = STDOUT_FILENO;
-  if (!isatty(fd)) {
-    fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (isatty(fd)) {
+    displayFd = OwnDescription(fd);
+    displayNonBlocking = displayFd >= 0;
+    if (!displayNonBlocking) displayFd = fd;
+    displayOnStandardOutput = true;
+  } else {
+    fd = AboveStandard(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
     if (fd < 0) return nullptr;
     if (!isatty(fd)) {
       close(fd);
       return nullptr;
     }
+    displayFd = fd;
+    displayNonBlocking = true;
   }
-  displayFd = fd;
 
   int rows = 0;
   int columns = 0;
@@ -285,10 +437,13 @@ KeySource& HostKeys() {
 
 StandardOutput& HostStandardOutput() { return hostOutput; }
 
+void DrawLastFrameOnSignal() {
+  if (displayFd >= 0) hostDisplay.DrawLastFrameOnSignal();
+}
+
 void RestoreHostTerminals() {
-  if (displayFd >= 0) WriteAll(displayFd, RestoreSequence, sizeof RestoreSequence - 1);
-  RestoreSaved(savedKeys);
-  RestoreSaved(savedDisplay);
+  RestoreSettings();
+  if (displayFd >= 0) hostDisplay.RestoreOnSignal();
 }
 
 }  // namespace kolv

@@ -19,9 +19,15 @@ KeySource& HostKeys();
 // write(2) on file descriptor 1.
 StandardOutput& HostStandardOutput();
 
-// Puts back every terminal this module changed: SGR reset, cursor shown, the
-// saved terminal settings. Uses only write(2) and tcsetattr, so a signal
-// handler may call it; calling it again does no harm.
+// For a signal that ends the process: the frame being sent finished and the
+// screen as it stands drawn, each only where the terminal takes it within a
+// moment. Never blocks and allocates nothing.
+void DrawLastFrameOnSignal();
+
+// For a signal that ends the process: puts back every terminal this module
+// changed: the saved terminal settings, then SGR reset and the cursor shown
+// where the terminal takes them within a moment. Never blocks; uses only
+// calls a signal handler may make; calling it again does no harm.
 void RestoreHostTerminals();
 
 }  // namespace kolv

@@ -32,6 +32,12 @@ void AppendMove(int row, int column, std::string& out) {
 
 bool SameCell(const Cell& a, const Cell& b) { return a.Char == b.Char && a.Attr == b.Attr; }
 
+// The view's first row (or column) of `size` when the cursor stands at `at`:
+// the screen's first where that holds the cursor, else the one that puts the
+// cursor on the view's last, so that the most of what was written before the
+// cursor is in view.
+int Follow(int at, int size) { return size <= 0 || at < size ? 0 : at - size + 1; }
+
 }  // namespace
 
 void StartFrame(TerminalFrame& frame, int rows, int columns) {
@@ -39,6 +45,9 @@ void StartFrame(TerminalFrame& frame, int rows, int columns) {
   frame.Columns = columns < ScreenColumns ? columns : ScreenColumns;
   if (frame.Rows < 0) frame.Rows = 0;
   if (frame.Columns < 0) frame.Columns = 0;
+  frame.TerminalRows = rows > frame.Rows ? rows : frame.Rows;
+  frame.Top = 0;
+  frame.Left = 0;
   frame.Painted = false;
   frame.Attr = 0;
   frame.CursorPlaced = false;
@@ -54,14 +63,22 @@ void AppendSgr(std::uint8_t attr, std::string& out) {
 }
 
 void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out) {
-  const bool all = !frame.Painted;
+  const int top = Follow(screen.CursorRow, frame.Rows);
+  const int left = Follow(screen.CursorColumn, frame.Columns);
+  // A view that moved shows other cells in every place: all are sent.
+  const bool all = !frame.Painted || top != frame.Top || left != frame.Left;
+  frame.Top = top;
+  frame.Left = left;
+  // The cursor in the terminal's own positions.
+  const int cursorRow = screen.CursorRow - top;
+  const int cursorColumn = screen.CursorColumn - left;
   // Where the terminal's cursor stands; -1 when unknown.
-  int atRow = frame.CursorPlaced ? frame.Shown.CursorRow : -1;
-  int atColumn = frame.CursorPlaced ? frame.Shown.CursorColumn : -1;
+  int atRow = frame.CursorPlaced && !all ? frame.Shown.CursorRow - top : -1;
+  int atColumn = frame.CursorPlaced && !all ? frame.Shown.CursorColumn - left : -1;
   bool attrKnown = frame.Painted;
   std::uint8_t attr = frame.Attr;
 
-  const bool cursorInside = screen.CursorRow < frame.Rows && screen.CursorColumn < frame.Columns;
+  const bool cursorInside = cursorRow < frame.Rows && cursorColumn < frame.Columns;
   const bool cursorVisible = screen.CursorVisible && cursorInside;
   // Hidden before the cells are drawn, so it is never seen moving over them.
   if (!cursorVisible && (all || frame.Shown.CursorVisible)) out += "\x1b[?25l";
@@ -69,8 +86,8 @@ void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out
   char glyph[Cp437Utf8Size];
   for (int row = 0; row < frame.Rows; ++row) {
     for (int column = 0; column < frame.Columns; ++column) {
-      const Cell& cell = screen.Cells[row][column];
-      if (!all && SameCell(cell, frame.Shown.Cells[row][column])) continue;
+      const Cell& cell = screen.Cells[top + row][left + column];
+      if (!all && SameCell(cell, frame.Shown.Cells[top + row][left + column])) continue;
       if (row != atRow || column != atColumn) AppendMove(row, column, out);
       if (!attrKnown || cell.Attr != attr) {
         AppendSgr(cell.Attr, out);
@@ -85,8 +102,8 @@ void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out
     }
   }
 
-  if (cursorInside && (screen.CursorRow != atRow || screen.CursorColumn != atColumn)) {
-    AppendMove(screen.CursorRow, screen.CursorColumn, out);
+  if (cursorInside && (cursorRow != atRow || cursorColumn != atColumn)) {
+    AppendMove(cursorRow, cursorColumn, out);
   }
   if (cursorVisible && (all || !frame.Shown.CursorVisible)) out += "\x1b[?25h";
 
@@ -95,6 +112,17 @@ void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out
   frame.Painted = true;
   frame.Attr = attr;
   frame.CursorPlaced = cursorInside;
+}
+
+void AppendCursorToRow(TerminalFrame& frame, int row, std::string& out) {
+  const int at = row - frame.Top;
+  if (at < frame.TerminalRows) {
+    AppendMove(at, 0, out);
+  } else {
+    AppendMove(frame.TerminalRows - 1, 0, out);
+    out += "\r\n";
+  }
+  frame.CursorPlaced = false;
 }
 
 }  // namespace kolv

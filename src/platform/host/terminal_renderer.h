@@ -11,23 +11,37 @@
 
 namespace kolv {
 
-// What the terminal shows of the cell screen.
+// What the terminal shows of the cell screen. A terminal smaller than the
+// screen shows a view of it that always holds the cursor.
 struct TerminalFrame {
   int Rows;            // the part of the terminal the screen is drawn into
   int Columns;
+  int TerminalRows;    // the whole terminal
+  int Top;             // the screen cell at the view's top-left corner
+  int Left;
   bool Painted;        // false: nothing is known, the next frame sends every cell
   CellScreen Shown;    // the cells, cursor position and visibility as last sent
   std::uint8_t Attr;   // the attribute of the last SGR sent
   bool CursorPlaced;   // the terminal's cursor stands at Shown's cursor position
 };
 
-// Forgets what the terminal shows, for a terminal of `rows` by `columns`: only
-// its top-left 25 by 80 cells are drawn. The next frame paints every cell.
+// Forgets what the terminal shows, for a terminal of `rows` by `columns`: the
+// screen is drawn into its top-left 25 by 80 cells, or into all of it when it
+// is smaller. The next frame paints every cell.
 void StartFrame(TerminalFrame& frame, int rows, int columns);
 
 // Appends to `out` the bytes that bring the terminal from `frame` to `screen`,
 // and records `screen` as shown. Nothing is appended when nothing changed.
+// On a terminal smaller than the screen the view follows the cursor: its
+// first row is the screen's first where that holds the cursor, else the one
+// that puts the cursor on its last row; the same for columns. A view that
+// moves is painted whole.
 void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out);
+
+// Appends the move of the terminal's cursor to column 1 of screen row `row`,
+// for what comes after the program: where that row is not on the terminal,
+// to a new line below the view's last row (the terminal scrolls).
+void AppendCursorToRow(TerminalFrame& frame, int row, std::string& out);
 
 // The SGR sequence for a DOS attribute (background * 16 + foreground).
 void AppendSgr(std::uint8_t attr, std::string& out);

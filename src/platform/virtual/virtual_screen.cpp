@@ -13,7 +13,11 @@ void VirtualDisplay::Flush(const CellScreen& screen) {
 
 void VirtualDisplay::Beep() { ++beeps; }
 
+void VirtualDisplay::LeaveCursorAt(int row) { leftAtRow = row; }
+
 void VirtualDisplay::Restore() { ++restores; }
+
+bool VirtualDisplay::ShowsStandardOutput() const { return onStandardOutput; }
 
 ScriptedKeys::ScriptedKeys(std::string script) : script_(std::move(script)) {}
 

@@ -19,12 +19,16 @@ class VirtualDisplay : public Display {
   void Changed(const CellScreen& screen) override;
   void Flush(const CellScreen& screen) override;
   void Beep() override;
+  void LeaveCursorAt(int row) override;
   void Restore() override;
+  bool ShowsStandardOutput() const override;
 
   int changes = 0;
   int flushes = 0;
   int beeps = 0;
   int restores = 0;
+  int leftAtRow = -1;              // LeaveCursorAt's row; -1 until it is called
+  bool onStandardOutput = false;   // what ShowsStandardOutput says
   std::function<void(const CellScreen&)> onFlush;
 };
 
