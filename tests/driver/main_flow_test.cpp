@@ -98,10 +98,12 @@ TEST_P(RefusedLineTest, EndsWithTheReportBeforeAnythingIsSearched) {
   EXPECT_TRUE(result.waits.empty());
   EXPECT_EQ(result.unreadKeys, 4u);
   const CellScreen& screen = Screen();
-  EXPECT_EQ(WorkRows(screen), Rows({}));
+  // The report stands where the work window's cursor was, its first cell,
+  // in the window's text colours, and nothing else is in the window.
+  EXPECT_EQ(WorkRows(screen), Rows({"Command line : too long"}));
+  EXPECT_EQ(screen.Cells[6][6].Attr, 0x1F);
   EXPECT_EQ(TitleRow(DumpScreen(screen)).find("Searching"), std::string::npos);
-  // The report stands where the work window's cursor is: its first cell.
-  EXPECT_EQ(screen.CursorColumn, 6);
+  EXPECT_EQ(screen.CursorColumn, 6 + 23);
   EXPECT_EQ(screen.CursorRow, 6);
 }
 
