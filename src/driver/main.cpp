@@ -1,8 +1,10 @@
 // Process entry: the host platform, then the program.
 
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "driver/completion.h"
 #include "driver/program.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_terminal.h"
@@ -11,6 +13,13 @@
 #include "platform/termination.h"
 
 int main(int argc, char** argv) {
+  // For the shell's completion: names on standard output, no screen, no keys.
+  if (argc > 1 && std::strcmp(argv[1], "--complete") == 0) {
+    kolv::WriteCompletions(kolv::DefaultHostFiles(), argc > 2 ? argv[2] : "",
+                           kolv::HostStandardOutput());
+    return 0;
+  }
+
   kolv::SwitchOffBreaks();  // before anything else, for the whole run
 
   // The command tail as DOS hands it over: the words after the program's
