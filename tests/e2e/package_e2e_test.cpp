@@ -182,8 +182,10 @@ TEST(DebianPackage, HoldsTheFilesOfADebianPackage) {
     Ran unpacked = RunShell("gzip -dc '" + root + file.installed + "'");
     EXPECT_EQ(unpacked.output, FileBytes(source + file.original)) << file.installed;
   }
+  // The changelog's latest entry is the package's version.
   Ran version = RunShell("dpkg-deb -f '" + package.deb + "' Version");
-  EXPECT_EQ(Lines(FileBytes(source + "/doc/changelog"))[0].rfind("kolv (" + Lines(version.output)[0] + ") ", 0), 0u);
+  const std::string latest = "kolv (" + version.output.substr(0, version.output.find('\n')) + ") ";
+  EXPECT_EQ(FileBytes(source + "/doc/changelog").rfind(latest, 0), 0u) << latest;
 
   // The copyright file in the machine-readable form, with the licence of LICENSE.
   const std::vector<std::string> copyright = Lines(FileBytes(root + "/usr/share/doc/kolv/copyright"));
