@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "driver/completion.h"
 #include "driver/program.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_terminal.h"
@@ -46,6 +47,13 @@ int WriteVersion() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // For the shell's completion: names on standard output, no screen, no keys.
+  if (argc > 1 && std::strcmp(argv[1], "--complete") == 0) {
+    kolv::WriteCompletions(kolv::DefaultHostFiles(), argc > 2 ? argv[2] : "",
+                           kolv::HostStandardOutput());
+    return 0;
+  }
+
   kolv::SwitchOffBreaks();  // before anything else, for the whole run
 
   UnixRequest request = FindUnixRequest(argc, argv);

@@ -1,0 +1,103 @@
+# Bash completion for kolv: its switches, and the names of the current
+# directory in the form kolv takes them (8.3 names, '\' between directories).
+# The names come from `kolv --complete WORD`, so they are the ones kolv
+# itself will look up. A name is put on the line quoted for the shell, so
+# its backslashes reach kolv as they stand.
+
+# The shell word the cursor ends, as typed.
+_kolv_word() {
+  local line=${COMP_LINE:0:COMP_POINT} c open= i start=0
+  for ((i = 0; i < ${#line}; i++)); do
+    c=${line:i:1}
+    if [[ $open == '"' && $c == '\' ]]; then
+      ((i++))
+    elif [[ -n $open ]]; then
+      [[ $c == "$open" ]] && open=
+    elif [[ $c == [\'\"] ]]; then
+      open=$c
+    elif [[ $c == '\' ]]; then
+      ((i++))
+    elif [[ $c == [[:space:]\;\|\&\<\>\(\)] ]]; then
+      start=$((i + 1))
+    fi
+  done
+  REPLY=${line:start}
+}
+
+# REPLY: what a shell word stands for, quotes and escapes taken off;
+# _kolv_open: the quote still open at its end, if any.
+_kolv_dequote() {
+  local word=$1 c i
+  REPLY= _kolv_open=
+  for ((i = 0; i < ${#word}; i++)); do
+    c=${word:i:1}
+    if [[ $_kolv_open == "'" ]]; then
+      [[ $c == "'" ]] && _kolv_open= || REPLY+=$c
+    elif [[ $_kolv_open == '"' ]]; then
+      if [[ $c == '"' ]]; then
+        _kolv_open=
+      elif [[ $c == '\' && ${word:i+1:1} == [\"\\\$\`] ]]; then
+        REPLY+=${word:i+1:1}
+        ((i++))
+      else
+        REPLY+=$c
+      fi
+    elif [[ $c == [\'\"] ]]; then
+      _kolv_open=$c
+    elif [[ $c == '\' ]]; then
+      REPLY+=${word:i+1:1}
+      ((i++))
+    else
+      REPLY+=$c
+    fi
+  done
+}
+
+_kolv() {
+  local word typed prefix open name rest quote=
+  local -a names=()
+  COMPREPLY=()
+  # Readline replaces only the end of the word ($2: after an open quote or a
+  # ':'); the rest stays on the line as typed.
+  _kolv_word
+  word=$REPLY typed=$2
+  [[ $word == *"$typed" ]] || word=$typed
+  _kolv_dequote "${word:0:${#word}-${#typed}}"
+  prefix=$REPLY open=$_kolv_open
+  _kolv_dequote "$word"
+
+  if [[ $REPLY == /* ]]; then
+    for name in /S /R /I /N /H; do
+      [[ $name == "${REPLY^^}"* ]] && COMPREPLY+=("$name")
+    done
+    return 0
+  fi
+
+  mapfile -t names < <(command "${1:-kolv}" --complete "$REPLY" 2>/dev/null)
+  # Outside quotes, every name is quoted when one needs it, so that their
+  # common start can be put on the line.
+  if [[ -z $open ]]; then
+    for name in "${names[@]}"; do
+      rest=${name:${#prefix}}
+      [[ $rest == *[^A-Za-z0-9._~%@^#{}-]* || ( -z $prefix && $rest == [~#]* ) ]] && quote=1
+    done
+  fi
+  for name in "${names[@]}"; do
+    rest=${name:${#prefix}}
+    case $open in
+      "'") rest=${rest//\'/\'\\\'\'} ;;
+      '"')
+        rest=${rest//\\/\\\\}
+        rest=${rest//\$/\\\$}
+        rest=${rest//!/\"\'!\'\"}
+        ;;
+      *) [[ -n $quote ]] && rest="'${rest//\'/\'\\\'\'}'" ;;
+    esac
+    COMPREPLY+=("$rest")
+  done
+  # A directory is completed inside, not ended with a blank.
+  [[ ${#names[@]} == 1 && ${names[0]} == *'\' ]] && compopt -o nospace 2>/dev/null
+  return 0
+}
+
+complete -F _kolv kolv

@@ -1,0 +1,67 @@
+#include "driver/completion.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/text.h"
+#include "driver/command_line.h"
+#include "platform/dos.h"
+
+namespace kolv {
+namespace {
+
+// A command word holds several filespecs split by these; the last is completed.
+bool SplitsFilespecs(char c) { return c == ' ' || c == '\t' || c == ','; }
+
+bool BeginsWith(const char* name, const char* prefix, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i)
+    if (name[i] == '\0' || UpperCaseChar(name[i]) != UpperCaseChar(prefix[i])) return false;
+  return true;
+}
+
+bool IsDotEntry(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+void WriteCompletions(FileServices& files, const char* word, StandardOutput& out) {
+  // A word longer than the command line is refused by the program whole.
+  const std::size_t length = TextLength(word, LineSize + 1);
+  if (length > LineSize) return;
+  std::size_t start = 0;  // the filespec being completed
+  std::size_t rest = 0;   // its name part, after the directory part
+  for (std::size_t i = 0; i < length; ++i) {
+    // A '/' begins a switch: the program reads no path past it.
+    if (word[i] == '/') return;
+    if (SplitsFilespecs(word[i])) start = rest = i + 1;
+    if (word[i] == '\\' || word[i] == ':') rest = i + 1;
+  }
+  if (length - start > PathSize) return;
+
+  char pattern[PathSize + 1];
+  CopyText(pattern, sizeof pattern, word + start, rest - start);
+  AppendText(pattern, sizeof pattern, "*.*", 3);
+  if (TextLength(pattern) != rest - start + 3) return;  // cut: no search under it
+
+  const char* typed = word + rest;
+  const std::size_t typedLength = length - rest;
+  SearchRecord rec{};
+  int code = files.FindFirst(pattern, AttrHidden | AttrSystem | AttrDirectory, rec);
+  for (; code == DosOk; code = files.FindNext(rec)) {
+    if (IsDotEntry(rec.Name) && typedLength == 0) continue;
+    if (!BeginsWith(rec.Name, typed, typedLength)) continue;
+    const bool directory = (rec.Attr & AttrDirectory) != 0;
+    const std::size_t nameLength = TextLength(rec.Name);
+    // The filespec as the program would read it must fit whole.
+    if (rest - start + nameLength + (directory ? 1 : 0) > PathSize) continue;
+    char line[LineSize + sizeof rec.Name + 2];  // the name, its backslash, the line end
+    CopyText(line, sizeof line, word, rest);
+    AppendText(line, sizeof line, rec.Name, sizeof rec.Name);
+    if (directory) AppendChar(line, '\\');
+    AppendChar(line, '\n');
+    out.Write(line, TextLength(line));
+  }
+}
+
+}  // namespace kolv

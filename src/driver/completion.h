@@ -1,0 +1,18 @@
+#pragma once
+// The shell's completion: the DOS names that complete a word of the command
+// line, found by the file services the program itself searches with.
+
+#include "platform/backends.h"
+
+namespace kolv {
+
+// Writes to `out`, one a line, each name of the directory the word names
+// (its text up to the last backslash or colon; the current directory when it
+// names none) whose short name begins with the rest of the word, in either
+// case: the word's directory part as typed followed by the name, a
+// directory's with its closing backslash. Only what the command line could
+// hold as one filespec is written. `.` and `..` only when the rest is not
+// empty; hidden and system entries like any other, since a search finds them.
+void WriteCompletions(FileServices& files, const char* word, StandardOutput& out);
+
+}  // namespace kolv

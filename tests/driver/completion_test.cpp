@@ -1,0 +1,97 @@
+#include "driver/completion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host_files.h"
+#include "support/temp_tree.h"
+
+namespace kolv {
+namespace {
+
+struct KeptOutput final : StandardOutput {
+  void Write(const char* text, std::size_t length) override { kept.append(text, length); }
+  std::string kept;
+};
+
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+struct CompletionCase {
+  const char* label;
+  std::string word;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.label; }
+
+// Drive C: on a temp tree, its current directory WORK.
+class CompletionTest : public ::testing::TestWithParam<CompletionCase> {
+ protected:
+  void SetUp() override {
+    tree.AddFile("work/.profile");
+    tree.AddFile("work/Long File Name.text");
+    tree.AddFile("work/readme.md");
+    tree.AddDirectory("work/Sub Two");
+    tree.AddFile("work/sub/file.txt");
+  }
+
+  std::vector<std::string> Complete(const std::string& word) {
+    KeptOutput out;
+    WriteCompletions(StartHostFiles({HostDrive{'C', tree.Root(), "work"}}, 'C'), word.c_str(), out);
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < out.kept.size();) {
+      std::size_t end = out.kept.find('\n', from);
+      if (end == std::string::npos) {
+        ADD_FAILURE() << "unended line: " << out.kept.substr(from);
+        break;
+      }
+      lines.push_back(out.kept.substr(from, end - from));
+      from = end + 1;
+    }
+    return lines;
+  }
+
+  TempTree tree;
+};
+
+TEST_P(CompletionTest, WritesTheDosNamesThatCompleteTheWord) {
+  EXPECT_EQ(Complete(GetParam().word), GetParam().lines);
+}
+
+const std::string Dots26 = Repeated(".\\", 26);  // "SUB\" + these + "FILE.TXT": 64 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CompletionTest,
+    ::testing::Values(
+        // Host byte order; long and hidden names by their 8.3 forms; directories
+        // with their backslash; no "." or ".." for an empty name.
+        CompletionCase{"Empty", "", {"PROFIL~1", "LONGFI~1.TEX", "SUBTWO~1\\", "README.MD", "SUB\\"}},
+        CompletionCase{"EitherCase", "su", {"SUBTWO~1\\", "SUB\\"}},
+        CompletionCase{"TailName", "lo", {"LONGFI~1.TEX"}},
+        CompletionCase{"WholeName", "README.MD", {"README.MD"}},
+        CompletionCase{"InsideADirectory", "SUB\\FI", {"SUB\\FILE.TXT"}},
+        CompletionCase{"DirectoryAsTyped", "sub\\", {"sub\\FILE.TXT"}},
+        CompletionCase{"DotEntriesWhenTyped", "SUB\\.", {"SUB\\.\\", "SUB\\..\\"}},
+        CompletionCase{"Drive", "C:RE", {"C:README.MD"}},
+        CompletionCase{"FromTheRoot", "\\WORK\\RE", {"\\WORK\\README.MD"}},
+        CompletionCase{"Parent", "..\\WORK\\SU", {"..\\WORK\\SUBTWO~1\\", "..\\WORK\\SUB\\"}},
+        CompletionCase{"LastFilespecOfAWord", "*.BAK,RE", {"*.BAK,README.MD"}},
+        CompletionCase{"NoSuchDrive", "D:", {}},
+        CompletionCase{"NoSuchDirectory", "NOSUCH\\", {}},
+        CompletionCase{"SwitchCutsThePath", "SUB/FI", {}},
+        CompletionCase{"NothingMatches", "X", {}},
+        // The program reads a filespec of 64 characters and refuses a longer one.
+        CompletionCase{"FilespecOf64", "SUB\\" + Dots26 + "F", {"SUB\\" + Dots26 + "FILE.TXT"}},
+        CompletionCase{"FilespecOver64", "SUB\\" + Dots26 + ".\\F", {}},
+        // Its first 256 characters end in "RE".
+        CompletionCase{"WordOverTheCommandLine", std::string(254, ',') + "RE" + std::string(40, 'Z'), {}}),
+    [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace kolv
