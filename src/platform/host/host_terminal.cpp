@@ -320,6 +320,14 @@ class HostKeySource final : public KeySource {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
 
+  void DiscardTypedKeys() override {
+    if (!terminal_ || ended_) return;
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    DiscardKeyInput(decoder_);
+    next_ = 0;
+    count_ = 0;
+  }
+
   bool ReadKey(std::uint8_t& code) override {
     while (next_ == count_) {
       if (ended_) return false;
