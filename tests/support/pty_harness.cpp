@@ -174,6 +174,7 @@ int TerminalModel::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* model = static_cast<TerminalModel*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) model->cursorVisible_ = value->boolean != 0;
   if (prop == VTERM_PROP_ALTSCREEN && value->boolean) model->alternateScreen_ = true;
+  if (prop == VTERM_PROP_MOUSE) model->mouseMode_ = value->number;
   return 1;
 }
 
@@ -313,6 +314,7 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave_, &before_);
+  terminal_.Feed(launch.terminalLeftWith);
   if (!launch.typedAhead.empty()) {
     // Once echoed the keys are in the terminal's input, before the program
     // could read anything.

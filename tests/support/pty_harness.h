@@ -59,6 +59,8 @@ class TerminalModel {
   bool CursorVisible() const { return cursorVisible_; }
   // True once the program switched to the alternate screen.
   bool AlternateScreenUsed() const { return alternateScreen_; }
+  // The mouse reporting the terminal is in (VTERM_PROP_MOUSE_NONE: none).
+  int MouseMode() const { return mouseMode_; }
 
  private:
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
@@ -69,6 +71,7 @@ class TerminalModel {
   int columns_;
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
+  int mouseMode_ = VTERM_PROP_MOUSE_NONE;
 };
 
 // True when the screen (as Text() gives it) holds `text` anywhere.
@@ -101,6 +104,9 @@ struct PtyLaunch {
   // the shell left it) has echoed them by the time the program starts.
   // Printable characters only.
   std::string typedAhead;
+  // Fed to the terminal before the program starts: the modes an earlier
+  // program left it in.
+  std::string terminalLeftWith;
   std::size_t addressSpace = 0;  // RLIMIT_AS of the program in bytes; 0: no limit
   bool unprivileged = false;     // run as UnprivilegedId (only possible as root)
   std::string outputFile;        // standard output to this file; "" for the terminal
