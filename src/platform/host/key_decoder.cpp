@@ -209,18 +209,15 @@ void DecodeParameterByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes
 }
 
 // One byte of an X10 mouse report. With UTF-8 coordinates a character past
-// 127 comes as two bytes, so a lead byte may be followed by one more.
-void DecodeMouseByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
-  if (decoder.PayloadLead && byte >= 0x80 && byte <= 0xBF) {
+// 127 comes as two bytes, so a lead byte takes the byte after it along. (A
+// plain report with such a byte is a cell past column or row 161: taking one
+// byte too many drops a key, never makes one.)
+void DecodeMouseByte(KeyDecoder& decoder, std::uint8_t byte) {
+  if (decoder.PayloadLead) {
     decoder.PayloadLead = false;
-  } else if (decoder.PayloadLeft > 0) {
+  } else {
     --decoder.PayloadLeft;
     decoder.PayloadLead = byte >= 0xC2 && byte <= 0xDF;
-  } else {
-    // The last character was whole after all: this byte is the next input.
-    Reset(decoder);
-    DecodeGround(decoder, byte, codes);
-    return;
   }
   if (decoder.PayloadLeft == 0 && !decoder.PayloadLead) Reset(decoder);
 }
@@ -270,7 +267,7 @@ KeyCodes DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte) {
       }
       break;
     case MouseReport:
-      DecodeMouseByte(decoder, byte, codes);
+      DecodeMouseByte(decoder, byte);
       break;
     case String:
       // Ends at BEL or at ST (ESC \); everything inside is the terminal's.

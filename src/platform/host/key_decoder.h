@@ -17,7 +17,7 @@ struct KeyDecoder {
   std::uint8_t ParameterLength;
   bool Unknown;                             // no key has this sequence: dropped at its end
   std::uint8_t PayloadLeft;                 // characters of a mouse report still to come
-  bool PayloadLead;                         // the last one may go on in a UTF-8 byte
+  bool PayloadLead;                         // the last one goes on in a second UTF-8 byte
 };
 
 // The codes one input byte completes: none, a character, 00h and a scan code,
