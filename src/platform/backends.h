@@ -42,6 +42,9 @@ struct KeySource {
   virtual ~KeySource() = default;
   // False at end of input (and from then on).
   virtual bool ReadKey(std::uint8_t& code) = 0;
+  // A new wait for a key begins, its prompt on the screen: a terminal drops
+  // what was typed before it (type-ahead); a pipe or a file keeps every byte.
+  virtual void DiscardTypedKeys() = 0;
 };
 
 // DOS error codes the file services give.

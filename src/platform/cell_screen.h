@@ -27,4 +27,8 @@ struct CellScreen {
 // The screen as the window service left it (also after the run has ended).
 const CellScreen& Screen();
 
+// How many times the window service has changed the screen: a key read that
+// follows a change answers something new.
+std::uint64_t ScreenChanges();
+
 }  // namespace kolv

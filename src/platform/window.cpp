@@ -39,8 +39,10 @@ WindowRecord background;
 // closing the current one hands over to the next below.
 WindowRecord* top;
 unsigned lastTicket;
+std::uint64_t changes;
 
 void Changed() {
+  ++changes;
   if (Display* display = PlatformDisplay()) display->Changed(screen);
 }
 
@@ -165,6 +167,8 @@ void DrawFrame(WindowRecord& window) {
 
 const CellScreen& Screen() { return screen; }
 
+std::uint64_t ScreenChanges() { return changes; }
+
 void StartWindows() {
   WindowDef def{};
   def.Right = ScreenColumns - 1;
@@ -174,6 +178,7 @@ void StartWindows() {
   def.CursorShown = true;
   def.WrapLines = true;
   lastTicket = 0;
+  changes = 0;
   Shape(background, def);
   top = &background;
   ClearInside(background);

@@ -607,7 +607,7 @@ class SplitSequence : public ::testing::TestWithParam<SplitKeys> {};
 
 // A key sequence whose end could be taken for an answer on its own (Q, y or
 // n), cut at the end of one read: it stays one keystroke and answers
-// nothing, and the answers after it go to the right files.
+// nothing, and the answer after it in the same question goes to its file.
 TEST_P(SplitSequence, IsOneKeystrokeAndNoAnswer) {
   TempTree tree;
   tree.AddFile("A.BAK", "a");
@@ -620,8 +620,10 @@ TEST_P(SplitSequence, IsOneKeystrokeAndNoAnswer) {
   std::string keys(64 - first.size(), 'x');
   keys += first;
   keys += GetParam().second;
-  keys += "yn";
+  keys += "y";
   program.SendKeys(keys);
+  ASSERT_TRUE(program.WaitUntil(Showing(Question("B.BAK")))) << program.Screen().Text();
+  program.SendKeys("n");
   ExpectNormalEnd(program);
   EXPECT_FALSE(tree.Exists("A.BAK"));
   EXPECT_EQ(tree.Contents("B.BAK"), "b");

@@ -71,7 +71,9 @@ TEST_P(HostileNames, NeverReachTheTerminalAsTheyStand) {
       << program.Screen().Text();
   EXPECT_EQ(TerminalBytesProblem(program.Output()), "") << program.Screen().Text();
 
-  program.SendKeys(GetParam().answers);
+  // One key per prompt: each is pressed once the program waits for it.
+  for (const char* key = GetParam().answers; *key != '\0'; ++key)
+    program.SendKeys(std::string(1, *key));
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 1) << program.Screen().Text();
   EXPECT_TRUE(Shows(program.Screen(), "Erase : access denied (")) << program.Screen().Text();

@@ -142,12 +142,134 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     EscapeWithoutSequence, KeyDecoderTable,
-    ::testing::Values(KeyCase{"escape_then_letter", "\x1bx", {0x1B, 'x'}},
-                      KeyCase{"escape_then_backspace", "\x1b\x7f", {0x1B, 0x08}},
+    ::testing::Values(KeyCase{"escape_then_backspace", "\x1b\x7f", {0x1B, 0x08}},
                       KeyCase{"escape_then_sequence", "\x1b\x1b[A", {0x1B, 0x00, 0x48}},
                       KeyCase{"control_byte_ends_a_sequence", "\x1b[1\ry", {0x0D, 'y'}},
                       KeyCase{"escape_restarts_a_sequence", "\x1b[1\x1b[B", {0x00, 0x50}},
                       KeyCase{"escape_restarts_linux_form", "\x1b[[\x1b[B", {0x00, 0x50}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Alt with a key comes as ESC and the key's character: the PC code of Alt
+// with that key, or nothing, never the character itself.
+INSTANTIATE_TEST_SUITE_P(
+    AltKeys, KeyDecoderTable,
+    ::testing::Values(KeyCase{"alt_y", "\x1by", {0x00, 0x15}},
+                      KeyCase{"alt_shift_y", "\x1bY", {0x00, 0x15}},
+                      KeyCase{"alt_n", "\x1bn", {0x00, 0x31}},
+                      KeyCase{"alt_q", "\x1bq", {0x00, 0x10}},
+                      KeyCase{"alt_a", "\x1b" "a", {0x00, 0x1E}},
+                      KeyCase{"alt_m", "\x1bm", {0x00, 0x32}},
+                      KeyCase{"alt_z", "\x1bz", {0x00, 0x2C}},
+                      KeyCase{"alt_1", "\x1b" "1", {0x00, 0x78}},
+                      KeyCase{"alt_9", "\x1b" "9", {0x00, 0x80}},
+                      KeyCase{"alt_0", "\x1b" "0", {0x00, 0x81}},
+                      KeyCase{"alt_minus", "\x1b-", {0x00, 0x82}},
+                      KeyCase{"alt_equals", "\x1b=", {0x00, 0x83}},
+                      KeyCase{"alt_comma_has_no_code", "\x1b,y", {'y'}},
+                      KeyCase{"alt_slash_has_no_code", "\x1b/y", {'y'}},
+                      KeyCase{"alt_exclamation_has_no_code", "\x1b!y", {'y'}},
+                      KeyCase{"alt_space_has_no_code", "\x1b y", {'y'}},
+                      KeyCase{"alt_tilde_has_no_code", "\x1b~y", {'y'}},
+                      KeyCase{"alt_y_then_y", "\x1byy", {0x00, 0x15, 'y'}},
+                      KeyCase{"alt_bracket_alone", "\x1b[", {}},
+                      KeyCase{"alt_shift_o_alone", "\x1bO", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, EscapeWithAnyPrintableCharacterNeverGivesThatCharacter) {
+  for (int byte = 0x20; byte <= 0x7E; ++byte) {
+    const Codes codes = Decode(std::string{'\x1b', static_cast<char>(byte)});
+    const bool extended = codes.size() == 2 && codes[0] == 0x00 && codes[1] != 0x00;
+    EXPECT_TRUE(codes.empty() || extended) << "ESC " << static_cast<char>(byte);
+  }
+}
+
+// What a terminal sends on its own: mouse reports in every encoding, focus
+// changes and replies. Each is taken whole and gives no key; the key after
+// it comes through.
+const KeyCase Reports[] = {
+    {"x10_click_at_column_57", "\x1b[M Y(", {}},
+    {"x10_release", "\x1b[M#Y(", {}},
+    {"x10_payload_of_letters", "\x1b[MyNq", {}},
+    {"x10_high_payload", "\x1b[M\xff\xe0\x80", {}},
+    {"x10_control_payload", "\x1b[M\x1b\x03\x7f", {}},
+    {"x10_utf8_column", "\x1b[M \xc3\x80Y", {}},
+    {"x10_utf8_row", "\x1b[M Y\xc2\xa0", {}},
+    {"sgr_press", "\x1b[<0;57;5M", {}},
+    {"sgr_release", "\x1b[<0;57;5m", {}},
+    {"sgr_wheel_far_out", "\x1b[<64;1234;567M", {}},
+    {"urxvt_press", "\x1b[32;57;5M", {}},
+    {"focus_in", "\x1b[I", {}},
+    {"focus_out", "\x1b[O", {}},
+    {"cursor_position", "\x1b[12;40R", {}},
+    {"device_attributes", "\x1b[?62;22c", {}},
+    {"mode_report", "\x1b[?1000;2$y", {}},
+    {"colour_reply_bel", "\x1b]11;rgb:0000/0000/0000\x07", {}},
+    {"colour_reply_st", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", {}},
+    {"dcs_reply", "\x1bP1$r0;1m\x1b\\", {}},
+    {"apc_reply", "\x1b_Gi=1;OK\x1b\\", {}},
+};
+
+class ReportTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ReportTable, IsTakenWholeAndGivesNoKey) {
+  EXPECT_EQ(Decode(GetParam().bytes + "n"), Codes{'n'});
+}
+
+// Split anywhere by the reads: after each byte but the last the decoder waits
+// for the rest and gives nothing, so no byte of it is ever read as a key.
+TEST_P(ReportTable, StaysPendingAtEveryByteUntilItsEnd) {
+  const std::string& bytes = GetParam().bytes;
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    EXPECT_EQ(DecodeKeyByte(decoder, static_cast<std::uint8_t>(bytes[i])).Count, 0) << i;
+    EXPECT_EQ(KeyDecoderPending(decoder), i + 1 < bytes.size()) << i;
+  }
+  Codes out;
+  Collect(DecodeKeyByte(decoder, 'y'), out);
+  EXPECT_EQ(out, Codes{'y'});
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportTable, ::testing::ValuesIn(Reports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Type-ahead thrown away at a new prompt: a sequence cut by the discard is
+// dropped whole, its rest included, and the input after a pause is read
+// again as keys.
+struct DiscardCase {
+  const char* name;
+  std::string before;  // decoded before the discard
+  std::string after;   // arriving right after it
+};
+
+void PrintTo(const DiscardCase& c, std::ostream* os) { *os << c.name; }
+
+class DiscardTable : public ::testing::TestWithParam<DiscardCase> {};
+
+TEST_P(DiscardTable, DropsTheSequenceWholeAndReadsOnAfterAPause) {
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder);
+  for (char byte : GetParam().before) DecodeKeyByte(decoder, static_cast<std::uint8_t>(byte));
+  DiscardKeyInput(decoder);
+  Codes out;
+  for (char byte : GetParam().after)
+    Collect(DecodeKeyByte(decoder, static_cast<std::uint8_t>(byte)), out);
+  Collect(EndKeyWait(decoder), out);
+  EXPECT_EQ(out, Codes{});
+  EXPECT_FALSE(KeyDecoderPending(decoder));
+  Collect(DecodeKeyByte(decoder, 'y'), out);
+  EXPECT_EQ(out, Codes{'y'});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, DiscardTable,
+    ::testing::Values(DiscardCase{"x10_report_before_its_payload", "\x1b[M", " Y("},
+                      DiscardCase{"x10_report_inside_its_payload", "\x1b[M ", "Y("},
+                      DiscardCase{"sgr_report", "\x1b[<0;5", "7;5M"},
+                      DiscardCase{"cursor_key", "\x1b[", "A"},
+                      DiscardCase{"escape_before_its_letter", "\x1b", "y"},
+                      DiscardCase{"colour_reply", "\x1b]11;rgb:", "ffff/ffff/ffff\x07"},
+                      DiscardCase{"nothing_begun", "yes", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, StaysPendingWhileASequenceArrivesInPieces) {

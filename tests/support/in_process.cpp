@@ -21,7 +21,9 @@ class WatchedKeys : public KeySource {
     secondCode_ = read && code == 0 && !secondCode_;
     return read;
   }
+  void DiscardTypedKeys() override { keys_.DiscardTypedKeys(); }
   std::size_t Unread() const { return keys_.Unread(); }
+  const std::vector<std::size_t>& WaitStarts() const { return keys_.WaitStarts(); }
 
   std::vector<std::string> waits;
 
@@ -75,7 +77,7 @@ KolvResult RunKolvInProcess(const KolvRun& run) {
                       runKeys, runDisplay);
     RunKolv();
   });
-  return KolvResult{code, output.text, keys.waits, keys.Unread(), display.beeps};
+  return KolvResult{code, output.text, keys.waits, keys.Unread(), display.beeps, keys.WaitStarts()};
 }
 
 KolvResult RunKolvInProcess(const std::string& commandTail, FileServices* files,

@@ -41,6 +41,7 @@ struct KolvResult {
   std::vector<std::string> waits;     // the screen (DumpScreen) at each wait for a keystroke
   std::size_t unreadKeys;             // keystroke bytes the run left unread
   int beeps;
+  std::vector<std::size_t> waitStarts;  // keystroke bytes read before each wait began
 };
 
 // The whole program, start-up to termination, in-process.

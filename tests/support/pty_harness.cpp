@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace kolv {
@@ -47,6 +48,10 @@ using Clock = std::chrono::steady_clock;
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 bool SameSettings(const termios& a, const termios& b) {
@@ -169,6 +174,7 @@ int TerminalModel::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* model = static_cast<TerminalModel*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) model->cursorVisible_ = value->boolean != 0;
   if (prop == VTERM_PROP_ALTSCREEN && value->boolean) model->alternateScreen_ = true;
+  if (prop == VTERM_PROP_MOUSE) model->mouseMode_ = value->number;
   return 1;
 }
 
@@ -308,6 +314,18 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave_, &before_);
+  terminal_.Feed(launch.terminalLeftWith);
+  if (!launch.typedAhead.empty()) {
+    // Once echoed the keys are in the terminal's input, before the program
+    // could read anything.
+    WriteAll(master_, launch.typedAhead);
+    const auto deadline = Clock::now() + DefaultLimit;
+    while (!EndsWith(output_, launch.typedAhead) && RemainingMs(deadline) > 0) Pump(20);
+    if (!EndsWith(output_, launch.typedAhead)) {
+      startError_ = "the keys typed ahead were not echoed";
+      return;
+    }
+  }
 
   int pipeEnds[2] = {-1, -1};
   if (launch.input == KeyInput::Pipe && pipe2(pipeEnds, O_CLOEXEC) != 0) {
@@ -345,7 +363,11 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
     close(pipeEnds[0]);
     // Small enough for the pipe's buffer: written whole, then the end of input.
     WriteAll(pipeEnds[1], launch.pipedKeys);
-    close(pipeEnds[1]);
+    if (launch.pipeStaysOpen) {
+      pipe_ = pipeEnds[1];
+    } else {
+      close(pipeEnds[1]);
+    }
   }
 }
 
@@ -356,6 +378,7 @@ PtyProgram::~PtyProgram() {
   }
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
+  if (pipe_ >= 0) close(pipe_);
 }
 
 long long PtyProgram::BytesRead() const {
@@ -369,11 +392,57 @@ long long PtyProgram::BytesRead() const {
 }
 
 void PtyProgram::SendKeys(const std::string& bytes) {
+  WaitUntilWaitingForInput();
   // While it waits for keys the program reads nothing else, so its read
   // count reaches this once it has taken every key sent.
   const long long now = BytesRead();
   readTarget_ = (readTarget_ > now ? readTarget_ : now) + static_cast<long long>(bytes.size());
   WriteAll(master_, bytes);
+}
+
+void PtyProgram::SendKeysInOneRead(const std::string& bytes) {
+  if (!WaitUntilWaitingForInput() || !Hold()) return;
+  // It reads them all, also those it drops at its next prompt.
+  const long long now = BytesRead();
+  readTarget_ = (readTarget_ > now ? readTarget_ : now) + static_cast<long long>(bytes.size());
+  WriteAll(master_, bytes);
+  const auto deadline = Clock::now() + DefaultLimit;
+  while (UnreadInput() < bytes.size() && RemainingMs(deadline) > 0) Pump(5);
+  kill(pid_, SIGCONT);
+}
+
+void PtyProgram::TypeAhead(const std::string& bytes) { WriteAll(master_, bytes); }
+
+void PtyProgram::SendPipedKeys(const std::string& bytes) {
+  if (pipe_ < 0) return;
+  // A program that ended already must not end the test with SIGPIPE.
+  struct sigaction ignore{};
+  struct sigaction saved{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &saved);
+  WriteAll(pipe_, bytes);
+  sigaction(SIGPIPE, &saved, nullptr);
+}
+
+void PtyProgram::EndPipe() {
+  if (pipe_ >= 0) close(pipe_);
+  pipe_ = -1;
+}
+
+bool PtyProgram::Hold() {
+  if (pid_ <= 0 || exited_) return false;
+  kill(pid_, SIGSTOP);
+  const std::string path = "/proc/" + std::to_string(pid_) + "/stat";
+  const auto deadline = Clock::now() + DefaultLimit;
+  for (;;) {
+    // pid (name) state ...: the state follows the last ')'.
+    std::ifstream file(path);
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t name = stat.rfind(')');
+    if (name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'T') return true;
+    if (RemainingMs(deadline) == 0) return false;
+    Pump(5);
+  }
 }
 
 void PtyProgram::Signal(int signal) {
@@ -508,6 +577,12 @@ std::size_t PtyProgram::UnreadInput() const {
   int count = 0;
   if (slave_ < 0 || ioctl(slave_, FIONREAD, &count) != 0) return 0;
   return static_cast<std::size_t>(count);
+}
+
+termios PtyProgram::TerminalSettings() const {
+  termios now{};
+  if (slave_ >= 0) tcgetattr(slave_, &now);
+  return now;
 }
 
 bool PtyProgram::TerminalSettingsRestored() const {

@@ -59,6 +59,8 @@ class TerminalModel {
   bool CursorVisible() const { return cursorVisible_; }
   // True once the program switched to the alternate screen.
   bool AlternateScreenUsed() const { return alternateScreen_; }
+  // The mouse reporting the terminal is in (VTERM_PROP_MOUSE_NONE: none).
+  int MouseMode() const { return mouseMode_; }
 
  private:
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
@@ -69,6 +71,7 @@ class TerminalModel {
   int columns_;
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
+  int mouseMode_ = VTERM_PROP_MOUSE_NONE;
 };
 
 // True when the screen (as Text() gives it) holds `text` anywhere.
@@ -80,7 +83,8 @@ std::string KolvBinary();
 enum class KeyInput {
   Terminal,  // standard input is the terminal the screen is drawn on
   DevNull,   // standard input is /dev/null
-  Pipe,      // standard input is a pipe holding `pipedKeys`, then its end
+  Pipe,      // standard input is a pipe holding `pipedKeys`, then its end (or
+             // more from SendPipedKeys, when `pipeStaysOpen`)
   Closed,    // no standard input at all: descriptor 0 is not open
 };
 
@@ -95,6 +99,14 @@ struct PtyLaunch {
   std::string binary = KolvBinary();
   KeyInput input = KeyInput::Terminal;
   std::string pipedKeys;
+  bool pipeStaysOpen = false;    // the pipe ends only at EndPipe
+  // Typed on the terminal before the program starts; the terminal (still as
+  // the shell left it) has echoed them by the time the program starts.
+  // Printable characters only.
+  std::string typedAhead;
+  // Fed to the terminal before the program starts: the modes an earlier
+  // program left it in.
+  std::string terminalLeftWith;
   std::size_t addressSpace = 0;  // RLIMIT_AS of the program in bytes; 0: no limit
   bool unprivileged = false;     // run as UnprivilegedId (only possible as root)
   std::string outputFile;        // standard output to this file; "" for the terminal
@@ -118,8 +130,21 @@ class PtyProgram {
   // Empty when the program started; else why not.
   const std::string& StartError() const { return startError_; }
 
-  // Bytes typed on the terminal, every one written.
+  // Keys pressed at a prompt: once the program waits for a key (as
+  // WaitUntilWaitingForInput), the bytes typed on the terminal, every one
+  // written. The program drops what is typed before its prompt, so answers
+  // go this way.
   void SendKeys(const std::string& bytes);
+  // The same, but the program is held while they are typed, so that it takes
+  // them all in one read: keys typed ahead of the prompts that follow.
+  void SendKeysInOneRead(const std::string& bytes);
+  // Bytes typed on the terminal now, whatever the program is doing; it may
+  // drop them.
+  void TypeAhead(const std::string& bytes);
+  // KeyInput::Pipe with `pipeStaysOpen`: more keys into the pipe, then (with
+  // EndPipe) its end.
+  void SendPipedKeys(const std::string& bytes);
+  void EndPipe();
   // Sends a signal while the program runs.
   void Signal(int signal);
   // Resizes the terminal: the program gets SIGWINCH.
@@ -155,8 +180,11 @@ class PtyProgram {
   const TerminalModel& Screen() const { return terminal_; }
   // Every byte the program wrote to the terminal (screen and standard output).
   const std::string& Output() const { return output_; }
-  // Bytes sent to the program that it has not read.
+  // Bytes sent to the program that it has not read (in canonical mode only
+  // whole lines count).
   std::size_t UnreadInput() const;
+  // The terminal's settings now.
+  termios TerminalSettings() const;
   // The terminal settings now are those before the program started.
   bool TerminalSettingsRestored() const;
   // The alternate screen was used (seen by the terminal or in the bytes).
@@ -168,12 +196,16 @@ class PtyProgram {
   void CheckExit();
   // The bytes the program has read so far (from any file).
   long long BytesRead() const;
+  // Stops the program (SIGSTOP) and waits until it has stopped; false when it
+  // did not within the limit.
+  bool Hold();
 
   TerminalModel terminal_;
   std::string startError_;
   std::string output_;
   int master_ = -1;
   int slave_ = -1;  // kept open so the settings can be read after the end
+  int pipe_ = -1;   // the write end of a pipe that stays open
   pid_t pid_ = -1;
   bool exited_ = false;
   int status_ = 0;

@@ -48,6 +48,13 @@ constexpr long long SignalWriteWait = 200'000'000;
 
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?25h";
 
+// A terminal left reporting the mouse or the focus (by a program that ended
+// without switching it off) would type its reports into our questions: X10
+// and normal, button-event and any-event tracking, focus events, and the
+// UTF-8, SGR and urxvt report forms, all off.
+constexpr char ReportsOffSequence[] =
+    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+
 // Standard output: written whole unless it fails (a pipe closed, a file that
 // cannot grow), which leaves nothing more to do.
 void WriteAll(int fd, const char* bytes, std::size_t length) {
@@ -147,6 +154,7 @@ class HostDisplay final : public Display {
     // Room for any frame, so that one built in a signal handler allocates nothing.
     pending_.reserve(64 * 1024);
     held_ = HeldSignals();
+    Put(ReportsOffSequence);
   }
 
   void Changed(const CellScreen& screen) override {
@@ -310,6 +318,14 @@ class HostKeySource final : public KeySource {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+
+  void DiscardTypedKeys() override {
+    if (!terminal_ || ended_) return;
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    DiscardKeyInput(decoder_);
+    next_ = 0;
+    count_ = 0;
   }
 
   bool ReadKey(std::uint8_t& code) override {

@@ -5,10 +5,14 @@ namespace {
 
 enum State : std::uint8_t {
   Ground,
-  Escape,     // after ESC
-  Csi,        // after ESC [
-  Ss3,        // after ESC O
-  LinuxFKey,  // after ESC [ [ (the Linux console's F1-F5)
+  Escape,         // after ESC
+  Csi,            // after ESC [
+  Ss3,            // after ESC O
+  LinuxFKey,      // after ESC [ [ (the Linux console's F1-F5)
+  MouseReport,    // after ESC [ M: the three characters of an X10 mouse report
+  String,         // inside ESC P, ESC ], ESC X, ESC ^ or ESC _ (a terminal's reply)
+  StringEscape,   // after an ESC inside such a string
+  Skipping,       // the rest of a sequence whose start was discarded
 };
 
 // A cursor or function key: how its sequence ends, and its PC scan codes
@@ -59,6 +63,19 @@ constexpr KeyEntry Keys[] = {
 // The Linux console's ESC [ [ A to E.
 constexpr std::uint8_t LinuxFKeys[5] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
+// Alt with a letter: its PC scan code, a to z.
+constexpr std::uint8_t AltLetters[26] = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+// Alt with 1 to 9 and 0 is 78h to 81h; Alt - and Alt = follow them.
+constexpr std::uint8_t AltOne = 0x78;
+constexpr std::uint8_t AltZero = 0x81;
+constexpr std::uint8_t AltMinus = 0x82;
+constexpr std::uint8_t AltEquals = 0x83;
+
+// The characters after ESC [ M: button, column, row.
+constexpr std::uint8_t MouseReportLength = 3;
+
 // Ctrl-@ has no character: the keyboard gives 00h and scan code 03h.
 constexpr std::uint8_t CtrlAtScan = 0x03;
 
@@ -73,6 +90,23 @@ void Reset(KeyDecoder& decoder) {
   decoder.State = Ground;
   decoder.ParameterLength = 0;
   decoder.Unknown = false;
+  decoder.PayloadLeft = 0;
+  decoder.PayloadLead = false;
+}
+
+// The PC code of Alt with a printable character; 0 where the PC has none.
+std::uint8_t AltCode(std::uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') return AltLetters[byte - 'a'];
+  if (byte >= 'A' && byte <= 'Z') return AltLetters[byte - 'A'];
+  if (byte == '0') return AltZero;
+  if (byte >= '1' && byte <= '9') return static_cast<std::uint8_t>(AltOne + (byte - '1'));
+  if (byte == '-') return AltMinus;
+  if (byte == '=') return AltEquals;
+  return 0;
+}
+
+bool StartsString(std::uint8_t byte) {
+  return byte == 'P' || byte == ']' || byte == 'X' || byte == '^' || byte == '_';
 }
 
 // Reads the parameters "n" or "n;m"; an empty number is 1. False for any
@@ -146,8 +180,15 @@ void DecodeGround(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
 
 void DecodeParameterByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
   if (byte >= 0x40 && byte <= 0x7E) {
-    if (decoder.State == Csi && byte == '[' && decoder.ParameterLength == 0 && !decoder.Unknown) {
+    const bool bare = decoder.State == Csi && decoder.ParameterLength == 0 && !decoder.Unknown;
+    if (bare && byte == '[') {
       decoder.State = LinuxFKey;
+      return;
+    }
+    if (bare && byte == 'M') {
+      // Its three characters can be any bytes, letters too: none is a key.
+      decoder.State = MouseReport;
+      decoder.PayloadLeft = MouseReportLength;
       return;
     }
     FinishSequence(decoder, static_cast<char>(byte), codes);
@@ -167,6 +208,39 @@ void DecodeParameterByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes
   decoder.Parameters[decoder.ParameterLength++] = static_cast<char>(byte);
 }
 
+// One byte of an X10 mouse report. With UTF-8 coordinates a character past
+// 127 comes as two bytes, so a lead byte takes the byte after it along. (A
+// plain report with such a byte is a cell past column or row 161: taking one
+// byte too many drops a key, never makes one.)
+void DecodeMouseByte(KeyDecoder& decoder, std::uint8_t byte) {
+  if (decoder.PayloadLead) {
+    decoder.PayloadLead = false;
+  } else {
+    --decoder.PayloadLeft;
+    decoder.PayloadLead = byte >= 0xC2 && byte <= 0xDF;
+  }
+  if (decoder.PayloadLeft == 0 && !decoder.PayloadLead) Reset(decoder);
+}
+
+void DecodeEscape(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
+  if (byte == '[') {
+    decoder.State = Csi;
+  } else if (byte == 'O') {
+    decoder.State = Ss3;
+  } else if (StartsString(byte)) {
+    decoder.State = String;
+  } else if (byte >= 0x20 && byte <= 0x7E) {
+    // Alt with a key: never the plain character.
+    Reset(decoder);
+    if (const std::uint8_t scan = AltCode(byte)) AddExtended(codes, scan);
+  } else {
+    // No sequence: the ESC was a key of its own, and so is this byte.
+    Add(codes, 0x1B);
+    Reset(decoder);
+    DecodeGround(decoder, byte, codes);
+  }
+}
+
 }  // namespace
 
 void StartKeyDecoder(KeyDecoder& decoder) { Reset(decoder); }
@@ -178,16 +252,7 @@ KeyCodes DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte) {
       DecodeGround(decoder, byte, codes);
       break;
     case Escape:
-      if (byte == '[') {
-        decoder.State = Csi;
-      } else if (byte == 'O') {
-        decoder.State = Ss3;
-      } else {
-        // No sequence: the ESC was a key of its own, and so is this byte.
-        Add(codes, 0x1B);
-        Reset(decoder);
-        DecodeGround(decoder, byte, codes);
-      }
+      DecodeEscape(decoder, byte, codes);
       break;
     case Csi:
     case Ss3:
@@ -201,11 +266,36 @@ KeyCodes DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte) {
         DecodeGround(decoder, byte, codes);
       }
       break;
+    case MouseReport:
+      DecodeMouseByte(decoder, byte);
+      break;
+    case String:
+      // Ends at BEL or at ST (ESC \); everything inside is the terminal's.
+      if (byte == 0x07) Reset(decoder);
+      if (byte == 0x1B) decoder.State = StringEscape;
+      break;
+    case StringEscape:
+      if (byte == '\\') {
+        Reset(decoder);
+      } else {
+        // An ESC cuts the string short and begins a sequence of its own.
+        Reset(decoder);
+        DecodeEscape(decoder, byte, codes);
+      }
+      break;
+    case Skipping:
+      break;
   }
   return codes;
 }
 
 bool KeyDecoderPending(const KeyDecoder& decoder) { return decoder.State != Ground; }
+
+void DiscardKeyInput(KeyDecoder& decoder) {
+  const bool inSequence = decoder.State != Ground;
+  Reset(decoder);
+  if (inSequence) decoder.State = Skipping;
+}
 
 KeyCodes EndKeyWait(KeyDecoder& decoder) {
   KeyCodes codes{};

@@ -27,6 +27,8 @@ bool ScriptedKeys::ReadKey(std::uint8_t& code) {
   return true;
 }
 
+void ScriptedKeys::DiscardTypedKeys() { waitStarts_.push_back(next_); }
+
 std::size_t ScriptedKeys::Unread() const { return script_.size() - next_; }
 
 void CapturedOutput::Write(const char* text, std::size_t length) { this->text.append(text, length); }

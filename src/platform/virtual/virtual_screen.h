@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/backends.h"
 
@@ -33,18 +34,23 @@ class VirtualDisplay : public Display {
 };
 
 // Keystrokes from a byte string, as the keyboard gives them: a character, or
-// 00h and a scan code for a cursor or function key. Ends when used up.
+// 00h and a scan code for a cursor or function key. Ends when used up. Like a
+// pipe it keeps every byte when a wait begins; it notes where each began.
 class ScriptedKeys : public KeySource {
  public:
   explicit ScriptedKeys(std::string script = "");
   bool ReadKey(std::uint8_t& code) override;
+  void DiscardTypedKeys() override;
 
   // The keystroke bytes not read yet.
   std::size_t Unread() const;
+  // For each wait begun so far, how many bytes had been read before it.
+  const std::vector<std::size_t>& WaitStarts() const { return waitStarts_; }
 
  private:
   std::string script_;
   std::size_t next_ = 0;
+  std::vector<std::size_t> waitStarts_;
 };
 
 // Standard output into a string.
