@@ -529,14 +529,17 @@ bool PtyProgram::WaitForExit(std::chrono::milliseconds limit) {
 
 bool PtyProgram::WaitUntilWaitingForInput(std::chrono::milliseconds limit) {
   if (pid_ <= 0) return false;
-  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
   const auto deadline = Clock::now() + limit;
   for (;;) {
     Pump(0);
     CheckExit();
     if (exited_) return false;
-    if (BytesRead() >= readTarget_) {
-      std::ifstream file(path);
+    // The one that reads the keys is the terminal's foreground process: the
+    // program itself, or a program a shell under test started.
+    const pid_t foreground = tcgetpgrp(master_);
+    const pid_t reader = foreground > 0 ? foreground : pid_;
+    if (reader != pid_ || BytesRead() >= readTarget_) {
+      std::ifstream file("/proc/" + std::to_string(reader) + "/syscall");
       long number = -1;
       if (file >> number && InputWaitSyscall(number)) return true;
     }
