@@ -41,7 +41,7 @@ TEST(ManualPage, RendersWithoutWarnings) {
   EXPECT_EQ(ran.output, "");
   Ran text = RunShell("groff -man -Tutf8 -P-cbou '" + page + "'");
   for (const char* section : {"SYNOPSIS", "DESCRIPTION", "FILESPECS", "THE HOST AS DOS",
-                              "EXIT STATUS", "SAFETY", "LIMITS", "EXAMPLES"})
+                              "EXIT STATUS", "SAFETY", "LIMITS", "CAVEATS", "EXAMPLES"})
     EXPECT_NE(text.output.find(section), std::string::npos) << section;
 }
 
