@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/host_directory.h"
 #include "support/scoped_mount.h"
 #include "support/temp_tree.h"
 
@@ -374,6 +375,54 @@ TEST_F(HostFilesTest, WithoutBirthTimesTheChangeTimeStandsInForFiles) {
   EXPECT_FALSE(tree_.Exists("ram/sub/b.bak"));
   EXPECT_TRUE(tree_.Exists("ram/sub/c.bak"));
 }
+
+struct IdentityCase {
+  const char* name;
+  void (*change)(struct statx& st);
+  bool same;
+};
+
+class HostIdentityTest : public HostFilesTest, public ::testing::WithParamInterface<IdentityCase> {};
+
+// What an entry is recorded as when it is first looked at, and checked
+// against before it is erased: device, inode, type and birth time, as one
+// statx gives them. Any of them changed is another entry; the change time
+// stands in for a birth time only where the file system gives none at all.
+TEST_P(HostIdentityTest, AnEntryIsItsDeviceInodeTypeAndBirthTime) {
+  tree_.AddFile("a.bak");
+  int code = DosOk;
+  HostTable* table = ReadRootTable(tree_.Root(), code);
+  ASSERT_NE(table, nullptr);
+  std::uint32_t entry = FindHostName(table, "a.bak");
+  ASSERT_NE(entry, NoEntry);
+  ASSERT_EQ(StatEntry(table, entry), DosOk);
+  struct statx now;
+  ASSERT_TRUE(StatxAt(AT_FDCWD, tree_.Path("a.bak").c_str(), now));
+  if ((now.stx_mask & STATX_BTIME) == 0) GTEST_SKIP() << "this file system keeps no birth times";
+  GetParam().change(now);
+  EXPECT_EQ(SameEntry(table, entry, now), GetParam().same);
+  ForgetTables();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HostIdentityTest,
+    ::testing::Values(
+        IdentityCase{"None", [](struct statx&) {}, true},
+        IdentityCase{"ModeAndTimesButTheBirthTime",
+                     [](struct statx& st) {
+                       st.stx_mode ^= S_IWUSR;
+                       st.stx_ctime.tv_sec += 10;
+                       st.stx_mtime.tv_sec += 10;
+                       st.stx_nlink += 1;
+                     },
+                     true},
+        IdentityCase{"Device", [](struct statx& st) { st.stx_dev_minor += 1; }, false},
+        IdentityCase{"Inode", [](struct statx& st) { st.stx_ino += 1; }, false},
+        IdentityCase{"Type", [](struct statx& st) { st.stx_mode = (st.stx_mode & ~S_IFMT) | S_IFLNK; }, false},
+        IdentityCase{"BirthNanosecond", [](struct statx& st) { st.stx_btime.tv_nsec ^= 1; }, false},
+        IdentityCase{"BirthSecond", [](struct statx& st) { st.stx_btime.tv_sec += 1; }, false},
+        IdentityCase{"NoBirthTimeGiven", [](struct statx& st) { st.stx_mask &= ~STATX_BTIME; }, false}),
+    [](const ::testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HostFilesTest, VanishedFileGivesFileNotFound) {
   tree_.AddFile("a.txt");

@@ -121,6 +121,9 @@ void WriteAll(int fd, const std::string& bytes) {
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
   }
   if (launch.openFiles != 0) {
+    // As from a shell: nothing but the standard three is open, so the limit
+    // leaves the program what it says.
+    close_range(3, ~0U, 0);
     const rlimit limit{launch.openFiles, launch.openFiles};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
   }

@@ -97,7 +97,8 @@ struct PtyLaunch {
   KeyInput input = KeyInput::Terminal;
   std::string pipedKeys;
   std::size_t addressSpace = 0;  // RLIMIT_AS of the program in bytes; 0: no limit
-  std::size_t openFiles = 0;     // RLIMIT_NOFILE of the program; 0: as the tests have it
+  std::size_t openFiles = 0;     // RLIMIT_NOFILE of the program, which starts with descriptors
+                                 // 0 to 2 alone; 0: no limit, descriptors as the tests have them
   // A program and its arguments that the program runs under, found on PATH
   // (valgrind and its options); empty to run it directly.
   std::vector<std::string> runUnder;

@@ -185,6 +185,10 @@ class HostDescriptorsRunOut : public ::testing::TestWithParam<RunOutCase> {};
 // run ends with the report and nothing is deleted, even with /N. Never a
 // short list taken for the whole one.
 TEST_P(HostDescriptorsRunOut, TheRunEndsWithTheReportAndNothingIsDeleted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime opens descriptors of its own (a pipe for each check of "
+                  "a dynamic type), which are not to be had here";
+#endif
   VerifyDrives drives(Backend::Host);
   const char* files[] = {"D:\\WORK\\A.BAK", "D:\\WORK\\ONE\\B.BAK", "D:\\WORK\\TWO\\C.BAK",
                          "D:\\WORK\\TWO\\DEEP\\D.BAK"};
