@@ -51,6 +51,7 @@ struct KeySource {
 constexpr int DosOk = 0;
 constexpr int DosFileNotFound = 2;
 constexpr int DosPathNotFound = 3;
+constexpr int DosTooManyOpenFiles = 4;
 constexpr int DosAccessDenied = 5;
 constexpr int DosInvalidDrive = 15;
 constexpr int DosNoMoreFiles = 18;
@@ -65,7 +66,9 @@ struct FileServices {
   // when shorter than `size`. A DOS error code, DosOk on success.
   virtual int GetDir(std::uint8_t drive, char* dir, std::size_t size) = 0;
   // Functions 4Eh and 4Fh: `pattern` is NUL-terminated. The search state
-  // travels in rec.Reserved. DosOk when an entry was found.
+  // travels in rec.Reserved, which FindFirst writes and never reads. DosOk
+  // when an entry was found; too many open files when a directory could not
+  // be read for lack of descriptors (never "no more files" for that).
   virtual int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) = 0;
   virtual int FindNext(SearchRecord& rec) = 0;
   // Function 41h: `name` is NUL-terminated. DosOk or a DOS error code.

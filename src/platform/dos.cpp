@@ -49,10 +49,16 @@ SearchRecord* FindResultLocation() { return findLocation; }
 void SetFindResultLocation(SearchRecord* record) { findLocation = record; }
 
 bool DosFindFirst(const char* pattern, std::uint8_t mask) {
-  return PlatformFiles().FindFirst(pattern, mask, *findLocation) == DosOk;
+  int code = PlatformFiles().FindFirst(pattern, mask, *findLocation);
+  if (code == DosTooManyOpenFiles) ReportFileError("FindFirst", code, nullptr, 0);
+  return code == DosOk;
 }
 
-bool DosFindNext() { return PlatformFiles().FindNext(*findLocation) == DosOk; }
+bool DosFindNext() {
+  int code = PlatformFiles().FindNext(*findLocation);
+  if (code == DosTooManyOpenFiles) ReportFileError("FindNext", code, nullptr, 0);
+  return code == DosOk;
+}
 
 void Erase(const char* name, std::size_t size) {
   char whole[FullNameSize + 1];

@@ -46,7 +46,10 @@ SearchRecord* FindResultLocation();
 void SetFindResultLocation(SearchRecord* record);
 
 // Functions 4Eh and 4Fh, into the find-result location. True when an entry
-// was found; every failure is false. `pattern` is NUL-terminated.
+// was found; every failure is false but one: a directory that could not be
+// read for lack of file handles would pass for an empty one, so that ends
+// the process with the report ("FindFirst : too many open files") and exit
+// code 1. `pattern` is NUL-terminated.
 bool DosFindFirst(const char* pattern, std::uint8_t mask);
 bool DosFindNext();
 

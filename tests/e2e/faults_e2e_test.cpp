@@ -9,12 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/pty_harness.h"
+#include "support/scoped_mount.h"
 #include "support/temp_tree.h"
 
 namespace kolv {
@@ -175,6 +179,129 @@ TEST(ChangedBeforeYes, AVanishedFilePassesSilently) {
   EXPECT_FALSE(tree.Exists("A.BAK"));
   EXPECT_FALSE(tree.Exists("C.BAK"));
   EXPECT_EQ(program.Output().find("Erase :"), std::string::npos);
+}
+
+// Removed and made again under its name before Y, on the very inode it had
+// (ext4 gives it at once): not the file that was listed, so it stays.
+TEST(ChangedBeforeYes, AFileMadeAgainOnItsOwnInodeIsKept) {
+  TempTree tree;
+  tree.AddFile("A.BAK", "old");
+  tree.AddFile("B.BAK", "b");
+  PtyProgram program(In(tree, {"*.BAK"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+  bool reused = tree.RecreateOnItsInode("A.BAK", "NEW");
+  program.SendKeys("y");
+  ExpectNormalEnd(program);
+  ASSERT_TRUE(tree.Exists("A.BAK")) << (reused ? "made on the old inode" : "made on another inode");
+  EXPECT_EQ(tree.Contents("A.BAK"), "NEW");
+  EXPECT_FALSE(tree.Exists("B.BAK"));
+  if (!reused) std::cout << "note: the file system gave the new file another inode\n";
+}
+
+// ---- mounts ----
+
+// A directory of the same file system bound onto a subdirectory of the tree
+// is a mount point: /S does not enter it, so nothing in it goes, even with /N.
+TEST(Mounts, ABindMountInsideTheTreeIsNotEntered) {
+  TempTree tree;
+  tree.AddFile("precious/thesis.bak", "years of work");
+  tree.AddFile("w/a.bak");
+  tree.AddDirectory("w/sub");
+  tree.AddFile("w/plain/p.bak");
+  ScopedMount bind(BindOf{tree.Path("precious")}, tree.Path("w/sub"));
+  if (!bind.Mounted()) GTEST_SKIP() << "cannot bind-mount here (needs root): " << bind.Error();
+  PtyLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
+  launch.workingDirectory = tree.Path("w");
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ExpectNormalEnd(program);
+  EXPECT_TRUE(tree.Exists("precious/thesis.bak"));
+  EXPECT_FALSE(tree.Exists("w/a.bak"));
+  EXPECT_FALSE(tree.Exists("w/plain/p.bak"));
+}
+
+// ---- few file descriptors ----
+
+// 232 files in a chain of 8 directories, each with files and a side
+// directory of its own.
+std::vector<std::string> DeepTree(TempTree& tree) {
+  std::vector<std::string> files;
+  std::string dir;
+  for (int level = 0; level < 8; ++level) {
+    dir += "D" + std::to_string(level) + "/";
+    for (int i = 0; i < 20; ++i) files.push_back(dir + "F" + std::to_string(i) + ".BAK");
+    for (int i = 0; i < 9; ++i) files.push_back(dir + "SIDE/S" + std::to_string(i) + ".BAK");
+  }
+  for (const std::string& file : files) tree.AddFile(file);
+  tree.AddFile("D0/KEEP.TXT");
+  return files;
+}
+
+class FewDescriptors : public ::testing::TestWithParam<int> {};
+
+// With `ulimit -n` 8 or 6: every file is found and goes, or the run ends
+// with the report and nothing goes; never a short list taken for the whole.
+TEST_P(FewDescriptors, EveryFileIsFoundOrTheRunEndsWithTheReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  if (GetParam() < 8)
+    GTEST_SKIP() << "the sanitizers' runtime opens descriptors of its own (a pipe for each check of "
+                    "a dynamic type) that so few do not leave";
+#endif
+  TempTree tree;
+  std::vector<std::string> files = DeepTree(tree);
+  PtyLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
+  launch.openFiles = static_cast<std::size_t>(GetParam());
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  std::size_t left = 0;
+  for (const std::string& file : files) left += tree.Exists(file) ? 1 : 0;
+  if (program.ExitCode() == 0) {
+    EXPECT_EQ(left, 0u) << program.Screen().Text();
+  } else {
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_TRUE(Shows(program.Screen(), " : too many open files")) << program.Screen().Text();
+    EXPECT_EQ(left, files.size()) << program.Screen().Text();
+  }
+  EXPECT_TRUE(tree.Exists("D0/KEEP.TXT"));
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, FewDescriptors, ::testing::Values(8, 6),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "ulimit_n_" + std::to_string(info.param);
+                         });
+
+// ---- memory checked ----
+
+// The walk and the deletion under valgrind's memcheck: no read of memory
+// never written (a search record's bytes were once read that way), no
+// invalid access.
+TEST(Memcheck, AWalkAndItsDeletionTouchNoUninitialisedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "valgrind cannot run a sanitizer build";
+#endif
+  if (std::system("valgrind --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "valgrind is not installed (Debian package valgrind)";
+  TempTree tree;
+  for (const char* file : {"A.BAK", "ONE/B.BAK", "ONE/DEEP/C.BAK", "ONE/DEEP/ER/D.BAK", "TWO/E.BAK",
+                           "TWO/X/F.BAK", "THREE/G.TXT"})
+    tree.AddFile(file);
+  TempTree logs;
+  PtyLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
+  launch.runUnder = {"valgrind", "--tool=memcheck", "--error-exitcode=99",
+                     "--log-file=" + logs.Path("memcheck.log")};
+  // The heap pool takes half the address space there is; memcheck is slow to
+  // map one the size of the machine's memory.
+  launch.addressSpace = std::size_t{2} << 30;
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0) << logs.Contents("memcheck.log");
+  EXPECT_FALSE(tree.Exists("ONE/DEEP/ER/D.BAK"));
+  EXPECT_FALSE(tree.Exists("TWO/X/F.BAK"));
+  EXPECT_TRUE(tree.Exists("THREE/G.TXT"));
 }
 
 // ---- refusals ----

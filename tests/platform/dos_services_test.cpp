@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/dos_match.h"
 #include "platform/virtual/virtual_drives.h"
+#include "support/file_service_doubles.h"
 #include "support/in_process.h"
 
 namespace kolv {
@@ -193,6 +194,44 @@ TEST(GetDirTest, GivesTheDirectoryWithoutDriveAndLeadingBackslash) {
 // The find-first attribute rule. Each row is a combination of the hidden,
 // system, directory and volume-label bits with what masks 06h, 07h, 10h and
 // 16h select ('Y') or not ('-'); read-only and archive never change a row.
+// ---- a search without file handles ----
+
+// Drives that ran out of file handles: no directory can be read.
+class OutOfHandles : public NoDrives {
+ public:
+  int FindFirst(const char*, std::uint8_t, SearchRecord&) override { return DosTooManyOpenFiles; }
+  int FindNext(SearchRecord&) override { return DosTooManyOpenFiles; }
+};
+OutOfHandles outOfHandles;
+
+struct HandlesCase {
+  const char* name;
+  void (*call)();
+  const char* report;
+};
+
+class SearchWithoutHandles : public ::testing::TestWithParam<HandlesCase> {};
+
+// A directory that could not be read is not an empty one: rather than a
+// search that finds nothing, the report and the end of the run.
+TEST_P(SearchWithoutHandles, EndsTheRunWithTheReport) {
+  static void (*call)();
+  call = GetParam().call;
+  CapturedRun run = RunUnwindingCaptured([] {
+    StartTestPlatform(1 << 20, "", &outOfHandles);
+    call();
+  });
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SearchWithoutHandles,
+    ::testing::Values(HandlesCase{"FindFirst", [] { DosFindFirst("D:\\*.*", 0x16); },
+                                  "FindFirst : too many open files"},
+                      HandlesCase{"FindNext", [] { DosFindNext(); }, "FindNext : too many open files"}),
+    [](const ::testing::TestParamInfo<HandlesCase>& info) { return std::string(info.param.name); });
+
 struct AttributeRow {
   std::uint8_t attr;
   const char* selected;  // masks 06h 07h 10h 16h

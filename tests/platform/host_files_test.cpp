@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/host_directory.h"
+#include "support/scoped_mount.h"
 #include "support/temp_tree.h"
 
 namespace kolv {
@@ -309,6 +313,117 @@ TEST_F(HostFilesTest, EntryReplacedAfterTheSearchIsNotErased) {
   EXPECT_TRUE(tree_.Exists("gone.txt"));
 }
 
+// Removed and made again on the inode it had (ext4 gives it at once): device,
+// inode and type are those listed, the birth time is not.
+TEST_F(HostFilesTest, AFileMadeAgainOnItsOwnInodeIsNotErased) {
+  tree_.AddFile("a.bak", "old");
+  Start();
+  ASSERT_EQ(Names("D:\\*.BAK", FileMask), std::vector<std::string>{"A.BAK"});
+  if (!tree_.RecreateOnItsInode("a.bak", "NEW")) GTEST_SKIP() << "this file system gave another inode";
+  EXPECT_EQ(files_->Erase("D:\\A.BAK"), DosFileNotFound);
+  EXPECT_EQ(tree_.Contents("a.bak"), "NEW");
+}
+
+// The same for the directory the file is in: one made again on the listed
+// one's inode is not the one listed, even holding the very file listed (moved
+// out and back, so the file's own identity is unchanged).
+TEST_F(HostFilesTest, ADirectoryMadeAgainOnItsOwnInodeIsNotErasedIn) {
+  tree_.AddFile("sub/a.bak", "old");
+  tree_.AddFile("other/b.txt");
+  Start();
+  ASSERT_EQ(Names("D:\\SUB\\*.BAK", FileMask), std::vector<std::string>{"A.BAK"});
+  // Read last, so no descriptor of SUB is kept to hold its inode.
+  ASSERT_EQ(Names("D:\\OTHER\\*.TXT", FileMask), std::vector<std::string>{"B.TXT"});
+  ASSERT_EQ(std::rename(tree_.Path("sub/a.bak").c_str(), tree_.Path("a.bak").c_str()), 0);
+  bool reused = tree_.RecreateDirectoryOnItsInode("sub");
+  ASSERT_EQ(std::rename(tree_.Path("a.bak").c_str(), tree_.Path("sub/a.bak").c_str()), 0);
+  if (!reused) GTEST_SKIP() << "this file system gave another inode";
+  EXPECT_EQ(files_->Erase("D:\\SUB\\A.BAK"), DosFileNotFound);
+  EXPECT_TRUE(tree_.Exists("sub/a.bak"));
+}
+
+// Where the file system keeps no birth times (ramfs), the change time stands
+// in for files; a directory's moves with every entry made or removed in it,
+// so a directory is still the one listed after that. A file whose mode
+// changed passes for another one and is kept.
+TEST_F(HostFilesTest, WithoutBirthTimesTheChangeTimeStandsInForFiles) {
+  tree_.AddDirectory("ram");
+  ScopedMount ram(tree_.Path("ram"), "ramfs");
+  if (!ram.Mounted()) GTEST_SKIP() << "cannot mount a ramfs here (needs root): " << ram.Error();
+  for (const char* name : {"ram/sub/a.bak", "ram/sub/b.bak", "ram/sub/c.bak"}) tree_.AddFile(name);
+  struct statx st;
+  ASSERT_EQ(statx(AT_FDCWD, tree_.Path("ram/sub").c_str(), 0, STATX_BTIME, &st), 0);
+  if ((st.stx_mask & STATX_BTIME) != 0) GTEST_SKIP() << "ramfs keeps birth times here";
+  const std::string c = tree_.Path("ram/sub/c.bak");
+  ASSERT_EQ(statx(AT_FDCWD, c.c_str(), 0, STATX_CTIME, &st), 0);
+  const statx_timestamp listed = st.stx_ctime;
+  Start();
+  ASSERT_EQ(Names("D:\\RAM\\SUB\\*.BAK", FileMask), (std::vector<std::string>{"A.BAK", "B.BAK", "C.BAK"}));
+  // The clock of these time stamps is coarse: the mode is changed until the
+  // change time has moved on, and the directory is changed after that.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    ASSERT_EQ(chmod(c.c_str(), 0640), 0);
+    ASSERT_EQ(statx(AT_FDCWD, c.c_str(), 0, STATX_CTIME, &st), 0);
+  } while (st.stx_ctime.tv_sec == listed.tv_sec && st.stx_ctime.tv_nsec == listed.tv_nsec &&
+           std::chrono::steady_clock::now() < deadline);
+  tree_.AddFile("ram/sub/new.txt");
+  EXPECT_EQ(files_->Erase("D:\\RAM\\SUB\\A.BAK"), DosOk);
+  EXPECT_EQ(files_->Erase("D:\\RAM\\SUB\\B.BAK"), DosOk);
+  EXPECT_EQ(files_->Erase("D:\\RAM\\SUB\\C.BAK"), DosFileNotFound);
+  EXPECT_FALSE(tree_.Exists("ram/sub/a.bak"));
+  EXPECT_FALSE(tree_.Exists("ram/sub/b.bak"));
+  EXPECT_TRUE(tree_.Exists("ram/sub/c.bak"));
+}
+
+struct IdentityCase {
+  const char* name;
+  void (*change)(struct statx& st);
+  bool same;
+};
+
+class HostIdentityTest : public HostFilesTest, public ::testing::WithParamInterface<IdentityCase> {};
+
+// What an entry is recorded as when it is first looked at, and checked
+// against before it is erased: device, inode, type and birth time, as one
+// statx gives them. Any of them changed is another entry; the change time
+// stands in for a birth time only where the file system gives none at all.
+TEST_P(HostIdentityTest, AnEntryIsItsDeviceInodeTypeAndBirthTime) {
+  tree_.AddFile("a.bak");
+  int code = DosOk;
+  HostTable* table = ReadRootTable(tree_.Root(), code);
+  ASSERT_NE(table, nullptr);
+  std::uint32_t entry = FindHostName(table, "a.bak");
+  ASSERT_NE(entry, NoEntry);
+  ASSERT_EQ(StatEntry(table, entry), DosOk);
+  struct statx now;
+  ASSERT_TRUE(StatxAt(AT_FDCWD, tree_.Path("a.bak").c_str(), now));
+  if ((now.stx_mask & STATX_BTIME) == 0) GTEST_SKIP() << "this file system keeps no birth times";
+  GetParam().change(now);
+  EXPECT_EQ(SameEntry(table, entry, now), GetParam().same);
+  ForgetTables();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HostIdentityTest,
+    ::testing::Values(
+        IdentityCase{"None", [](struct statx&) {}, true},
+        IdentityCase{"ModeAndTimesButTheBirthTime",
+                     [](struct statx& st) {
+                       st.stx_mode ^= S_IWUSR;
+                       st.stx_ctime.tv_sec += 10;
+                       st.stx_mtime.tv_sec += 10;
+                       st.stx_nlink += 1;
+                     },
+                     true},
+        IdentityCase{"Device", [](struct statx& st) { st.stx_dev_minor += 1; }, false},
+        IdentityCase{"Inode", [](struct statx& st) { st.stx_ino += 1; }, false},
+        IdentityCase{"Type", [](struct statx& st) { st.stx_mode = (st.stx_mode & ~S_IFMT) | S_IFLNK; }, false},
+        IdentityCase{"BirthNanosecond", [](struct statx& st) { st.stx_btime.tv_nsec ^= 1; }, false},
+        IdentityCase{"BirthSecond", [](struct statx& st) { st.stx_btime.tv_sec += 1; }, false},
+        IdentityCase{"NoBirthTimeGiven", [](struct statx& st) { st.stx_mask &= ~STATX_BTIME; }, false}),
+    [](const ::testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.name); });
+
 TEST_F(HostFilesTest, VanishedFileGivesFileNotFound) {
   tree_.AddFile("a.txt");
   Start();
@@ -569,6 +684,25 @@ TEST_F(HostFilesTest, AbandonedSearchesAreRecycled) {
   EXPECT_LE(HostFilesInUse().Descriptors, 1u);
 }
 
+// A record on the stack holds whatever was there before, the bytes of a live
+// search of a parent level among them: a find first in it starts from nothing
+// and leaves that search running.
+TEST_F(HostFilesTest, FindFirstInARecordHoldingALiveSearchLeavesThatSearchRunning) {
+  for (const char* name : {"a/x.txt", "b/y.txt", "c/z.txt"}) tree_.AddFile(name);
+  Start();
+  SearchRecord parent{};
+  ASSERT_EQ(files_->FindFirst("D:\\*.*", AllMask, parent), DosOk);
+  EXPECT_STREQ(parent.Name, "A");
+  SearchRecord child = parent;
+  ASSERT_EQ(files_->FindFirst("D:\\A\\*.TXT", FileMask, child), DosOk);
+  EXPECT_STREQ(child.Name, "X.TXT");
+  EXPECT_EQ(files_->FindNext(child), DosNoMoreFiles);
+  ASSERT_EQ(files_->FindNext(parent), DosOk);
+  EXPECT_STREQ(parent.Name, "B");
+  ASSERT_EQ(files_->FindNext(parent), DosOk);
+  EXPECT_STREQ(parent.Name, "C");
+}
+
 TEST_F(HostFilesTest, RecordsOfAnEarlierStartDoNotContinue) {
   tree_.AddFile("a.txt");
   tree_.AddFile("b.txt");
@@ -580,11 +714,16 @@ TEST_F(HostFilesTest, RecordsOfAnEarlierStartDoNotContinue) {
   EXPECT_EQ(HostFilesInUse().Tables, 0u);
 }
 
-// The program's walk: per level one record, first the files, then the subdirectories.
+// The program's walk: per level one record, first the files, then the
+// subdirectories. Each record starts as uninitialised as a local may be, or
+// as a copy of the parent level's while that search runs.
 void Walk(FileServices& files, const std::string& dir, std::vector<std::string>& listed,
-          std::size_t& peakTables) {
+          std::size_t& peakTables, const SearchRecord* parent = nullptr) {
   SearchRecord rec;
-  std::memset(&rec, 0xA5, sizeof rec);  // as uninitialised as a local may be
+  if (parent != nullptr)
+    rec = *parent;
+  else
+    std::memset(&rec, 0xA5, sizeof rec);
   for (int code = files.FindFirst((dir + "*.BAK").c_str(), FileMask, rec); code == DosOk;
        code = files.FindNext(rec))
     listed.push_back(dir + rec.Name);
@@ -592,7 +731,7 @@ void Walk(FileServices& files, const std::string& dir, std::vector<std::string>&
        code = files.FindNext(rec)) {
     peakTables = std::max(peakTables, HostFilesInUse().Tables);
     if (rec.Attr == AttrDirectory && std::strcmp(rec.Name, ".") != 0 && std::strcmp(rec.Name, "..") != 0)
-      Walk(files, dir + rec.Name + "\\", listed, peakTables);
+      Walk(files, dir + rec.Name + "\\", listed, peakTables, parent != nullptr ? &rec : nullptr);
   }
 }
 
@@ -623,6 +762,114 @@ TEST_F(HostFilesTest, WalkKeepsOnlyWhatItListed) {
                               std::to_string(k % 20) + "/old.bak"));
   EXPECT_TRUE(tree_.Exists("Top Dir 0/Leaf Directory 0/keep.txt"));
 }
+
+// Every level's record starts with the bytes of its parent's running search:
+// every subdirectory is still entered.
+TEST_F(HostFilesTest, AWalkWhoseRecordsHoldTheirParentsSearchesEntersEverySubdirectory) {
+  for (const char* name : {"a.bak", "one/b.bak", "one/deep/c.bak", "one/deep/er/d.bak", "one/e/e.bak",
+                           "two/f.bak", "two/x/g.bak", "three/h.bak"})
+    tree_.AddFile(name);
+  Start();
+  std::vector<std::string> listed;
+  std::size_t peak = 0;
+  SearchRecord seed{};
+  Walk(*files_, "D:\\", listed, peak, &seed);
+  EXPECT_EQ(listed, (std::vector<std::string>{"D:\\A.BAK", "D:\\ONE\\B.BAK", "D:\\ONE\\DEEP\\C.BAK",
+                                              "D:\\ONE\\DEEP\\ER\\D.BAK", "D:\\ONE\\E\\E.BAK",
+                                              "D:\\THREE\\H.BAK", "D:\\TWO\\F.BAK", "D:\\TWO\\X\\G.BAK"}));
+  EXPECT_EQ(HostFilesInUse().Searches, 0u);
+}
+
+// ---- few descriptors ----
+
+// The lowest descriptor not open: every one below it is taken.
+int LowestFreeDescriptor() {
+  int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  close(descriptor);
+  return descriptor;
+}
+
+// Lets the process open `spare` descriptors more than it has open now, until
+// it goes.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(int spare) {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor() + spare);
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// A tree deeper than the descriptors left: the searches of the levels above
+// hold descriptors, which are let go and opened again as needed, so no
+// directory is taken for empty.
+TEST_F(HostFilesTest, AWalkWithThreeDescriptorsToSpareFindsEveryFile) {
+  std::string dir;
+  std::size_t files = 0;
+  for (int level = 0; level < 8; ++level) {
+    dir += "d" + std::to_string(level) + "/";
+    for (int i = 0; i < 3; ++i, ++files) tree_.AddFile(dir + "f" + std::to_string(i) + ".bak");
+    tree_.AddFile(dir + "side/s.bak");
+    ++files;
+  }
+  Start();
+  std::vector<std::string> listed;
+  std::size_t peak = 0;
+  {
+    DescriptorLimit limit(3);
+    Walk(*files_, "D:\\", listed, peak);
+  }
+  EXPECT_EQ(listed.size(), files);
+}
+
+struct NoDescriptorCase {
+  const char* name;
+  int (*call)(FileServices& files);
+};
+
+// With no descriptor to be had the services say so (too many open files),
+// never "no such file" or "access denied", and erase nothing.
+class HostNoDescriptorTest : public HostFilesTest, public ::testing::WithParamInterface<NoDescriptorCase> {};
+
+TEST_P(HostNoDescriptorTest, TheCallSaysTooManyOpenFiles) {
+  tree_.AddFile("sub/a.bak");
+  tree_.AddFile("work/b.bak");
+  Start("work");
+  // The file to erase is listed first, and its search is over.
+  ASSERT_EQ(Names("D:\\SUB\\*.BAK", FileMask), std::vector<std::string>{"A.BAK"});
+  int code;
+  {
+    DescriptorLimit limit(0);
+    code = GetParam().call(*files_);
+  }
+  EXPECT_EQ(code, DosTooManyOpenFiles);
+  EXPECT_TRUE(tree_.Exists("sub/a.bak"));
+  // With descriptors again, all is as before.
+  EXPECT_EQ(GetParam().call(*files_), DosOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, HostNoDescriptorTest,
+    ::testing::Values(
+        NoDescriptorCase{"FindFirstInADirectoryNotRead",
+                         [](FileServices& files) {
+                           SearchRecord rec{};
+                           return files.FindFirst("D:\\WORK\\*.BAK", FileMask, rec);
+                         }},
+        NoDescriptorCase{"GetDir",
+                         [](FileServices& files) {
+                           char dir[PathSize];
+                           return files.GetDir(0, dir, sizeof dir);
+                         }},
+        NoDescriptorCase{"Erase", [](FileServices& files) { return files.Erase("D:\\SUB\\A.BAK"); }}),
+    [](const ::testing::TestParamInfo<NoDescriptorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kolv

@@ -3,7 +3,6 @@
 // entered, and deep trees cut off where a search text would not fit.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "search_flow.h"
 #include "support/file_list_text.h"
 #include "support/in_process.h"
+#include "support/scoped_mount.h"
 #include "support/temp_tree.h"
 #include "support/work_window.h"
 
@@ -99,50 +99,48 @@ TEST_F(HostWalkTest, DeepTreeIsWalkedOnlyWhereTheSearchTextsFit) {
   EXPECT_EQ(WorkRows(Screen()), Rows(rows));
 }
 
-// Unmounts at the end of the test, before the tree is removed.
-class Mount {
- public:
-  explicit Mount(const std::string& at) : at_(at) {
-    mounted_ = mount("kolv-test", at.c_str(), "tmpfs", 0, "size=1m") == 0;
-  }
-  ~Mount() {
-    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
+enum class MountKind { Tmpfs, Bind };
 
- private:
-  std::string at_;
-  bool mounted_;
-};
-
-class HostMountTest : public HostWalkTest {
+// work/mnt is a mount point: of another file system, or a directory of the
+// same one bound there (same device, another mount).
+class HostMountTest : public HostWalkTest, public ::testing::WithParamInterface<MountKind> {
  protected:
   void SetUp() override {
     tree.AddFile("work/a.bak");
     tree.AddDirectory("work/mnt");
     tree.AddFile("work/plain/p.bak");
-    mount_ = std::make_unique<Mount>(tree.Path("work/mnt"));
-    if (!mount_->Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    if (GetParam() == MountKind::Tmpfs) {
+      mount_ = std::make_unique<ScopedMount>(tree.Path("work/mnt"));
+    } else {
+      tree.AddDirectory("elsewhere");
+      mount_ = std::make_unique<ScopedMount>(BindOf{tree.Path("elsewhere")}, tree.Path("work/mnt"));
+    }
+    if (!mount_->Mounted()) GTEST_SKIP() << "cannot mount here (needs root): " << mount_->Error();
     tree.AddFile("work/mnt/m.bak");
     tree.AddFile("work/mnt/inner/n.bak");
   }
   void TearDown() override { mount_.reset(); }
 
-  std::unique_ptr<Mount> mount_;
+  std::unique_ptr<ScopedMount> mount_;
 };
 
-TEST_F(HostMountTest, ASubdirectorySearchStaysOnOneFileSystem) {
+INSTANTIATE_TEST_SUITE_P(Mounts, HostMountTest, ::testing::Values(MountKind::Tmpfs, MountKind::Bind),
+                         [](const ::testing::TestParamInfo<MountKind>& info) {
+                           return info.param == MountKind::Tmpfs ? "Tmpfs" : "Bind";
+                         });
+
+TEST_P(HostMountTest, ASubdirectorySearchStaysOnOneMount) {
   Search("*.BAK /S");
   EXPECT_EQ(FileListText(list), "D:\\WORK\\:A.BAK;D:\\WORK\\PLAIN\\:P.BAK");
   EXPECT_EQ(WorkRows(Screen()), Rows({"D:\\WORK\\A.BAK", "D:\\WORK\\PLAIN\\P.BAK"}));
 }
 
-TEST_F(HostMountTest, AMountedFileSystemIsSearchedByNamingIt) {
+TEST_P(HostMountTest, AMountedFileSystemIsSearchedByNamingIt) {
   Search("\\WORK\\MNT\\*.BAK /S");
   EXPECT_EQ(FileListText(list), "D:\\WORK\\MNT\\:M.BAK;D:\\WORK\\MNT\\INNER\\:N.BAK");
 }
 
-TEST_F(HostMountTest, AMountedFileSystemIsSearchedFromInside) {
+TEST_P(HostMountTest, AMountedFileSystemIsSearchedFromInside) {
   Search("*.BAK", "work/mnt");
   EXPECT_EQ(FileListText(list), "D:\\WORK\\MNT\\:M.BAK");
 }

@@ -141,6 +141,13 @@ void WriteAll(int fd, const std::string& bytes) {
     const rlimit limit{launch.addressSpace, launch.addressSpace};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
   }
+  if (launch.openFiles != 0) {
+    // As from a shell: nothing but the standard three is open, so the limit
+    // leaves the program what it says.
+    close_range(3, ~0U, 0);
+    const rlimit limit{launch.openFiles, launch.openFiles};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+  }
   if (launch.unprivileged) {
     if (setgroups(0, nullptr) != 0 || setgid(UnprivilegedId) != 0 || setuid(UnprivilegedId) != 0)
       _exit(126);
@@ -148,7 +155,10 @@ void WriteAll(int fd, const std::string& bytes) {
   setenv("TERM", "xterm-256color", 1);
   unsetenv("LINES");
   unsetenv("COLUMNS");
-  execv(launch.binary.c_str(), argv);
+  if (launch.runUnder.empty())
+    execv(launch.binary.c_str(), argv);
+  else
+    execvp(argv[0], argv);
   _exit(127);
 }
 
@@ -341,6 +351,7 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
 
   // Everything the child needs is built before the fork.
   std::vector<char*> argv;
+  for (const std::string& word : launch.runUnder) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& argument : launch.arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));

@@ -4,7 +4,8 @@
 // indices), the cursor, and the terminal settings before and after the run.
 // For fault scenarios the run can take its keys from /dev/null or from a pipe
 // that ends, have no standard input, write standard output to a file, run in
-// a limited address space or as an unprivileged user, and get signals; its
+// a limited address space, with few file descriptors, as an unprivileged
+// user or under another program (valgrind), and get signals; its
 // CPU time is kept once it ends.
 // Waits poll until the screen matches or a deadline passes; nothing sleeps.
 
@@ -108,6 +109,11 @@ struct PtyLaunch {
   // program left it in.
   std::string terminalLeftWith;
   std::size_t addressSpace = 0;  // RLIMIT_AS of the program in bytes; 0: no limit
+  std::size_t openFiles = 0;     // RLIMIT_NOFILE of the program, which starts with descriptors
+                                 // 0 to 2 alone; 0: no limit, descriptors as the tests have them
+  // A program and its arguments that the program runs under, found on PATH
+  // (valgrind and its options); empty to run it directly.
+  std::vector<std::string> runUnder;
   bool unprivileged = false;     // run as UnprivilegedId (only possible as root)
   std::string outputFile;        // standard output to this file; "" for the terminal
   bool outputClosedPipe = false; // standard output a pipe whose reading end is closed

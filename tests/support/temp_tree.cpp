@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -112,6 +113,40 @@ void TempTree::MakeReadOnly(const std::string& relative) {
 }
 
 void TempTree::Remove(const std::string& relative) { RemoveAll(Path(relative)); }
+
+bool TempTree::RecreateOnItsInode(const std::string& relative, const std::string& contents) {
+  return Recreate(relative, false, contents);
+}
+
+bool TempTree::RecreateDirectoryOnItsInode(const std::string& relative) {
+  return Recreate(relative, true, "");
+}
+
+bool TempTree::Recreate(const std::string& relative, bool directory, const std::string& contents) {
+  const std::string path = Path(relative);
+  struct stat old;
+  if (lstat(path.c_str(), &old) != 0) Fail("cannot stat", path);
+  const std::string misses = Path(".inode-misses");
+  if (mkdir(misses.c_str(), 0755) != 0 && errno != EEXIST) Fail("cannot make", misses);
+  if ((directory ? rmdir(path.c_str()) : unlink(path.c_str())) != 0) Fail("cannot remove", path);
+  bool reused = false;
+  for (int attempt = 0;; ++attempt) {
+    if (directory) {
+      if (mkdir(path.c_str(), 0755) != 0) Fail("cannot make", path);
+    } else {
+      AddFile(relative, contents);
+    }
+    struct stat now;
+    if (lstat(path.c_str(), &now) != 0) Fail("cannot stat", path);
+    reused = now.st_ino == old.st_ino;
+    if (reused || attempt == 2000) break;
+    // Kept, so that its inode is not handed out again.
+    const std::string miss = misses + "/" + std::to_string(attempt);
+    if (rename(path.c_str(), miss.c_str()) != 0) Fail("cannot move", path);
+  }
+  RemoveAll(misses);
+  return reused;
+}
 
 bool TempTree::Exists(const std::string& relative) const {
   struct stat st;

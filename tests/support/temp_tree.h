@@ -28,6 +28,13 @@ class TempTree {
   void MakeReadOnly(const std::string& relative);
   // Removes the entry; a directory with everything in it.
   void Remove(const std::string& relative);
+  // Removes the file (or the empty directory) and makes a new one of that
+  // name, with `contents`, again until the new one has the old one's inode:
+  // each miss is kept elsewhere in the tree until then, so that a file
+  // system that hands out its lowest free inode comes to the old one. False
+  // when no try gave it: the entry is then a new one all the same.
+  bool RecreateOnItsInode(const std::string& relative, const std::string& contents);
+  bool RecreateDirectoryOnItsInode(const std::string& relative);
 
   // True when the entry is there (a symbolic link counts, dangling or not).
   bool Exists(const std::string& relative) const;
@@ -35,6 +42,7 @@ class TempTree {
 
  private:
   void MakeParents(const std::string& relative);
+  bool Recreate(const std::string& relative, bool directory, const std::string& contents);
   std::string root_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,25 @@ TEST(HostDeletion, AFileReplacedAfterTheSearchIsLeftAlone) {
   EXPECT_EQ(drives.Tree().Contents("WORK/B.BAK"), "new");
   EXPECT_FALSE(drives.Tree().Exists("WORK/A.BAK"));
   EXPECT_FALSE(drives.Tree().Exists("WORK/C.BAK"));
+}
+
+// Removed and made again under its name after the search, on the very inode
+// it had (as ext4 gives it at once): same device, inode and type, but born
+// later, so not the file listed. It stays.
+TEST(HostDeletion, AFileMadeAgainOnItsOwnInodeIsLeftAlone) {
+  VerifyDrives drives(Backend::Host);
+  drives.AddFile("D:\\WORK\\A.BAK");
+  drives.AddFile("D:\\WORK\\B.BAK");
+  bool reused = false;
+  drives.BeforeFirstErase([&drives, &reused] { reused = drives.Tree().RecreateOnItsInode("WORK/B.BAK", "new"); });
+  KolvResult result = RunOn(drives, "*.BAK /N", "");
+  if (!reused) GTEST_SKIP() << "this file system gave the new file another inode";
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(drives.Erases(), (std::vector<std::string>{"D:\\WORK\\A.BAK 0", "D:\\WORK\\B.BAK 2"}));
+  ASSERT_TRUE(drives.Tree().Exists("WORK/B.BAK"));
+  EXPECT_EQ(drives.Tree().Contents("WORK/B.BAK"), "new");
+  EXPECT_FALSE(drives.Tree().Exists("WORK/A.BAK"));
 }
 
 // A link is deleted as itself: what it points to stays, a directory with
@@ -113,6 +134,80 @@ TEST(HostDeletion, ADirectoryRemovedAfterTheSearchEndsTheRun) {
   EXPECT_FALSE(drives.Tree().Exists("WORK/A.BAK"));
   EXPECT_TRUE(drives.Tree().Exists("WORK/Z/Y.BAK"));
 }
+
+// From the `at`-th find first of the run on (0: from the first erase on), no
+// descriptor can be opened: the limit drops below every one the process
+// holds. Put back when it goes.
+class DescriptorsRunOut : public ForwardingFiles {
+ public:
+  DescriptorsRunOut(FileServices& inner, int at) : ForwardingFiles(inner), at_(at) {}
+  ~DescriptorsRunOut() override {
+    if (ranOut_) setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  DescriptorsRunOut(const DescriptorsRunOut&) = delete;
+  DescriptorsRunOut& operator=(const DescriptorsRunOut&) = delete;
+
+  int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override {
+    if (++finds_ == at_) RunOut();
+    return ForwardingFiles::FindFirst(pattern, mask, rec);
+  }
+  int Erase(const char* name) override {
+    if (at_ == 0) RunOut();
+    return ForwardingFiles::Erase(name);
+  }
+
+ private:
+  void RunOut() {
+    if (ranOut_) return;
+    int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    close(lowest);
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = static_cast<rlim_t>(lowest);
+    ranOut_ = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  }
+
+  int at_;
+  int finds_ = 0;
+  bool ranOut_ = false;
+  rlimit saved_{};
+};
+
+struct RunOutCase {
+  const char* name;
+  int at;
+  const char* report;
+};
+
+class HostDescriptorsRunOut : public ::testing::TestWithParam<RunOutCase> {};
+
+// Descriptors run out in the middle of the walk, or at the first erase: the
+// run ends with the report and nothing is deleted, even with /N. Never a
+// short list taken for the whole one.
+TEST_P(HostDescriptorsRunOut, TheRunEndsWithTheReportAndNothingIsDeleted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime opens descriptors of its own (a pipe for each check of "
+                  "a dynamic type), which are not to be had here";
+#endif
+  VerifyDrives drives(Backend::Host);
+  const char* files[] = {"D:\\WORK\\A.BAK", "D:\\WORK\\ONE\\B.BAK", "D:\\WORK\\TWO\\C.BAK",
+                         "D:\\WORK\\TWO\\DEEP\\D.BAK"};
+  for (const char* file : files) drives.AddFile(file);
+  KolvResult result;
+  {
+    DescriptorsRunOut runOut(*drives.Start(), GetParam().at);
+    result = RunKolvInProcess("*.BAK /S /N", &runOut, "");
+  }
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, GetParam().report);
+  for (const char* file : files) EXPECT_TRUE(drives.Exists(file)) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, HostDescriptorsRunOut,
+    ::testing::Values(RunOutCase{"InTheWalk", 4, "FindFirst : too many open files"},
+                      RunOutCase{"AtTheFirstErase", 0, "Erase : too many open files (D:\\WORK\\A.BAK)"}),
+    [](const ::testing::TestParamInfo<RunOutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kolv

@@ -4,6 +4,7 @@
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ struct ListedName {
 struct Listing {
   std::vector<char> Names;  // each NUL-terminated
   std::vector<ListedName> Entries;
-  std::vector<struct stat> Stats;
+  std::vector<struct statx> Stats;
 };
 
 std::string_view NameOf(const Listing& listing, const ListedName& name) {
@@ -123,27 +124,80 @@ void DosStamp(const struct timespec& stamp, std::uint16_t& time, std::uint16_t& 
   }
 }
 
-void TakeStat(HostTable* table, std::uint32_t index, const struct stat& st) {
+dev_t DeviceOf(const struct statx& st) { return makedev(st.stx_dev_major, st.stx_dev_minor); }
+
+constexpr BirthStamp BornMark = BirthStamp{1} << 30;
+
+// The birth time where the file system keeps one, else the change time, each
+// marked as which it is. The change time also moves when the same file is
+// written, linked, moved or changes mode, so such a file passes for another
+// one: kept rather than erased. No time a user can set (as the modification
+// time) is taken: with it a new file could be made to pass for the old one.
+BirthStamp BirthOf(const struct statx& st) {
+  bool born = (st.stx_mask & STATX_BTIME) != 0;
+  const struct statx_timestamp& stamp = born ? st.stx_btime : st.stx_ctime;
+  return (static_cast<std::uint64_t>(stamp.tv_sec) << 31) | (born ? BornMark : 0) |
+         (stamp.tv_nsec & (BornMark - 1));
+}
+
+// A directory's change time moves with every entry made or removed in it, our
+// own erases included, so only a birth time tells it from another directory
+// made on its inode; without one, device and inode do (the file erased in it
+// is still checked by its own change time).
+bool SameDirectoryStamp(BirthStamp recorded, BirthStamp now) {
+  return recorded == now || ((recorded & BornMark) == 0 && (now & BornMark) == 0);
+}
+
+// True when the directory stated, an entry of `table`, is the root of a
+// mount: as statx says, or by a mount id other than the table's, or where the
+// kernel gives neither, by another device. A bind mount of a directory of the
+// same file system counts.
+bool IsMountPoint(const HostTable* table, const struct statx& st) {
+  bool rootKnown = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0;
+  if (rootKnown && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) return true;
+  if ((st.stx_mask & STATX_MNT_ID) != 0 && table->HasMountId) return st.stx_mnt_id != table->MountId;
+  return !rootKnown && DeviceOf(st) != table->Dev;
+}
+
+void TakeDirectory(HostTable* table, const struct statx& st) {
+  table->Dev = DeviceOf(st);
+  table->Ino = st.stx_ino;
+  table->Born = BirthOf(st);
+  table->HasMountId = (st.stx_mask & STATX_MNT_ID) != 0;
+  table->MountId = table->HasMountId ? st.stx_mnt_id : 0;
+}
+
+// True when the directory stated is the one the table was read from.
+bool IsTableDirectory(const HostTable* table, const struct statx& st) {
+  return DeviceOf(st) == table->Dev && st.stx_ino == table->Ino &&
+         SameDirectoryStamp(table->Born, BirthOf(st));
+}
+
+bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+void TakeStat(HostTable* table, std::uint32_t index, const struct statx& st) {
   HostEntry& entry = table->Entries[index];
   entry.Stated = true;
-  entry.Type = IFTODT(st.st_mode);
-  if (st.st_dev != table->Dev || st.st_ino != entry.Ino) {
+  entry.Type = IFTODT(st.stx_mode);
+  entry.Born = BirthOf(st);
+  dev_t dev = DeviceOf(st);
+  if (dev != table->Dev || st.stx_ino != entry.Ino) {
     entry.Apart = true;
-    table->Apart.push_back(EntryIdentity{index, st.st_dev, st.st_ino});
+    table->Apart.push_back(EntryIdentity{index, dev, st.stx_ino});
   }
   std::uint8_t attr = HostNameOf(table, entry)[0] == '.' ? AttrHidden : 0;
   std::uint64_t size = 0;
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(st.stx_mode)) {
     attr |= AttrDirectory;
-    if (st.st_dev != table->Dev) attr |= AttrSystem;
+    if (IsMountPoint(table, st)) attr |= AttrSystem;
   } else {
     attr |= AttrArchive;
-    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) attr |= AttrReadOnly;
-    size = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+    if (S_ISREG(st.stx_mode) && (st.stx_mode & S_IWUSR) == 0) attr |= AttrReadOnly;
+    size = st.stx_size;
   }
   entry.Attr = attr;
   entry.Size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
-  DosStamp(st.st_mtim, entry.Time, entry.Date);
+  DosStamp(timespec{st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec}, entry.Time, entry.Date);
 }
 
 // One pass over the directory's names: "." and "..", device nodes, FIFOs and
@@ -161,9 +215,9 @@ void ReadListing(int descriptor, Listing& listing) {
       unsigned char type = d->d_type;
       int statIndex = -1;
       if (type == DT_UNKNOWN) {
-        struct stat st;
-        if (fstatat(descriptor, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        type = IFTODT(st.st_mode);
+        struct statx st;
+        if (!StatxAt(descriptor, d->d_name, st)) continue;
+        type = IFTODT(st.stx_mode);
         statIndex = static_cast<int>(listing.Stats.size());
         listing.Stats.push_back(st);
       }
@@ -300,14 +354,13 @@ void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint3
                      [table](std::uint32_t a, std::uint32_t b) { return HostNameBefore(table, a, b); });
 }
 
-// A table from an open directory and its fstat; it keeps the descriptor.
-HostTable* NewTable(HostTable* parent, std::uint32_t entry, int descriptor, const struct stat& st) {
+// A table from an open directory and its statx; it keeps the descriptor.
+HostTable* NewTable(HostTable* parent, std::uint32_t entry, int descriptor, const struct statx& st) {
   auto* table = new HostTable{};
   table->Parent = parent;
   table->EntryInParent = entry;
-  table->Dev = st.st_dev;
-  table->Ino = st.st_ino;
-  DosStamp(st.st_mtim, table->Time, table->Date);
+  TakeDirectory(table, st);
+  DosStamp(timespec{st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec}, table->Time, table->Date);
   table->Descriptor = descriptor;
   table->PathDescriptor = -1;
   withDescriptor.push_back(table);
@@ -387,45 +440,18 @@ void Drop(HostTable* table) {
   Settle(parent);
 }
 
-// The table's directory, opened (and kept while searches run in it) when
-// needed. A directory that is no longer the one read gives -1.
-int Descriptor(HostTable* table) {
-  if (table->Descriptor >= 0) return table->Descriptor;
-  int descriptor;
-  if (table->Parent == nullptr) {
-    descriptor = open(table->RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } else {
-    int base = Descriptor(table->Parent);
-    if (base < 0) return -1;
-    const char* name = HostNameOf(table->Parent, table->Parent->Entries[table->EntryInParent]);
-    descriptor = openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  }
-  if (descriptor < 0) return -1;
-  struct stat st;
-  if (fstat(descriptor, &st) != 0 || st.st_dev != table->Dev || st.st_ino != table->Ino) {
-    close(descriptor);
-    errno = ENOENT;
-    return -1;
-  }
-  table->Descriptor = descriptor;
-  withDescriptor.push_back(table);
-  return descriptor;
-}
-
-// A new descriptor (O_PATH) of the table's directory, every component opened
-// afresh below the drive's root without following links. The root's own is
-// opened once and kept. -1 with `code` set when that fails.
-int OpenDirectoryAfresh(const HostTable* table, int& code) {
+// A new descriptor (opened with `flags`: O_RDONLY or O_PATH) of the table's
+// directory, every component opened afresh below the drive's root without
+// following links. The root's own (O_PATH) is opened once and kept. -1 with
+// errno set when that fails.
+int OpenDirectoryAfresh(const HostTable* table, int flags) {
   std::vector<const HostTable*> chain;
   for (const HostTable* at = table; at != nullptr; at = at->Parent) chain.push_back(at);
   HostTable* root = const_cast<HostTable*>(chain.back());
   std::size_t levels = chain.size() - 1;
   if (levels == 0 || root->PathDescriptor < 0) {
-    int descriptor = open(root->RootPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-      code = DirectoryErrorCode(errno);
-      return -1;
-    }
+    int descriptor = open(root->RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
     if (levels == 0) return descriptor;
     root->PathDescriptor = descriptor;
   }
@@ -437,7 +463,7 @@ int OpenDirectoryAfresh(const HostTable* table, int& code) {
     below += HostNameOf(chain[i], chain[i]->Entries[chain[i - 1]->EntryInParent]);
   }
   open_how how{};
-  how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  how.flags = static_cast<std::uint64_t>(flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   how.resolve = RESOLVE_NO_SYMLINKS;
   auto descriptor =
       static_cast<int>(syscall(SYS_openat2, root->PathDescriptor, below.c_str(), &how, sizeof how));
@@ -447,14 +473,42 @@ int OpenDirectoryAfresh(const HostTable* table, int& code) {
     for (std::size_t i = levels; i > 0 && descriptor >= 0; --i) {
       const HostTable* child = chain[i - 1];
       const char* name = HostNameOf(chain[i], chain[i]->Entries[child->EntryInParent]);
-      int next = openat(descriptor, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int next = openat(descriptor, name, (i == 1 ? flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       int error = errno;
       if (descriptor != root->PathDescriptor) close(descriptor);
       errno = error;
       descriptor = next;
     }
   }
-  if (descriptor < 0) code = DirectoryErrorCode(errno);
+  return descriptor;
+}
+
+// The table's directory, opened (and kept while searches run in it) when
+// needed: through its parent's descriptor where that is open, else afresh
+// from the drive's root, so that no descriptor of the levels between is
+// opened and kept for it. A directory that is no longer the one read gives
+// -1 with ENOENT.
+int Descriptor(HostTable* table) {
+  if (table->Descriptor >= 0) return table->Descriptor;
+  const HostTable* parent = table->Parent;
+  int descriptor;
+  if (parent == nullptr) {
+    descriptor = open(table->RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } else if (parent->Descriptor >= 0) {
+    const char* name = HostNameOf(parent, parent->Entries[table->EntryInParent]);
+    descriptor = openat(parent->Descriptor, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  } else {
+    descriptor = OpenDirectoryAfresh(table, O_RDONLY);
+  }
+  if (descriptor < 0) return -1;
+  struct statx st;
+  if (!StatxAt(descriptor, "", st) || !IsTableDirectory(table, st)) {
+    close(descriptor);
+    errno = ENOENT;
+    return -1;
+  }
+  table->Descriptor = descriptor;
+  withDescriptor.push_back(table);
   return descriptor;
 }
 
@@ -467,15 +521,37 @@ int DirectoryErrorCode(int error) {
     case ENAMETOOLONG:
     case ELOOP:
       return DosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return DosTooManyOpenFiles;
     default:
       return DosAccessDenied;
   }
 }
 
+void ReleaseDescriptors() {
+  for (HostTable* table : withDescriptor) {
+    close(table->Descriptor);
+    table->Descriptor = -1;
+  }
+  withDescriptor.clear();
+  for (HostTable* root : roots)
+    if (root->PathDescriptor >= 0) {
+      close(root->PathDescriptor);
+      root->PathDescriptor = -1;
+    }
+  DropEraseDescriptor();
+}
+
+bool StatxAt(int directory, const char* name, struct statx& st) {
+  int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
+  return statx(directory, name, flags, STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID, &st) == 0;
+}
+
 HostTable* ReadRootTable(const std::string& rootPath, int& code) {
   int descriptor = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat st;
-  if (descriptor < 0 || fstat(descriptor, &st) != 0) {
+  struct statx st;
+  if (descriptor < 0 || !StatxAt(descriptor, "", st)) {
     code = DirectoryErrorCode(errno);
     if (descriptor >= 0) close(descriptor);
     return nullptr;
@@ -518,19 +594,17 @@ HostTable* ChildTable(HostTable* parent, std::uint32_t index, int& code) {
   int descriptor = base < 0 ? -1
                             : openat(base, HostNameOf(parent, entry),
                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat st;
-  if (descriptor < 0 || fstat(descriptor, &st) != 0) {
+  struct statx st;
+  if (descriptor < 0 || !StatxAt(descriptor, "", st)) {
     code = DirectoryErrorCode(errno);
     if (descriptor >= 0) close(descriptor);
     return nullptr;
   }
   // The directory as it was listed, or none: another one now under its name
   // is not what the name stood for. (A mount point lists the inode beneath it.)
-  dev_t dev;
-  ino_t ino;
-  IdentityOf(parent, index, dev, ino);
-  bool replaced = entry.Stated ? (st.st_dev != dev || st.st_ino != ino)
-                               : (st.st_dev == parent->Dev && st.st_ino != entry.Ino);
+  bool replaced = entry.Stated ? !SameEntry(parent, index, st)
+                               : !IsMountPoint(parent, st) && DeviceOf(st) == parent->Dev &&
+                                     st.stx_ino != entry.Ino;
   if (replaced) {
     close(descriptor);
     code = DosPathNotFound;
@@ -544,10 +618,11 @@ HostTable* ChildTable(HostTable* parent, std::uint32_t index, int& code) {
   return table;
 }
 
-void RefreshTable(HostTable* table) {
-  if (!table->Stale || table->Searches > 0) return;
+int RefreshTable(HostTable* table) {
+  if (!table->Stale || table->Searches > 0) return DosOk;
   int descriptor = Descriptor(table);
-  if (descriptor < 0 || lseek(descriptor, 0, SEEK_SET) != 0) return;
+  if (descriptor < 0) return OutOfDescriptors(errno) ? DosTooManyOpenFiles : DosOk;
+  if (lseek(descriptor, 0, SEEK_SET) != 0) return DosOk;
   table->Stale = false;
   Listing listing;
   ReadListing(descriptor, listing);
@@ -572,24 +647,36 @@ void RefreshTable(HostTable* table) {
     return NameOf(listing, listing.Entries[a]) < NameOf(listing, listing.Entries[b]);
   });
   AddEntries(table, listing, added);
+  return DosOk;
 }
 
-bool StatEntry(HostTable* table, std::uint32_t index) {
+int StatEntry(HostTable* table, std::uint32_t index) {
   HostEntry& entry = table->Entries[index];
-  if (entry.Stated) return true;
+  if (entry.Stated) return DosOk;
   int descriptor = Descriptor(table);
-  if (descriptor < 0) return false;
-  struct stat st;
-  if (fstatat(descriptor, HostNameOf(table, entry), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (descriptor < 0) return OutOfDescriptors(errno) ? DosTooManyOpenFiles : DosFileNotFound;
+  struct statx st;
+  if (!StatxAt(descriptor, HostNameOf(table, entry), st)) {
     if (errno == ENOENT) entry.Gone = true;
-    return false;
+    return DosFileNotFound;
   }
-  if (IsSpecialType(IFTODT(st.st_mode))) {
+  if (IsSpecialType(IFTODT(st.stx_mode))) {
     entry.Gone = true;
-    return false;
+    return DosFileNotFound;
   }
   TakeStat(table, index, st);
-  return true;
+  return DosOk;
+}
+
+bool SameEntry(const HostTable* table, std::uint32_t index, const struct statx& now) {
+  const HostEntry& entry = table->Entries[index];
+  unsigned char type = IFTODT(now.stx_mode);
+  if (!entry.Stated) return now.stx_ino == entry.Ino && type == entry.ListedType;
+  dev_t dev;
+  ino_t ino;
+  IdentityOf(table, index, dev, ino);
+  if (DeviceOf(now) != dev || now.stx_ino != ino || type != entry.Type) return false;
+  return type == DT_DIR ? SameDirectoryStamp(entry.Born, BirthOf(now)) : BirthOf(now) == entry.Born;
 }
 
 std::uint32_t FindShortName(const HostTable* table, std::string_view name) {
@@ -627,12 +714,15 @@ int EraseDescriptor(HostTable* table, bool& reused, int& code) {
   reused = table == eraseTable && eraseDescriptor >= 0;
   if (reused) return eraseDescriptor;
   DropEraseDescriptor();
-  int descriptor = OpenDirectoryAfresh(table, code);
-  if (descriptor < 0) return -1;
+  int descriptor = OpenDirectoryAfresh(table, O_PATH);
+  if (descriptor < 0) {
+    code = DirectoryErrorCode(errno);
+    return -1;
+  }
   // Another directory now at the listed one's path holds nothing that was
   // listed, not even a link to a listed file: as for a replaced entry.
-  struct stat st;
-  if (fstat(descriptor, &st) != 0 || st.st_dev != table->Dev || st.st_ino != table->Ino) {
+  struct statx st;
+  if (!StatxAt(descriptor, "", st) || !IsTableDirectory(table, st)) {
     close(descriptor);
     code = DosFileNotFound;
     return -1;

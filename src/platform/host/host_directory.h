@@ -1,7 +1,7 @@
 #pragma once
 // Host directories as DOS sees them: one table per directory, read with one
 // listing pass, holding each entry's short name and, once it has been looked
-// at (one lstat), its attributes and identity. Tables are kept while a name
+// at (one statx that does not follow a link), its attributes and identity. Tables are kept while a name
 // from them may still be used and dropped some time after that. A table keeps
 // its host names in one block and finds short names through an index of entry
 // numbers, so an entry costs little more than its record and its name.
@@ -21,8 +21,15 @@ namespace kolv {
 
 struct HostTable;
 
+// An entry's identity beyond its device and inode: its birth time, or its
+// change time where the file system keeps none, packed into one number. An
+// inode freed and given at once to a new file gets a new one; a user cannot
+// set either back.
+using BirthStamp = std::uint64_t;
+
 struct HostEntry {
   ino_t Ino;                 // as the listing gave it
+  BirthStamp Born;           // once stated
   std::uint32_t NameAt;      // the host name in the table's Names, NUL-terminated
   std::uint32_t Size;
   std::uint16_t Time;
@@ -52,6 +59,9 @@ struct HostTable {
   std::string RootPath;        // a drive's root: its host path
   dev_t Dev;                   // the directory itself
   ino_t Ino;
+  BirthStamp Born;
+  std::uint64_t MountId;       // its mount, when HasMountId
+  bool HasMountId;
   std::uint16_t Time;
   std::uint16_t Date;
   std::vector<char> Names;           // host names, each NUL-terminated
@@ -76,6 +86,11 @@ constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
 
 // A DOS error code for a failure to open a directory of a path.
 int DirectoryErrorCode(int error);
+
+// Closes every descriptor kept for later (directories of searches, the last
+// one read, those kept for erasing); each is opened again when needed. For a
+// call that ran out of descriptors, before it is tried again.
+void ReleaseDescriptors();
 
 // The table of the host directory `rootPath` as a drive's root (kept for the
 // run), or nullptr with `code` set.
@@ -107,10 +122,22 @@ void IdentityOf(const HostTable* table, std::uint32_t entry, dev_t& dev, ino_t& 
 
 // Reads a table changed by us again when no search runs in it: known entries
 // keep their names, entries that went stay taken, new ones get new names.
-void RefreshTable(HostTable* table);
+// DosOk, or too many open files when its directory could not be opened for
+// that (it is then still to be read).
+int RefreshTable(HostTable* table);
 
-// Looks at the entry (lstat, once). False when it has gone or cannot be seen.
-bool StatEntry(HostTable* table, std::uint32_t entry);
+// Looks at the entry (statx, once): DosOk; file not found when it has gone or
+// cannot be seen; too many open files when its directory could not be opened
+// for that.
+int StatEntry(HostTable* table, std::uint32_t entry);
+
+// True when the entry, as stated now into `now`, is still the one the table
+// recorded: device, inode, type and birth stamp.
+bool SameEntry(const HostTable* table, std::uint32_t entry, const struct statx& now);
+
+// One statx of `name` in `directory` that follows no link (of the directory
+// itself when `name` is ""): what TakeStat and the identity checks use.
+bool StatxAt(int directory, const char* name, struct statx& st);
 
 // The number of the entry of this short name, gone or not, or NoEntry.
 std::uint32_t FindShortName(const HostTable* table, std::string_view name);

@@ -32,6 +32,7 @@ struct DriveState {
 
 struct Search {
   HostTable* Table;
+  const SearchRecord* Record;  // the record it was started in
   ElevenBytes Pattern;
   std::uint8_t Mask;
   bool Live;
@@ -140,14 +141,10 @@ void EndSearch(Search& search) {
   freeSearches.push_back(static_cast<std::uint32_t>(&search - &searches[0]));
 }
 
-// A free search, `preferred` when it is one; when all are in use, the one
-// unused for longest is ended.
-std::uint32_t NewSearch(const Search* preferred) {
+// A free search; when all are in use, the one unused for longest is ended.
+std::uint32_t NewSearch() {
   std::uint32_t index;
-  if (preferred != nullptr) {
-    index = static_cast<std::uint32_t>(preferred - &searches[0]);
-    freeSearches.erase(std::find(freeSearches.begin(), freeSearches.end(), index));
-  } else if (!freeSearches.empty()) {
+  if (!freeSearches.empty()) {
     index = freeSearches.back();
     freeSearches.pop_back();
   } else if (searches.size() < MaxSearches) {
@@ -179,8 +176,10 @@ bool MayBeSelected(const HostTable* table, const HostEntry& entry, std::uint8_t 
   return entry.Stated || entry.ListedType != DT_DIR || (mask & AttrDirectory) != 0;
 }
 
-// The next entry from `position` on that the search selects, into `rec`.
-bool Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
+// The next entry from `position` on that the search selects, into `rec`:
+// DosOk, no more files, or too many open files when an entry could not be
+// looked at for that.
+int Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
   Search& search = searches[index];
   HostTable* table = search.Table;
   search.LastUse = ++useClock;
@@ -200,7 +199,10 @@ bool Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
       const HostEntry& entry = table->Entries[number];
       if (entry.Gone || !entry.Named) continue;
       if (!ElevenBytesMatch(search.Pattern, entry.Eleven)) continue;
-      if (!MayBeSelected(table, entry, search.Mask) || !StatEntry(table, number)) continue;
+      if (!MayBeSelected(table, entry, search.Mask)) continue;
+      int code = StatEntry(table, number);
+      if (code == DosTooManyOpenFiles) return code;
+      if (code != DosOk) continue;
       if (!AttributeSelected(entry.Attr, search.Mask)) continue;
       char name[13];
       ShortNameOf(entry, name);
@@ -210,31 +212,46 @@ bool Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
       if ((search.Mask & AttrDirectory) == 0 && (entry.Attr & AttrDirectory) == 0) KeepTable(table);
     }
     PutState(rec, SearchState{startCount, index, search.Generation, position + 1});
-    return true;
+    return DosOk;
   }
-  return false;
+  return DosNoMoreFiles;
 }
 
-int HostFindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
-  SearchState state;
-  Search* old = SearchOf(rec, state);
-  if (old != nullptr) EndSearch(*old);
+int StartSearch(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
+  // The record is written, never read: a record on the stack holds whatever
+  // was there, the bytes of a live search of a parent level among them. A
+  // search started in this very record before is over (no other record is at
+  // its place); one left in a copy goes on until it is recycled.
+  for (Search& search : searches)
+    if (search.Live && search.Record == &rec) EndSearch(search);
+  PutState(rec, SearchState{0, 0, 0, 0});
   DosPath path = SplitDosPath(pattern);
   HostTable* directory = nullptr;
   int code = ResolveDirectory(path, directory);
-  if (code == DosOk) {
-    RefreshTable(directory);
-    std::uint32_t index = NewSearch(old);
-    Search& search = searches[index];
-    search.Table = directory;
-    search.Mask = mask;
-    search.Live = true;
-    ToElevenBytes(path.Last.c_str(), path.Last.size(), search.Pattern);
-    AddSearch(directory);
-    if (!Advance(index, rec, 0)) {
-      EndSearch(search);
-      code = DosFileNotFound;
-    }
+  if (code == DosOk) code = RefreshTable(directory);
+  if (code != DosOk) return code;
+  std::uint32_t index = NewSearch();
+  Search& search = searches[index];
+  search.Table = directory;
+  search.Record = &rec;
+  search.Mask = mask;
+  search.Live = true;
+  ToElevenBytes(path.Last.c_str(), path.Last.size(), search.Pattern);
+  AddSearch(directory);
+  code = Advance(index, rec, 0);
+  if (code == DosOk) return code;
+  EndSearch(search);
+  return code == DosNoMoreFiles ? DosFileNotFound : code;
+}
+
+// A call that ran out of descriptors is tried once more after every kept
+// one is closed: a directory is never taken for empty, or a file for not
+// there, for lack of them.
+int HostFindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
+  int code = StartSearch(pattern, mask, rec);
+  if (code == DosTooManyOpenFiles) {
+    ReleaseDescriptors();
+    code = StartSearch(pattern, mask, rec);
   }
   EndTableWork();
   return code;
@@ -244,11 +261,12 @@ int HostFindNext(SearchRecord& rec) {
   SearchState state;
   Search* search = SearchOf(rec, state);
   if (search == nullptr) return DosNoMoreFiles;
-  int code = DosOk;
-  if (!Advance(state.Index, rec, state.Position)) {
-    EndSearch(*search);
-    code = DosNoMoreFiles;
+  int code = Advance(state.Index, rec, state.Position);
+  if (code == DosTooManyOpenFiles) {
+    ReleaseDescriptors();
+    code = Advance(state.Index, rec, state.Position);
   }
+  if (code != DosOk) EndSearch(*search);
   EndTableWork();
   return code;
 }
@@ -263,15 +281,10 @@ int EraseErrorCode(int error, bool directoryPresent) {
 int EraseThrough(int descriptor, const HostTable* table, std::uint32_t index) {
   const HostEntry& entry = table->Entries[index];
   const char* name = HostNameOf(table, entry);
-  struct stat st;
-  if (fstatat(descriptor, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EraseErrorCode(errno, true);
-  dev_t dev;
-  ino_t ino;
-  IdentityOf(table, index, dev, ino);
-  if (entry.Stated ? (st.st_dev != dev || st.st_ino != ino || IFTODT(st.st_mode) != entry.Type)
-                   : (st.st_ino != entry.Ino || IFTODT(st.st_mode) != entry.ListedType))
-    return DosFileNotFound;
-  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0))
+  struct statx st;
+  if (!StatxAt(descriptor, name, st)) return EraseErrorCode(errno, true);
+  if (!SameEntry(table, index, st)) return DosFileNotFound;
+  if (S_ISDIR(st.stx_mode) || (S_ISREG(st.stx_mode) && (st.stx_mode & S_IWUSR) == 0))
     return DosAccessDenied;
   if (unlinkat(descriptor, name, 0) == 0) return DosOk;
   int error = errno;
@@ -305,15 +318,21 @@ int EraseEntry(HostTable* table, std::uint32_t index) {
   return code;
 }
 
-int HostErase(const char* name) {
-  DosPath path = SplitDosPath(name);
+int EraseNamed(const DosPath& path) {
   HostTable* directory = nullptr;
   int code = ResolveDirectory(path, directory);
-  if (code == DosOk) {
-    std::uint32_t index = FindShortName(directory, path.Last);
-    code = index == NoEntry || directory->Entries[index].Gone
-               ? DosFileNotFound
-               : EraseEntry(directory, index);
+  if (code != DosOk) return code;
+  std::uint32_t index = FindShortName(directory, path.Last);
+  return index == NoEntry || directory->Entries[index].Gone ? DosFileNotFound
+                                                            : EraseEntry(directory, index);
+}
+
+int HostErase(const char* name) {
+  DosPath path = SplitDosPath(name);
+  int code = EraseNamed(path);
+  if (code == DosTooManyOpenFiles) {
+    ReleaseDescriptors();
+    code = EraseNamed(path);
   }
   EndTableWork();
   return code;
@@ -325,8 +344,12 @@ int HostGetDir(std::uint8_t number, char* dir, std::size_t size) {
   if (drive == nullptr) return DosInvalidDrive;
   int code = DosOk;
   HostTable* table = CurrentTableOf(*drive, code);
+  if (table == nullptr && code == DosTooManyOpenFiles) {
+    ReleaseDescriptors();
+    table = CurrentTableOf(*drive, code);
+  }
   EndTableWork();
-  if (table == nullptr) return DosPathNotFound;
+  if (table == nullptr) return code == DosTooManyOpenFiles ? code : DosPathNotFound;
   std::string form;
   for (; table->Parent != nullptr; table = table->Parent) {
     char text[13];
