@@ -53,8 +53,9 @@ TEST(ReadmeSetUp, TheRunCommandInstallsTheTestPackagesLessTheTestOnlyOnes) {
   ASSERT_FALSE(run.packages.empty());
   ASSERT_FALSE(test.packages.empty());
 
-  const std::set<std::string> testOnly = {"pkg-config", "libgtest-dev", "libvterm-dev", "groff-base",
-                                          "lintian",    "clang-14",     "libclang-rt-14-dev"};
+  const std::set<std::string> testOnly = {"pkg-config", "libgtest-dev", "libvterm-dev",
+                                          "groff-base", "lintian",      "valgrind",
+                                          "clang-14",   "libclang-rt-14-dev"};
   std::vector<std::string> expected;
   std::set<std::string> named;
   for (const std::string& package : test.packages) {
