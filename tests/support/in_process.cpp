@@ -31,6 +31,13 @@ class WatchedKeys : public KeySource {
 };
 
 CapturedOutput output;
+
+class CapturedRecord : public RecordOutput {
+ public:
+  void Write(const char* text, std::size_t length) override { this->text.append(text, length); }
+  std::string text;
+};
+CapturedRecord record;
 NoDrives noDrives;
 ScriptedKeys noKeys;
 std::string tailKept;
@@ -42,7 +49,7 @@ VirtualDisplay* runDisplay;
 }  // namespace
 
 void StartTestPlatform(std::size_t heap, const char* tail, FileServices* files, KeySource* keys,
-                       Display* display) {
+                       Display* display, RecordOutput* kept) {
   output.text.clear();
   noKeys = ScriptedKeys();
   tailKept = tail;
@@ -52,6 +59,7 @@ void StartTestPlatform(std::size_t heap, const char* tail, FileServices* files, 
   setup.display = display;
   setup.keys = keys != nullptr ? keys : &noKeys;
   setup.files = files != nullptr ? files : &noDrives;
+  setup.record = kept;
   setup.heapCapacity = heap;
   setup.unwindOnEnd = true;
   StartPlatform(setup);
@@ -71,11 +79,12 @@ KolvResult RunKolvInProcess(const KolvRun& run) {
   runKeys = &keys;
   runDisplay = &display;
   int code = RunUnwinding([] {
+    record.text.clear();
     StartTestPlatform(pendingRun->heap, pendingRun->commandTail.c_str(), pendingRun->files,
-                      runKeys, runDisplay);
+                      runKeys, runDisplay, &record);
     RunKolv();
   });
-  return KolvResult{code, output.text, keys.waits, keys.Unread(), display.beeps};
+  return KolvResult{code, output.text, keys.waits, keys.Unread(), display.beeps, record.text};
 }
 
 KolvResult RunKolvInProcess(const std::string& commandTail, FileServices* files,

@@ -12,9 +12,11 @@
 namespace kolv {
 
 // Starts the platform for a test with a heap of `heap` bytes and the given
-// command tail. Without `files`, there are no drives at all.
+// command tail. Without `files`, there are no drives at all; without `record`,
+// no record is kept.
 void StartTestPlatform(std::size_t heap, const char* tail = "", FileServices* files = nullptr,
-                       KeySource* keys = nullptr, Display* display = nullptr);
+                       KeySource* keys = nullptr, Display* display = nullptr,
+                       RecordOutput* record = nullptr);
 
 // What the platform wrote to standard output since StartTestPlatform.
 const std::string& TestOutput();
@@ -41,6 +43,7 @@ struct KolvResult {
   std::vector<std::string> waits;     // the screen (DumpScreen) at each wait for a keystroke
   std::size_t unreadKeys;             // keystroke bytes the run left unread
   int beeps;
+  std::string record;                 // the record, kept as a host keeps it off the screen
 };
 
 // The whole program, start-up to termination, in-process.

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "platform/dos_match.h"
 #include "platform/host/host_directory.h"
+#include "platform/host/host_record.h"
 
 namespace kolv {
 namespace {
@@ -59,6 +60,8 @@ std::vector<Search> searches;
 std::vector<std::uint32_t> freeSearches;
 std::uint32_t generations;
 std::uint64_t useClock;
+// The host's errno behind the last erase's failure, 0 for none.
+int eraseError;
 
 DriveState* FindDrive(char letter) {
   for (DriveState& drive : drives)
@@ -254,6 +257,7 @@ int HostFindNext(SearchRecord& rec) {
 }
 
 int EraseErrorCode(int error, bool directoryPresent) {
+  eraseError = error;
   if (error == ENOENT) return directoryPresent ? DosFileNotFound : DosPathNotFound;
   return DirectoryErrorCode(error);
 }
@@ -261,6 +265,7 @@ int EraseErrorCode(int error, bool directoryPresent) {
 // Removes the entry through a descriptor of its directory when it is still
 // the one that was listed under its name.
 int EraseThrough(int descriptor, const HostTable* table, std::uint32_t index) {
+  eraseError = 0;
   const HostEntry& entry = table->Entries[index];
   const char* name = HostNameOf(table, entry);
   struct stat st;
@@ -284,7 +289,10 @@ int EraseEntry(HostTable* table, std::uint32_t index) {
   int code = DosOk;
   bool reused = false;
   int descriptor = EraseDescriptor(table, reused, code);
-  if (descriptor < 0) return code;
+  if (descriptor < 0) {
+    eraseError = errno;
+    return code;
+  }
   code = EraseThrough(descriptor, table, index);
   if (code != DosOk && reused) {
     // The directory kept from the last erase may not be where its path leads
@@ -292,7 +300,10 @@ int EraseEntry(HostTable* table, std::uint32_t index) {
     DropEraseDescriptor();
     code = DosOk;
     descriptor = EraseDescriptor(table, reused, code);
-    if (descriptor < 0) return code;
+    if (descriptor < 0) {
+      eraseError = errno;
+      return code;
+    }
     code = EraseThrough(descriptor, table, index);
   }
   // Erased, or not what was listed any more: the name stays taken, and the
@@ -306,6 +317,7 @@ int EraseEntry(HostTable* table, std::uint32_t index) {
 }
 
 int HostErase(const char* name) {
+  eraseError = 0;
   DosPath path = SplitDosPath(name);
   HostTable* directory = nullptr;
   int code = ResolveDirectory(path, directory);
@@ -317,6 +329,16 @@ int HostErase(const char* name) {
   }
   EndTableWork();
   return code;
+}
+
+bool HostPathOfName(const char* name, std::string& hostPath) {
+  DosPath path = SplitDosPath(name);
+  HostTable* directory = nullptr;
+  std::uint32_t index = NoEntry;
+  if (ResolveDirectory(path, directory) == DosOk) index = FindShortName(directory, path.Last);
+  if (index != NoEntry) hostPath = HostPathOf(directory, index);
+  EndTableWork();
+  return index != NoEntry;
 }
 
 int HostGetDir(std::uint8_t number, char* dir, std::size_t size) {
@@ -350,6 +372,8 @@ struct HostFileServices final : FileServices {
   }
   int FindNext(SearchRecord& rec) override { return HostFindNext(rec); }
   int Erase(const char* name) override { return HostErase(name); }
+  bool HostPath(const char* name, std::string& path) override { return HostPathOfName(name, path); }
+  int EraseError() override { return eraseError; }
 };
 
 HostFileServices services;
