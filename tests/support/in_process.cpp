@@ -66,6 +66,7 @@ void StartTestPlatform(std::size_t heap, const char* tail, FileServices* files, 
 }
 
 const std::string& TestOutput() { return output.text; }
+const std::string& TestRecord() { return record.text; }
 
 CapturedRun RunUnwindingCaptured(void (*body)()) {
   int code = RunUnwinding(body);

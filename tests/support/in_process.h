@@ -20,6 +20,8 @@ void StartTestPlatform(std::size_t heap, const char* tail = "", FileServices* fi
 
 // What the platform wrote to standard output since StartTestPlatform.
 const std::string& TestOutput();
+// The record of the run RunKolvInProcess is running, as it stands.
+const std::string& TestRecord();
 
 struct CapturedRun {
   int exitCode;        // -1 when the body returned without ending the process
