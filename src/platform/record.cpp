@@ -13,6 +13,11 @@
 namespace kolv {
 namespace {
 
+// The list's lines, written in blocks of about this size rather than a write
+// a line: nothing is deleted while the list is written.
+constexpr std::size_t ListBlock = 1 << 16;
+std::string listLines;
+
 void WriteLine(RecordOutput& record, const std::string& line) {
   record.Write(line.data(), line.size());
 }
@@ -54,7 +59,15 @@ void RecordListCount(std::size_t files) {
 void RecordListedFile(const char* name, std::size_t size) {
   RecordOutput* record = PlatformRecord();
   if (record == nullptr) return;
-  WriteLine(*record, QuotedPath(name, size) + "\n");
+  listLines += QuotedPath(name, size);
+  listLines += '\n';
+  if (listLines.size() >= ListBlock) RecordListEnd();
+}
+
+void RecordListEnd() {
+  RecordOutput* record = PlatformRecord();
+  if (record != nullptr) WriteLine(*record, listLines);
+  listLines.clear();
 }
 
 void RecordErase(const char* name, int code) {

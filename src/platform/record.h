@@ -17,8 +17,10 @@ namespace kolv {
 // "kolv: listed N files" ("1 file"): the list that follows, before its question.
 void RecordListCount(std::size_t files);
 // One listed file by its full DOS name (at most `size` characters,
-// NUL-terminated when shorter).
+// NUL-terminated when shorter). The list's lines may be held back until
+// RecordListEnd, which writes them all.
 void RecordListedFile(const char* name, std::size_t size);
+void RecordListEnd();
 
 // After Erase of `name` gave `code`: "removed" for a file removed, "cannot
 // remove" with the host's words for a refusal; nothing for a file that was no

@@ -24,6 +24,7 @@ void RecordList(FileList list) {
       JoinFullName(dir->Path, file->Entry.Name, fullName);
       RecordListedFile(fullName, FullNameSize);
     }
+  RecordListEnd();
 }
 
 }  // namespace

@@ -115,5 +115,20 @@ INSTANTIATE_TEST_SUITE_P(Backends, RecordAsItHappens,
                            return std::string(BackendName(info.param));
                          });
 
+// A list longer than the blocks it is written in (64 KiB) comes whole and in
+// order.
+TEST(RecordOfALongList, ComesWholeAndInOrder) {
+  VerifyDrives drives(Backend::Memory);
+  std::string expected = "kolv: listed 3500 files\n";
+  for (int i = 0; i < 3500; ++i) {
+    const std::string name = "F" + std::to_string(10000 + i) + ".BAK";
+    drives.AddFile("D:\\WORK\\" + name);
+    expected += "'/D/WORK/" + name + "'\n";
+  }
+  ASSERT_GT(expected.size(), 1u << 16);
+  KolvResult result = RunOn(drives, "*.BAK", std::string(300, 'n'));
+  EXPECT_EQ(result.record, expected);
+}
+
 }  // namespace
 }  // namespace kolv

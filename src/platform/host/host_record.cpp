@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,10 +41,21 @@ class StandardErrorRecord final : public RecordOutput {
 
 StandardErrorRecord standardError;
 
+// Standard error is /dev/null: a record nobody reads costs a host path and a
+// write a file.
+bool IsNullDevice(int fd) {
+  struct stat given{};
+  struct stat null{};
+  return fstat(fd, &given) == 0 && S_ISCHR(given.st_mode) && stat("/dev/null", &null) == 0 &&
+         S_ISCHR(null.st_mode) && given.st_rdev == null.st_rdev;
+}
+
 }  // namespace
 
 RecordOutput* OpenHostRecord() {
-  if (fcntl(STDERR_FILENO, F_GETFD) < 0 || IsScreenTerminal(STDERR_FILENO)) return nullptr;
+  if (fcntl(STDERR_FILENO, F_GETFD) < 0 || IsScreenTerminal(STDERR_FILENO) ||
+      IsNullDevice(STDERR_FILENO))
+    return nullptr;
   return &standardError;
 }
 
