@@ -37,7 +37,7 @@ std::string RefusalWords(int code, int error) {
   if (error == 0) {
     switch (code) {
       case DosPathNotFound: error = ENOENT; break;
-      case 4: error = EMFILE; break;
+      case 4: error = EMFILE; break;  // too many open files
       case DosAccessDenied: error = EACCES; break;
       default: break;
     }
