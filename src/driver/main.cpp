@@ -10,6 +10,7 @@
 #include "driver/completion.h"
 #include "driver/program.h"
 #include "platform/host/host_files.h"
+#include "platform/host/host_record.h"
 #include "platform/host/host_terminal.h"
 #include "platform/breaks.h"
 #include "platform/platform.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
   setup.display = kolv::OpenHostDisplay();
   setup.keys = &kolv::HostKeys();
   setup.files = &kolv::DefaultHostFiles();
+  setup.record = kolv::OpenHostRecord();  // after the display: not on the screen's terminal
   setup.heapCapacity = 0;
   setup.unwindOnEnd = false;
   kolv::StartPlatform(setup);

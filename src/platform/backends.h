@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/cell_screen.h"
 #include "platform/dos.h"
@@ -14,6 +15,13 @@ namespace kolv {
 // Standard output: fatal reports go here.
 struct StandardOutput {
   virtual ~StandardOutput() = default;
+  virtual void Write(const char* text, std::size_t length) = 0;
+};
+
+// The record of what was listed and deleted, for a reader other than the
+// screen (a file, a pipe, a log): whole lines, each written as it comes.
+struct RecordOutput {
+  virtual ~RecordOutput() = default;
   virtual void Write(const char* text, std::size_t length) = 0;
 };
 
@@ -73,6 +81,17 @@ struct FileServices {
   virtual int FindNext(SearchRecord& rec) = 0;
   // Function 41h: `name` is NUL-terminated. DosOk or a DOS error code.
   virtual int Erase(const char* name) = 0;
+
+  // For the record. The host path of the entry a DOS full name stands for
+  // (the one listed under it, even once erased); false when it stands for none.
+  virtual bool HostPath(const char* name, std::string& path) {
+    (void)name;
+    (void)path;
+    return false;
+  }
+  // The host's error number behind the last Erase's failure; 0 when the
+  // failure was the service's own (a read-only file, a replaced entry).
+  virtual int EraseError() { return 0; }
 };
 
 }  // namespace kolv

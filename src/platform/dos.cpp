@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "platform/backends.h"
 #include "platform/platform.h"
+#include "platform/record.h"
 #include "platform/termination.h"
 
 namespace kolv {
@@ -64,6 +65,7 @@ void Erase(const char* name, std::size_t size) {
   char whole[FullNameSize + 1];
   CopyText(whole, sizeof whole, name, size < FullNameSize ? size : FullNameSize);
   int code = PlatformFiles().Erase(whole);
+  RecordErase(whole, code);
   if (code == DosOk || code == DosFileNotFound) return;
   ReportFileError("Erase", code, whole, sizeof whole);
 }

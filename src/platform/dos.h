@@ -56,7 +56,8 @@ bool DosFindNext();
 // Function 41h on a name of at most FullNameSize characters (NUL-terminated
 // when shorter). "File not found" counts as success; any other failure is the
 // file services' report ("Erase : access denied (C:\DOCS\OLD.TXT)") and the
-// process ends with exit code 1.
+// process ends with exit code 1. A file removed or refused is recorded
+// (platform/record.h) before either.
 void Erase(const char* name, std::size_t size);
 
 // The error text of the file services' report for a DOS error code:

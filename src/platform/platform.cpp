@@ -10,6 +10,7 @@ StandardOutput* output;
 Display* display;
 KeySource* keys;
 FileServices* files;
+RecordOutput* record;
 bool unwinds;
 
 }  // namespace
@@ -21,6 +22,7 @@ void StartPlatform(const PlatformSetup& setup) {
   display = setup.display;
   keys = setup.keys;
   files = setup.files;
+  record = setup.record;
 
   output = setup.output;  // console output first: fatal reports need it
   StartStorage(setup.heapCapacity);
@@ -34,6 +36,7 @@ StandardOutput& PlatformOutput() { return *output; }
 Display* PlatformDisplay() { return display; }
 KeySource& PlatformKeys() { return *keys; }
 FileServices& PlatformFiles() { return *files; }
+RecordOutput* PlatformRecord() { return record; }
 bool PlatformUnwinds() { return unwinds; }
 
 }  // namespace kolv

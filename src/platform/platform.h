@@ -15,6 +15,7 @@ struct PlatformSetup {
   Display* display;          // nullptr: the screen is drawn nowhere
   KeySource* keys;
   FileServices* files;
+  RecordOutput* record;      // nullptr: no record is kept
   std::size_t heapCapacity;  // 0: as much as the host gives
   bool unwindOnEnd;          // tests: EndProcess unwinds to RunUnwinding
 };
@@ -31,6 +32,7 @@ StandardOutput& PlatformOutput();
 Display* PlatformDisplay();
 KeySource& PlatformKeys();
 FileServices& PlatformFiles();
+RecordOutput* PlatformRecord();
 bool PlatformUnwinds();
 
 // The start-up steps of the service modules, in the order StartPlatform runs them.

@@ -3,10 +3,31 @@
 #include "base/text.h"
 #include "driver/program.h"
 #include "driver/usage.h"
+#include "platform/record.h"
 #include "platform/window.h"
+#include "verify/deletion_pass.h"
 #include "verify/read_answer.h"
 
 namespace kolv {
+namespace {
+
+// The list the question is about, for a reader of the record: every file
+// line, in the order shown.
+void RecordList(FileList list) {
+  std::size_t files = 0;
+  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next)
+    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) ++files;
+  RecordListCount(files);
+  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next)
+    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
+      char fullName[FullNameSize];
+      JoinFullName(dir->Path, file->Entry.Name, fullName);
+      RecordListedFile(fullName, FullNameSize);
+    }
+  RecordListEnd();
+}
+
+}  // namespace
 
 void WriteListLine(const char* text, std::size_t size, std::uint16_t& lineCount,
                    std::uint16_t pageLength) {
@@ -34,6 +55,7 @@ bool VerifyList(FileList list) {
     }
   }
   WriteListLine("", 1, lineCount, ListPageLines);
+  RecordList(list);
   WriteText("Delete these files? [Y/N] ");
   // End of input answers N: nothing is deleted without a Y.
   return ReadAnswer("YN", 'N') == 'Y';

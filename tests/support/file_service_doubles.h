@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/backends.h"
 
@@ -37,6 +38,10 @@ class ForwardingFiles : public FileServices {
   }
   int FindNext(SearchRecord& rec) override { return inner_->FindNext(rec); }
   int Erase(const char* name) override { return inner_->Erase(name); }
+  bool HostPath(const char* name, std::string& path) override {
+    return inner_->HostPath(name, path);
+  }
+  int EraseError() override { return inner_->EraseError(); }
 
  protected:
   void ForwardTo(FileServices& inner) { inner_ = &inner; }

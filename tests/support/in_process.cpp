@@ -33,6 +33,13 @@ class WatchedKeys : public KeySource {
 };
 
 CapturedOutput output;
+
+class CapturedRecord : public RecordOutput {
+ public:
+  void Write(const char* text, std::size_t length) override { this->text.append(text, length); }
+  std::string text;
+};
+CapturedRecord record;
 NoDrives noDrives;
 ScriptedKeys noKeys;
 std::string tailKept;
@@ -44,7 +51,7 @@ VirtualDisplay* runDisplay;
 }  // namespace
 
 void StartTestPlatform(std::size_t heap, const char* tail, FileServices* files, KeySource* keys,
-                       Display* display) {
+                       Display* display, RecordOutput* kept) {
   output.text.clear();
   noKeys = ScriptedKeys();
   tailKept = tail;
@@ -54,12 +61,14 @@ void StartTestPlatform(std::size_t heap, const char* tail, FileServices* files, 
   setup.display = display;
   setup.keys = keys != nullptr ? keys : &noKeys;
   setup.files = files != nullptr ? files : &noDrives;
+  setup.record = kept;
   setup.heapCapacity = heap;
   setup.unwindOnEnd = true;
   StartPlatform(setup);
 }
 
 const std::string& TestOutput() { return output.text; }
+const std::string& TestRecord() { return record.text; }
 
 CapturedRun RunUnwindingCaptured(void (*body)()) {
   int code = RunUnwinding(body);
@@ -73,11 +82,13 @@ KolvResult RunKolvInProcess(const KolvRun& run) {
   runKeys = &keys;
   runDisplay = &display;
   int code = RunUnwinding([] {
+    record.text.clear();
     StartTestPlatform(pendingRun->heap, pendingRun->commandTail.c_str(), pendingRun->files,
-                      runKeys, runDisplay);
+                      runKeys, runDisplay, &record);
     RunKolv();
   });
-  return KolvResult{code, output.text, keys.waits, keys.Unread(), display.beeps, keys.WaitStarts()};
+  return KolvResult{code,          output.text,  keys.waits, keys.Unread(),
+                    display.beeps, keys.WaitStarts(), record.text};
 }
 
 KolvResult RunKolvInProcess(const std::string& commandTail, FileServices* files,

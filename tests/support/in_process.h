@@ -12,12 +12,16 @@
 namespace kolv {
 
 // Starts the platform for a test with a heap of `heap` bytes and the given
-// command tail. Without `files`, there are no drives at all.
+// command tail. Without `files`, there are no drives at all; without `record`,
+// no record is kept.
 void StartTestPlatform(std::size_t heap, const char* tail = "", FileServices* files = nullptr,
-                       KeySource* keys = nullptr, Display* display = nullptr);
+                       KeySource* keys = nullptr, Display* display = nullptr,
+                       RecordOutput* record = nullptr);
 
 // What the platform wrote to standard output since StartTestPlatform.
 const std::string& TestOutput();
+// The record of the run RunKolvInProcess is running, as it stands.
+const std::string& TestRecord();
 
 struct CapturedRun {
   int exitCode;        // -1 when the body returned without ending the process
@@ -42,6 +46,7 @@ struct KolvResult {
   std::size_t unreadKeys;             // keystroke bytes the run left unread
   int beeps;
   std::vector<std::size_t> waitStarts;  // keystroke bytes read before each wait began
+  std::string record;                   // the record, kept as a host keeps it off the screen
 };
 
 // The whole program, start-up to termination, in-process.

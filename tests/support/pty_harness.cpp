@@ -133,6 +133,11 @@ void WriteAll(int fd, const std::string& bytes) {
     if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
     close(file);
   }
+  if (!launch.errorFile.empty()) {
+    const int file = open(launch.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0 || dup2(file, STDERR_FILENO) < 0) _exit(126);
+    close(file);
+  }
   if (chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
   // Signals that end the program with a core dump leave none in the tree.
   const rlimit noCore{0, 0};

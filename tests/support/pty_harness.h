@@ -3,9 +3,9 @@
 // keys go in as bytes, the screen comes back as cells (characters and colour
 // indices), the cursor, and the terminal settings before and after the run.
 // For fault scenarios the run can take its keys from /dev/null or from a pipe
-// that ends, have no standard input, write standard output to a file, run in
-// a limited address space, with few file descriptors, as an unprivileged
-// user or under another program (valgrind), and get signals; its
+// that ends, have no standard input, write standard output or standard error
+// to a file, run in a limited address space, with few file descriptors, as an
+// unprivileged user or under another program (valgrind), and get signals; its
 // CPU time is kept once it ends.
 // Waits poll until the screen matches or a deadline passes; nothing sleeps.
 
@@ -116,6 +116,7 @@ struct PtyLaunch {
   std::vector<std::string> runUnder;
   bool unprivileged = false;     // run as UnprivilegedId (only possible as root)
   std::string outputFile;        // standard output to this file; "" for the terminal
+  std::string errorFile;         // standard error to this file; "" for the terminal
   bool outputClosedPipe = false; // standard output a pipe whose reading end is closed
 };
 

@@ -72,6 +72,10 @@ std::string VerifyDrives::HostPath(const std::string& path) const {
   return tree_->Path(HostRelative(path));
 }
 
+std::string VerifyDrives::RecordedPath(const std::string& path) const {
+  return backend_ == Backend::Memory ? "/D/" + HostRelative(path) : HostPath(path);
+}
+
 FileServices* VerifyDrives::Start() {
   if (backend_ == Backend::Memory)
     ForwardTo(memory_);

@@ -67,6 +67,9 @@ class VerifyDrives : public ForwardingFiles {
   // Host only: the temp tree and where a DOS path lies in it.
   TempTree& Tree() { return *tree_; }
   std::string HostPath(const std::string& path) const;
+  // The host path the record gives for a DOS path: the temp tree's, or the
+  // one the in-memory drives make up.
+  std::string RecordedPath(const std::string& path) const;
 
   // The file services for a run, once the tree is built.
   FileServices* Start();

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "platform/dos_match.h"
 #include "platform/host/host_directory.h"
+#include "platform/host/host_record.h"
 
 namespace kolv {
 namespace {
@@ -60,6 +61,8 @@ std::vector<Search> searches;
 std::vector<std::uint32_t> freeSearches;
 std::uint32_t generations;
 std::uint64_t useClock;
+// The host's errno behind the last erase's failure, 0 for none.
+int eraseError;
 
 DriveState* FindDrive(char letter) {
   for (DriveState& drive : drives)
@@ -272,6 +275,7 @@ int HostFindNext(SearchRecord& rec) {
 }
 
 int EraseErrorCode(int error, bool directoryPresent) {
+  eraseError = error;
   if (error == ENOENT) return directoryPresent ? DosFileNotFound : DosPathNotFound;
   return DirectoryErrorCode(error);
 }
@@ -279,6 +283,7 @@ int EraseErrorCode(int error, bool directoryPresent) {
 // Removes the entry through a descriptor of its directory when it is still
 // the one that was listed under its name.
 int EraseThrough(int descriptor, const HostTable* table, std::uint32_t index) {
+  eraseError = 0;
   const HostEntry& entry = table->Entries[index];
   const char* name = HostNameOf(table, entry);
   struct statx st;
@@ -297,7 +302,10 @@ int EraseEntry(HostTable* table, std::uint32_t index) {
   int code = DosOk;
   bool reused = false;
   int descriptor = EraseDescriptor(table, reused, code);
-  if (descriptor < 0) return code;
+  if (descriptor < 0) {
+    eraseError = errno;
+    return code;
+  }
   code = EraseThrough(descriptor, table, index);
   if (code != DosOk && reused) {
     // The directory kept from the last erase may not be where its path leads
@@ -305,7 +313,10 @@ int EraseEntry(HostTable* table, std::uint32_t index) {
     DropEraseDescriptor();
     code = DosOk;
     descriptor = EraseDescriptor(table, reused, code);
-    if (descriptor < 0) return code;
+    if (descriptor < 0) {
+      eraseError = errno;
+      return code;
+    }
     code = EraseThrough(descriptor, table, index);
   }
   // Erased, or not what was listed any more: the name stays taken, and the
@@ -319,6 +330,7 @@ int EraseEntry(HostTable* table, std::uint32_t index) {
 }
 
 int EraseNamed(const DosPath& path) {
+  eraseError = 0;
   HostTable* directory = nullptr;
   int code = ResolveDirectory(path, directory);
   if (code != DosOk) return code;
@@ -336,6 +348,16 @@ int HostErase(const char* name) {
   }
   EndTableWork();
   return code;
+}
+
+bool HostPathOfName(const char* name, std::string& hostPath) {
+  DosPath path = SplitDosPath(name);
+  HostTable* directory = nullptr;
+  std::uint32_t index = NoEntry;
+  if (ResolveDirectory(path, directory) == DosOk) index = FindShortName(directory, path.Last);
+  if (index != NoEntry) hostPath = HostPathOf(directory, index);
+  EndTableWork();
+  return index != NoEntry;
 }
 
 int HostGetDir(std::uint8_t number, char* dir, std::size_t size) {
@@ -373,6 +395,8 @@ struct HostFileServices final : FileServices {
   }
   int FindNext(SearchRecord& rec) override { return HostFindNext(rec); }
   int Erase(const char* name) override { return HostErase(name); }
+  bool HostPath(const char* name, std::string& path) override { return HostPathOfName(name, path); }
+  int EraseError() override { return eraseError; }
 };
 
 HostFileServices services;

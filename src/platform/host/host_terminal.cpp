@@ -443,6 +443,8 @@ Display* OpenHostDisplay() {
   return &hostDisplay;
 }
 
+bool IsScreenTerminal(int fd) { return displayFd >= 0 && SameTerminal(fd, displayFd); }
+
 KeySource& HostKeys() {
   if (!keysOpen) {
     keysOpen = true;

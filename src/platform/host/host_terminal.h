@@ -11,6 +11,9 @@ namespace kolv {
 // HostKeys.
 Display* OpenHostDisplay();
 
+// True when `fd` is the terminal the screen is drawn on.
+bool IsScreenTerminal(int fd);
+
 // Keys from standard input. A terminal is decoded and put in raw mode while a
 // display is open (its Restore puts the terminal back); a pipe or a file gives
 // its bytes as keys as they stand.

@@ -149,6 +149,28 @@ int VirtualDrives::Erase(const char* name) {
   return DosFileNotFound;
 }
 
+bool VirtualDrives::HostPath(const char* name, std::string& path) {
+  Directory* where = nullptr;
+  std::string last;
+  if (Locate(name, where, last) != DosOk) return false;
+  for (const Entry& entry : where->Entries) {
+    if (IsDotName(entry.Name) || !SameName(entry.Name, last)) continue;
+    DosPath split = SplitDosPath(name);
+    std::vector<std::string> names;
+    if (!split.Absolute) {
+      DosPath current = SplitDosPath(DriveOf(split.Drive != 0 ? split.Drive : current_).CurrentDir.c_str());
+      names = current.Directories;
+      if (!current.Last.empty()) names.push_back(current.Last);
+    }
+    names.insert(names.end(), split.Directories.begin(), split.Directories.end());
+    path = std::string("/") + (split.Drive != 0 ? split.Drive : current_);
+    for (const std::string& directory : names) path += "/" + directory;
+    path += "/" + entry.Name;
+    return true;
+  }
+  return false;
+}
+
 VirtualDrives::Drive& VirtualDrives::DriveOf(char letter) {
   auto found = drives_.find(UpperCaseChar(letter));
   if (found == drives_.end()) throw std::logic_error(std::string("no drive ") + letter);

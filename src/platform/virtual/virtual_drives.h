@@ -12,7 +12,8 @@
 // Builder paths are whole DOS paths with drive and leading '\'; directories
 // missing on the way are made as plain directories (10h). Entries come back
 // from find first and find next in the order they were added ("." and ".."
-// first in every directory but the root). Misuse of the builder throws
+// first in every directory but the root). The record's host path of an entry
+// is made up from its DOS path (see HostPath). Misuse of the builder throws
 // std::logic_error.
 
 #include <cstddef>
@@ -64,6 +65,9 @@ class VirtualDrives : public FileServices {
   int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override;
   int FindNext(SearchRecord& rec) override;
   int Erase(const char* name) override;
+  // A made-up host path for the record: "/D/WORK/A.BAK" for D:\WORK\A.BAK,
+  // the last component under the name the entry was added with.
+  bool HostPath(const char* name, std::string& path) override;
 
  private:
   struct Directory;

@@ -1,0 +1,23 @@
+#pragma once
+// The record on a POSIX host: standard error, unless that is the terminal the
+// screen is drawn on (where the screen says it all) or is not open; and the
+// host path behind an entry of the short-name tables.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/backends.h"
+
+namespace kolv {
+
+struct HostTable;
+
+// Standard error as the record, or nullptr for no record. Call it once the
+// display is open.
+RecordOutput* OpenHostRecord();
+
+// The host path of entry `entry` of `table`: the drive's root path and the
+// host name of each directory below it.
+std::string HostPathOf(const HostTable* table, std::uint32_t entry);
+
+}  // namespace kolv

@@ -1,0 +1,30 @@
+#pragma once
+// The record of what was listed and deleted, for a reader other than the
+// screen: the list the user is asked about, and each file removed or refused,
+// under the host path each 8.3 name stands for, quoted as a shell reads it
+// back. Nothing is written when the platform keeps no record.
+//
+//   kolv: listed 2 files
+//   '/home/ann/MEETING notes.bak'
+//   '/home/ann/na'$'\377''ve.bak'
+//   removed '/home/ann/MEETING notes.bak'
+//   kolv: cannot remove '/home/ann/na'$'\377''ve.bak': Permission denied
+
+#include <cstddef>
+
+namespace kolv {
+
+// "kolv: listed N files" ("1 file"): the list that follows, before its question.
+void RecordListCount(std::size_t files);
+// One listed file by its full DOS name (at most `size` characters,
+// NUL-terminated when shorter). The list's lines may be held back until
+// RecordListEnd, which writes them all.
+void RecordListedFile(const char* name, std::size_t size);
+void RecordListEnd();
+
+// After Erase of `name` gave `code`: "removed" for a file removed, "cannot
+// remove" with the host's words for a refusal; nothing for a file that was no
+// longer there, since nothing was deleted and nothing refused.
+void RecordErase(const char* name, int code);
+
+}  // namespace kolv

@@ -1,0 +1,153 @@
+// The record of the built program on a real terminal: with standard error in
+// a file, the list before its question and each file removed or refused, byte
+// for byte under its host path, for names a shell must be careful with; with
+// standard error on the screen's terminal, nothing of it there.
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/pty_harness.h"
+#include "support/temp_tree.h"
+
+namespace kolv {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string RealPath(const std::string& path) {
+  char real[PATH_MAX];
+  return realpath(path.c_str(), real) != nullptr ? real : path;
+}
+
+// Three files of one kind in WORK, in the order the listing gives them (host
+// name bytes); the last is read-only, refused when its turn comes.
+struct NameRow {
+  const char* label;
+  std::vector<std::string> names;
+  // Each name's quoted form after "'/real/path/WORK/", up to its end.
+  std::vector<std::string> quotedTails;
+};
+
+void PrintTo(const NameRow& row, std::ostream* out) { *out << row.label; }
+
+const NameRow NameRows[] = {
+    {"Blanks",
+     {"MEETING notes.bak", "two  blanks.bak", "z z.bak"},
+     {"MEETING notes.bak'", "two  blanks.bak'", "z z.bak'"}},
+    {"SingleQuotes",
+     {"''.bak", "it's.bak", "z'z.bak"},
+     {"'$'\\'\\'''.bak'", "it'$'\\'''s.bak'", "z'$'\\'''z.bak'"}},
+    {"Newlines",
+     {"line\nbreak.bak", "two\n\nlines.bak", "z\nz.bak"},
+     {"line'$'\\n''break.bak'", "two'$'\\n\\n''lines.bak'", "z'$'\\n''z.bak'"}},
+    {"InvalidUtf8",
+     {"caf\xc3\xa9.bak", "na\xffve.bak", "z\xc2\x9bz.bak"},
+     {"caf\xc3\xa9.bak'", "na'$'\\377''ve.bak'", "z'$'\\302\\233''z.bak'"}},
+};
+
+class RecordOnStandardError : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(RecordOnStandardError, HoldsTheListTheRemovedFilesAndTheRefusal) {
+  const NameRow& row = GetParam();
+  TempTree tree;
+  for (const std::string& name : row.names) tree.AddFile("WORK/" + name, "x");
+  tree.MakeReadOnly("WORK/" + row.names[2]);
+  const std::string work = RealPath(tree.Path("WORK"));
+  for (char c : work) ASSERT_TRUE(c > ' ' && c < 0x7F && c != '\'') << work;
+  std::vector<std::string> quoted;
+  for (const std::string& tail : row.quotedTails) quoted.push_back("'" + work + "/" + tail);
+
+  PtyLaunch launch;
+  launch.workingDirectory = work;
+  launch.arguments = {"*.BAK"};
+  launch.errorFile = tree.Path("record.txt");
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(
+      [](const TerminalModel& t) { return Shows(t, "Delete these files? [Y/N]"); }))
+      << program.Screen().Text();
+  // The list is there while the question waits.
+  const std::string list =
+      "kolv: listed 3 files\n" + quoted[0] + "\n" + quoted[1] + "\n" + quoted[2] + "\n";
+  EXPECT_EQ(FileBytes(launch.errorFile), list);
+
+  program.SendKeys("y");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  EXPECT_TRUE(Shows(program.Screen(), "Erase : access denied (")) << program.Screen().Text();
+  EXPECT_EQ(FileBytes(launch.errorFile), list + "removed " + quoted[0] + "\nremoved " + quoted[1] +
+                                             "\nkolv: cannot remove " + quoted[2] +
+                                             ": Permission denied\n");
+  EXPECT_FALSE(tree.Exists("WORK/" + row.names[0]));
+  EXPECT_FALSE(tree.Exists("WORK/" + row.names[1]));
+  EXPECT_TRUE(tree.Exists("WORK/" + row.names[2]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RecordOnStandardError, ::testing::ValuesIn(NameRows),
+                         [](const ::testing::TestParamInfo<NameRow>& info) {
+                           return std::string(info.param.label);
+                         });
+
+// The manual's look without deleting: `yes n | kolv '*.BAK' /S 2>found.txt`
+// keeps every file and leaves their host paths in the file.
+TEST(RecordOnStandardError, LookingWithoutDeletingLeavesTheListAndEveryFile) {
+  TempTree tree;
+  tree.AddFile("WORK/Long File Name.bak");
+  tree.AddFile("WORK/old/a.bak");
+  const std::string work = RealPath(tree.Path("WORK"));
+  PtyLaunch launch;
+  launch.workingDirectory = work;
+  launch.arguments = {"*.BAK", "/S"};
+  launch.input = KeyInput::Pipe;
+  launch.pipedKeys = "nnnn";
+  launch.errorFile = tree.Path("found.txt");
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0);
+  EXPECT_EQ(FileBytes(launch.errorFile), "kolv: listed 2 files\n'" + work +
+                                             "/Long File Name.bak'\n'" + work + "/old/a.bak'\n");
+  EXPECT_TRUE(tree.Exists("WORK/Long File Name.bak"));
+  EXPECT_TRUE(tree.Exists("WORK/old/a.bak"));
+}
+
+// Standard error on the terminal the screen is drawn on: the screen says it
+// all, and no line of the record reaches the terminal.
+TEST(RecordOnTheScreensTerminal, WritesNothingThere) {
+  for (const char* mode : {"/N", ""}) {
+    TempTree tree;
+    tree.AddFile("WORK/MEETING notes.bak");
+    tree.AddFile("WORK/z.bak");
+    tree.MakeReadOnly("WORK/z.bak");
+    PtyLaunch launch;
+    launch.workingDirectory = RealPath(tree.Path("WORK"));
+    launch.arguments = {"*.BAK"};
+    if (*mode != '\0') launch.arguments.push_back(mode);
+    PtyProgram program(launch);
+    ASSERT_EQ(program.StartError(), "");
+    if (*mode == '\0') {
+      ASSERT_TRUE(program.WaitUntil(
+          [](const TerminalModel& t) { return Shows(t, "Delete these files? [Y/N]"); }))
+          << program.Screen().Text();
+      program.SendKeys("y");
+    }
+    ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+    EXPECT_EQ(program.ExitCode(), 1) << mode;
+    EXPECT_FALSE(tree.Exists("WORK/MEETING notes.bak")) << mode;
+    for (const char* part : {"removed", "listed", "kolv:", "cannot remove", "MEETING notes", "'"})
+      EXPECT_EQ(program.Output().find(part), std::string::npos) << mode << ": " << part;
+    EXPECT_TRUE(Shows(program.Screen(), "Erase : access denied (")) << program.Screen().Text();
+  }
+}
+
+}  // namespace
+}  // namespace kolv
