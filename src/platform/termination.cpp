@@ -54,7 +54,7 @@ void FatalError(const char* report) {
   Leave(1);
 }
 
-int RunUnwinding(void (*body)()) {
+int RunUnwinding(const std::function<void()>& body) {
   try {
     body();
   } catch (const ProcessEnd& end) {

@@ -6,6 +6,7 @@
 // happen in-process; nothing with an effect runs while unwinding.
 
 #include <cstddef>
+#include <functional>
 
 namespace kolv {
 
@@ -21,8 +22,8 @@ void WriteStandardOutput(const char* text, std::size_t length);
 // `report` is NUL-terminated.
 [[noreturn]] void FatalError(const char* report);
 
-// Runs `body` and gives the exit code it ended with. Only for the unwinding
-// termination of tests; `body` must end through EndProcess.
-int RunUnwinding(void (*body)());
+// Runs `body` and gives the exit code it ended with, -1 when it returned
+// instead. Only for the unwinding termination of tests.
+int RunUnwinding(const std::function<void()>& body);
 
 }  // namespace kolv

@@ -14,8 +14,6 @@ namespace {
 CapturedOutput output;
 NoDrives noDrives;
 ScriptedKeys noKeys;
-const FuzzRun* pendingRun;
-void (*pendingBody)();
 
 }  // namespace
 
@@ -39,22 +37,20 @@ std::string TakeBytes(FuzzInput& input, std::size_t most) {
 
 std::string TakeRest(FuzzInput& input) { return TakeBytes(input, input.Size - input.At); }
 
-int RunInPlatform(const FuzzRun& run, void (*body)()) {
+int RunInPlatform(const FuzzRun& run, const std::function<void()>& body) {
   output.text.clear();
-  pendingRun = &run;
-  pendingBody = body;
-  return RunUnwinding([] {
+  return RunUnwinding([&] {
     noKeys = ScriptedKeys();
     PlatformSetup setup{};
-    setup.commandTail = pendingRun->CommandTail;
+    setup.commandTail = run.CommandTail;
     setup.output = &output;
     setup.display = nullptr;
     setup.keys = &noKeys;
-    setup.files = pendingRun->Files != nullptr ? pendingRun->Files : &noDrives;
-    setup.heapCapacity = pendingRun->Heap;
+    setup.files = run.Files != nullptr ? run.Files : &noDrives;
+    setup.heapCapacity = run.Heap;
     setup.unwindOnEnd = true;
     StartPlatform(setup);
-    pendingBody();
+    body();
   });
 }
 

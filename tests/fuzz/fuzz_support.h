@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/backends.h"
@@ -34,7 +35,7 @@ struct FuzzRun {
 
 // Starts the platform for `run` (no display, no keys) and calls `body`; gives
 // the exit code the run ended with, or -1 when `body` returned.
-int RunInPlatform(const FuzzRun& run, void (*body)());
+int RunInPlatform(const FuzzRun& run, const std::function<void()>& body);
 
 // Standard output of the last RunInPlatform: the fatal report, if any.
 const std::string& FuzzOutput();

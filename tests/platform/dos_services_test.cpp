@@ -20,26 +20,18 @@ namespace {
 
 // Erase and GetDir inside the termination seam, so that a fatal report ends
 // the run with its exit code.
-VirtualDrives* seamDrives;
-std::string seamName;
-std::uint8_t seamDrive;
-
 CapturedRun EraseUnwinding(VirtualDrives& drives, const std::string& name) {
-  seamDrives = &drives;
-  seamName = name;
-  return RunUnwindingCaptured([] {
-    StartTestPlatform(1 << 20, "", seamDrives);
-    Erase(seamName.c_str(), seamName.size() + 1);
+  return RunUnwindingCaptured([&] {
+    StartTestPlatform(1 << 20, "", &drives);
+    Erase(name.c_str(), name.size() + 1);
   });
 }
 
 CapturedRun GetDirUnwinding(VirtualDrives& drives, std::uint8_t drive) {
-  seamDrives = &drives;
-  seamDrive = drive;
-  return RunUnwindingCaptured([] {
-    StartTestPlatform(1 << 20, "", seamDrives);
+  return RunUnwindingCaptured([&] {
+    StartTestPlatform(1 << 20, "", &drives);
     char dir[PathSize];
-    GetDir(seamDrive, dir);
+    GetDir(drive, dir);
   });
 }
 
@@ -215,11 +207,9 @@ class SearchWithoutHandles : public ::testing::TestWithParam<HandlesCase> {};
 // A directory that could not be read is not an empty one: rather than a
 // search that finds nothing, the report and the end of the run.
 TEST_P(SearchWithoutHandles, EndsTheRunWithTheReport) {
-  static void (*call)();
-  call = GetParam().call;
   CapturedRun run = RunUnwindingCaptured([] {
     StartTestPlatform(1 << 20, "", &outOfHandles);
-    call();
+    GetParam().call();
   });
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, GetParam().report);

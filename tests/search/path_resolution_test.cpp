@@ -209,15 +209,10 @@ TEST_F(PathResolutionTest, ALeadingColonNamesNoDrive) {
 }
 
 // Fatal endings run the resolution inside the termination seam.
-VirtualDrives* fatalDrives;
-const char* fatalSpec;
-
 CapturedRun ResolveUnwinding(VirtualDrives& drives, const char* spec) {
-  fatalDrives = &drives;
-  fatalSpec = spec;
-  return RunUnwindingCaptured([] {
-    StartTestPlatform(1 << 20, "", fatalDrives);
-    Resolve(fatalSpec);
+  return RunUnwindingCaptured([&] {
+    StartTestPlatform(1 << 20, "", &drives);
+    Resolve(spec);
   });
 }
 

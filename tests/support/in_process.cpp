@@ -44,10 +44,6 @@ NoDrives noDrives;
 ScriptedKeys noKeys;
 std::string tailKept;
 
-const KolvRun* pendingRun;
-WatchedKeys* runKeys;
-VirtualDisplay* runDisplay;
-
 }  // namespace
 
 void StartTestPlatform(std::size_t heap, const char* tail, FileServices* files, KeySource* keys,
@@ -70,7 +66,7 @@ void StartTestPlatform(std::size_t heap, const char* tail, FileServices* files, 
 const std::string& TestOutput() { return output.text; }
 const std::string& TestRecord() { return record.text; }
 
-CapturedRun RunUnwindingCaptured(void (*body)()) {
+CapturedRun RunUnwindingCaptured(const std::function<void()>& body) {
   int code = RunUnwinding(body);
   return CapturedRun{code, output.text};
 }
@@ -78,13 +74,9 @@ CapturedRun RunUnwindingCaptured(void (*body)()) {
 KolvResult RunKolvInProcess(const KolvRun& run) {
   WatchedKeys keys(run.keys);
   VirtualDisplay display;
-  pendingRun = &run;
-  runKeys = &keys;
-  runDisplay = &display;
-  int code = RunUnwinding([] {
+  int code = RunUnwinding([&] {
     record.text.clear();
-    StartTestPlatform(pendingRun->heap, pendingRun->commandTail.c_str(), pendingRun->files,
-                      runKeys, runDisplay, &record);
+    StartTestPlatform(run.heap, run.commandTail.c_str(), run.files, &keys, &display, &record);
     RunKolv();
   });
   return KolvResult{code,          output.text,  keys.waits, keys.Unread(),

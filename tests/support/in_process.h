@@ -4,6 +4,7 @@
 // in memory, the keys come from a script and the screen is the cell screen.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct CapturedRun {
 
 // Runs a body that starts the platform itself and ends through the platform's
 // termination.
-CapturedRun RunUnwindingCaptured(void (*body)());
+CapturedRun RunUnwindingCaptured(const std::function<void()>& body);
 
 struct KolvRun {
   std::string commandTail;
