@@ -1,4 +1,4 @@
-#include "driver/command_line.h"
+#include "common/command_line.h"
 
 #include "base/text.h"
 #include "platform/dos.h"

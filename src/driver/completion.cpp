@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/text.h"
-#include "driver/command_line.h"
+#include "common/command_line.h"
 #include "platform/dos.h"
 
 namespace kolv {

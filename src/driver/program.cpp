@@ -1,18 +1,22 @@
 #include "driver/program.h"
 
+#include "common/command_line.h"
+#include "common/program_state.h"
 #include "driver/usage.h"
 #include "platform/termination.h"
 #include "screen/screen_layout.h"
+#include "search/file_list.h"
 #include "search/search_driver.h"
 #include "verify/verify_and_delete.h"
 
 namespace kolv {
 namespace {
 
-ProgramState state;
+// The files found: made empty by OpenScreen, handed to each step.
+FileList files;
 
 void MainFlow() {
-  OpenScreen(state.Files);
+  OpenScreen(files);
   if (!CommandLineFits()) FatalError("Command line : too long");
   bool usage = CommandWordCount() == 0;
   if (!usage) {
@@ -23,18 +27,16 @@ void MainFlow() {
   if (usage) {
     ShowUsage();
   } else {
-    OptionFlags& options = state.Options;
+    OptionFlags& options = Program().Options;
     ReadOptions(options.IncludeSubdirs, options.StartAtRoot, options.IndividualVerify,
                 options.NoVerify);
-    SearchAll(state.Files);
-    VerifyAndDelete(state.Files);
+    SearchAll(files);
+    VerifyAndDelete(files);
   }
-  CloseScreen(state.Files);
+  CloseScreen(files);
 }
 
 }  // namespace
-
-ProgramState& Program() { return state; }
 
 void RunKolv() {
   BuildSwitchList();

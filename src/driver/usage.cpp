@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/keyboard.h"
+#include "common/wait_for_key.h"
 #include "platform/window.h"
 
 namespace kolv {
@@ -35,10 +35,6 @@ void ShowUsage() {
     WriteText(line.Text);
   }
   WaitForKey();
-}
-
-void WaitForKey() {
-  if (ReadKeyNoEcho() == '\0') ReadKeyNoEcho();
 }
 
 }  // namespace kolv

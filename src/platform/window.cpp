@@ -227,8 +227,7 @@ void CloseWindow(WindowHandle& handle) {
   Changed();
 }
 
-// Top-left is the only placement there is.
-void SetWindowTitle(WindowHandle handle, const char* title, std::size_t size, TitlePlacement) {
+void SetWindowTitle(WindowHandle handle, const char* title, std::size_t size) {
   WindowRecord* window = Checked(handle);
   if (!window->Framed) return;
   std::size_t length = TextLength(title, size);

@@ -33,8 +33,6 @@ static_assert(sizeof(WindowDef) == 25);
 struct WindowRecord;
 using WindowHandle = WindowRecord*;
 
-enum class TitlePlacement : std::uint8_t { TopLeft = 1 };
-
 // Drawn on top of everything: inside blank in the text colours, frame from
 // FrameGlyphs in the frame colours, no title. It becomes the current window
 // with output position (1,1), and shows the cursor there when CursorShown.
@@ -54,15 +52,15 @@ WindowHandle OpenWindow(WindowDef def);
 void CloseWindow(WindowHandle& window);
 
 // The top frame row becomes: corner, the title (cut to the inside width),
-// top-edge characters for the rest, corner; in the frame colours. A window
-// without a frame has no title. A covered window's title shows once the
-// windows above it are closed.
-void SetWindowTitle(WindowHandle window, const char* title, std::size_t size,
-                    TitlePlacement placement);
+// top-edge characters for the rest, corner; in the frame colours. Top-left,
+// right after the corner, is the one placement the program uses, so there is
+// no other. A window without a frame has no title. A covered window's title
+// shows once the windows above it are closed.
+void SetWindowTitle(WindowHandle window, const char* title, std::size_t size);
 
 template <std::size_t N>
-void SetWindowTitle(WindowHandle window, const char (&title)[N], TitlePlacement placement) {
-  SetWindowTitle(window, title, N, placement);
+void SetWindowTitle(WindowHandle window, const char (&title)[N]) {
+  SetWindowTitle(window, title, N);
 }
 
 // The current window's output position; 0 counts as 1, beyond the inside as

@@ -1,6 +1,6 @@
 #include "screen/screen_layout.h"
 
-#include "driver/program.h"
+#include "common/program_state.h"
 
 namespace kolv {
 

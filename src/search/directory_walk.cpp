@@ -1,7 +1,7 @@
 #include "search/directory_walk.h"
 
 #include "base/text.h"
-#include "driver/program.h"
+#include "common/program_state.h"
 #include "platform/window.h"
 
 namespace kolv {

@@ -1,8 +1,8 @@
 #include "search/search_driver.h"
 
 #include "base/text.h"
-#include "driver/command_line.h"
-#include "driver/program.h"
+#include "common/command_line.h"
+#include "common/program_state.h"
 #include "platform/window.h"
 #include "search/directory_walk.h"
 #include "search/path_resolution.h"
@@ -46,7 +46,7 @@ void SearchSpec(const char (&shown)[PathSize], const char (&dir)[PathSize],
   else if (options.IncludeSubdirs)
     AppendText(title, " in current and subdirectories");
   AppendText(title, " ");
-  SetWindowTitle(Program().WorkWindow, title, TitlePlacement::TopLeft);
+  SetWindowTitle(Program().WorkWindow, title);
   WalkDirectory(dir, pattern, list);
 }
 

@@ -1,7 +1,7 @@
 #include "verify/deletion_pass.h"
 
 #include "base/text.h"
-#include "driver/program.h"
+#include "common/program_state.h"
 #include "platform/window.h"
 
 namespace kolv {
@@ -13,7 +13,7 @@ void JoinFullName(const char (&path)[PathSize], const char (&name)[13],
 
 void DeleteFiles(FileList list) {
   ClearWindow();
-  SetWindowTitle(Program().WorkWindow, " Deleting ... ", TitlePlacement::TopLeft);
+  SetWindowTitle(Program().WorkWindow, " Deleting ... ");
   for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
     WriteText(dir->Path);
     WriteNewLine();

@@ -1,7 +1,7 @@
 #include "verify/individual_verification.h"
 
 #include "base/text.h"
-#include "driver/program.h"
+#include "common/program_state.h"
 #include "platform/window.h"
 #include "verify/deletion_pass.h"
 #include "verify/read_answer.h"
@@ -16,7 +16,7 @@ constexpr std::size_t NameColumn = 12;
 
 void VerifyIndividually(FileList list) {
   ClearWindow();
-  SetWindowTitle(Program().WorkWindow, " Verify Files To Be Deleted ", TitlePlacement::TopLeft);
+  SetWindowTitle(Program().WorkWindow, " Verify Files To Be Deleted ");
   bool quit = false;
   for (const DirNode* dir = list.FirstDir; dir != nullptr && !quit; dir = dir->Next) {
     WriteText(dir->Path);

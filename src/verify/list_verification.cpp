@@ -1,8 +1,8 @@
 #include "verify/list_verification.h"
 
 #include "base/text.h"
-#include "driver/program.h"
-#include "driver/usage.h"
+#include "common/program_state.h"
+#include "common/wait_for_key.h"
 #include "platform/record.h"
 #include "platform/window.h"
 #include "verify/deletion_pass.h"
@@ -45,7 +45,7 @@ void WriteListLine(const char* text, std::size_t size, std::uint16_t& lineCount,
 
 bool VerifyList(FileList list) {
   ClearWindow();
-  SetWindowTitle(Program().WorkWindow, " Files To Be Deleted ", TitlePlacement::TopLeft);
+  SetWindowTitle(Program().WorkWindow, " Files To Be Deleted ");
   std::uint16_t lineCount = 0;
   for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
     WriteListLine(dir->Path, sizeof dir->Path, lineCount, ListPageLines);

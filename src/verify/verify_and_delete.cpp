@@ -1,7 +1,7 @@
 #include "verify/verify_and_delete.h"
 
-#include "driver/program.h"
-#include "driver/usage.h"
+#include "common/program_state.h"
+#include "common/wait_for_key.h"
 #include "platform/window.h"
 #include "verify/deletion_pass.h"
 #include "verify/individual_verification.h"

@@ -1,4 +1,4 @@
-#include "driver/command_line.h"
+#include "common/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/program.h"
+#include "common/wait_for_key.h"
 #include "platform/cell_screen.h"
 #include "platform/keyboard.h"
 #include "platform/virtual/virtual_screen.h"
@@ -26,9 +26,10 @@ class UsageTest : public ::testing::Test {
     keys = ScriptedKeys(std::move(script));
     display.onFlush = [this](const CellScreen& screen) { waits.push_back(screen); };
     StartTestPlatform(1 << 20, "", nullptr, &keys, &display);
-    OpenScreen(Program().Files);
+    OpenScreen(list);
   }
 
+  FileList list;
   ScriptedKeys keys;
   VirtualDisplay display;
   std::vector<CellScreen> waits;

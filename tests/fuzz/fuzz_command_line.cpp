@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "driver/command_line.h"
+#include "common/command_line.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos.h"
 

@@ -133,7 +133,7 @@ void Step() {
       std::string title = TakeBytes(input, TakeByte(input) % 96);
       int index = OpenIndex(handle);
       lastHandleOpen = index >= 0;
-      SetWindowTitle(handle, title.data(), title.size(), TitlePlacement::TopLeft);
+      SetWindowTitle(handle, title.data(), title.size());
       FuzzCheck(lastHandleOpen, "a title was set on a handle that is not open");
       MarkStaleAbove(index);
       break;

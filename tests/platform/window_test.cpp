@@ -243,7 +243,7 @@ TEST_F(WindowTest, ScrollingLeavesFrameTitleAndOtherWindowsUntouched) {
   OpenWindow(banner);
   WriteText("      Kolv - Quindle");
   WindowHandle work = OpenWindow(WorkLike());
-  SetWindowTitle(work, " Searching ", TitlePlacement::TopLeft);
+  SetWindowTitle(work, " Searching ");
   WriteLines(20);
   EXPECT_EQ(DumpScreen(Screen()), ScreenText(R"(
 
@@ -295,7 +295,7 @@ TEST_P(WindowTitleTest, TopFrameRow) {
   WindowHandle window = OpenWindow(WorkLike());
   WriteText("abc");
   for (const std::string& title : c.titles)
-    SetWindowTitle(window, title.c_str(), title.size(), TitlePlacement::TopLeft);
+    SetWindowTitle(window, title.c_str(), title.size());
   EXPECT_EQ(DumpRegion(Screen(), 5, 5, 75, 5), c.topRow + "\n");
   for (int column = 5; column <= 75; ++column) ASSERT_EQ(AttrAt(Screen(), column, 5), 0x1E);
   // Neither the inside nor the output position moves.
@@ -365,7 +365,7 @@ TEST_F(WindowTest, TitleOfACoveredWindowShowsWhenUncovered) {
   WindowHandle lower = OpenWindow(Framed(0, 0, 30, 10));
   WindowHandle upper = OpenWindow(Framed(0, 0, 79, 24));
   CellScreen covered = Screen();
-  SetWindowTitle(lower, "Hidden", TitlePlacement::TopLeft);
+  SetWindowTitle(lower, "Hidden");
   EXPECT_TRUE(SameCells(Screen(), covered));
   CloseWindow(upper);
   EXPECT_EQ(DumpRegion(Screen(), 0, 0, 30, 0), "┌Hidden" + Edge(23) + "┐\n");
@@ -443,12 +443,9 @@ TEST_F(WindowTest, DefinitionsOutsideTheScreenAreCutToIt) {
   EXPECT_EQ(DumpRegion(Screen(), 8, 9, 10, 13), std::string(5, '\n'));
 }
 
-// The handles of the fatal bodies: RunUnwinding takes a plain function.
-WindowHandle stale;
-
 struct InvalidCase {
   const char* name;
-  void (*body)();
+  void (*body)(WindowHandle stale);  // given the handle of a closed window
 };
 
 class WindowInvalidTest : public WindowTest, public ::testing::WithParamInterface<InvalidCase> {};
@@ -457,15 +454,14 @@ TEST_P(WindowInvalidTest, IsFatal) {
   OpenWindow(WorkLike());
   WriteText("kept");
   WindowHandle closed = OpenWindow(Framed(0, 0, 10, 3));
-  WindowHandle copy = closed;
+  WindowHandle stale = closed;
   CloseWindow(closed);
-  stale = copy;
   CellScreen expected = Screen();
   // The report is console output of the work window, at its cursor after "kept".
   const std::string report = "Window, Fatal error : Invalid window";
   for (std::size_t i = 0; i < report.size(); ++i)
     expected.Cells[InsideTop][InsideLeft + 4 + i] = Cell{static_cast<std::uint8_t>(report[i]), 0x1F};
-  CapturedRun run = RunUnwindingCaptured(GetParam().body);
+  CapturedRun run = RunUnwindingCaptured([stale] { GetParam().body(stale); });
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, report);
   EXPECT_TRUE(SameCells(Screen(), expected)) << DumpScreen(Screen());
@@ -477,19 +473,19 @@ INSTANTIATE_TEST_SUITE_P(
     Handles, WindowInvalidTest,
     ::testing::Values(
         InvalidCase{"CloseNil",
-                    [] {
+                    [](WindowHandle) {
                       WindowHandle none = nullptr;
                       CloseWindow(none);
                     }},
-        InvalidCase{"CloseClosed", [] { CloseWindow(stale); }},
-        InvalidCase{"TitleNil", [] { SetWindowTitle(nullptr, "T", TitlePlacement::TopLeft); }},
-        InvalidCase{"TitleClosed", [] { SetWindowTitle(stale, "T", TitlePlacement::TopLeft); }}),
+        InvalidCase{"CloseClosed", [](WindowHandle stale) { CloseWindow(stale); }},
+        InvalidCase{"TitleNil", [](WindowHandle) { SetWindowTitle(nullptr, "T"); }},
+        InvalidCase{"TitleClosed", [](WindowHandle stale) { SetWindowTitle(stale, "T"); }}),
     [](const ::testing::TestParamInfo<InvalidCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, HandlesOfAnEarlierRunAreInvalid) {
-  stale = OpenWindow(WorkLike());
+  WindowHandle stale = OpenWindow(WorkLike());
   StartTestPlatform(1 << 20);
-  CapturedRun run = RunUnwindingCaptured([] { CloseWindow(stale); });
+  CapturedRun run = RunUnwindingCaptured([&] { CloseWindow(stale); });
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "Window, Fatal error : Invalid window");
 }
@@ -500,7 +496,10 @@ TEST_F(WindowTest, AReportOnTheScreensOwnOutputIsItsCellsAlone) {
   display.onStandardOutput = true;
   OpenWindow(WorkLike());
   MoveCursorTo(60, 14);
-  CapturedRun run = RunUnwindingCaptured([] { CloseWindow(stale = nullptr); });
+  CapturedRun run = RunUnwindingCaptured([] {
+    WindowHandle none = nullptr;
+    CloseWindow(none);
+  });
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "");
   // 36 characters from column 60 of the last row: wrapped, and scrolled up.
@@ -518,7 +517,10 @@ TEST_F(WindowTest, AReportOnTheScreensOwnOutputIsItsCellsAlone) {
 // With no window of the program open the background takes the report at its
 // top-left corner; the cursor is left below the whole screen.
 TEST_F(WindowTest, AReportBeforeAnyWindowStandsOnTheBackground) {
-  CapturedRun run = RunUnwindingCaptured([] { CloseWindow(stale = nullptr); });
+  CapturedRun run = RunUnwindingCaptured([] {
+    WindowHandle none = nullptr;
+    CloseWindow(none);
+  });
   EXPECT_EQ(run.output, "Window, Fatal error : Invalid window");
   EXPECT_EQ(DumpRegion(Screen(), 0, 0, 39, 0), "Window, Fatal error : Invalid window\n");
   EXPECT_EQ(AttrAt(Screen(), 0, 0), 0x0F);

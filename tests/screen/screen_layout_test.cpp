@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "driver/program.h"
+#include "common/program_state.h"
 #include "platform/cell_screen.h"
 #include "platform/storage.h"
 #include "platform/virtual/virtual_screen.h"
@@ -63,7 +63,7 @@ std::uint8_t OpenedAttr(int column, int row) {
 }
 
 TEST_F(ScreenLayoutTest, OpenScreenShowsTheBannerAndAnEmptyCurrentWorkWindow) {
-  FileList& list = Program().Files;
+  FileList list;
   DirNode leftOver{};  // whatever the head held before
   list.FirstDir = list.LastDir = &leftOver;
   OpenScreen(list);
@@ -89,7 +89,7 @@ TEST_F(ScreenLayoutTest, OpenScreenShowsTheBannerAndAnEmptyCurrentWorkWindow) {
 
 TEST_F(ScreenLayoutTest, CloseScreenLeavesABlankScreenWithTheCursorTopLeft) {
   std::size_t before = StorageInUse();
-  FileList& list = Program().Files;
+  FileList list;
   OpenScreen(list);
   char path[PathSize] = "D:\\WORK\\";
   AddDirectory(list, path);
@@ -99,7 +99,7 @@ TEST_F(ScreenLayoutTest, CloseScreenLeavesABlankScreenWithTheCursorTopLeft) {
   AddFile(list.LastDir->Files, record);
   AddDirectory(list, path);
   AddFile(list.LastDir->Files, record);
-  SetWindowTitle(Program().WorkWindow, " Deleting ... ", TitlePlacement::TopLeft);
+  SetWindowTitle(Program().WorkWindow, " Deleting ... ");
   WriteText("D:\\WORK\\A.BAK");
 
   CloseScreen(list);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "driver/program.h"
+#include "common/program_state.h"
 #include "platform/cell_screen.h"
 #include "platform/virtual/virtual_drives.h"
 #include "screen/screen_layout.h"
@@ -215,7 +215,7 @@ TEST_F(WalkTest, RowsScrollOnceTheWindowIsFull) {
     std::snprintf(name, sizeof name, "D:\\WORK\\SUB%02d\\F%02d.BAK", i, i);
     drives.AddFile(name);
   }
-  SetWindowTitle(Program().WorkWindow, " Title ", TitlePlacement::TopLeft);
+  SetWindowTitle(Program().WorkWindow, " Title ");
   const std::string banner = DumpRegion(Screen(), 5, 1, 75, 3);
 
   Walk("D:\\WORK\\", "*.BAK", true);

@@ -1,7 +1,7 @@
 #include "search_flow.h"
 
-#include "driver/command_line.h"
-#include "driver/program.h"
+#include "common/command_line.h"
+#include "common/program_state.h"
 #include "screen/screen_layout.h"
 #include "search/search_driver.h"
 
