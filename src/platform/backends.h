@@ -61,8 +61,12 @@ constexpr int DosFileNotFound = 2;
 constexpr int DosPathNotFound = 3;
 constexpr int DosTooManyOpenFiles = 4;
 constexpr int DosAccessDenied = 5;
+constexpr int DosInvalidHandle = 6;
 constexpr int DosInvalidDrive = 15;
+constexpr int DosCurrentDirectory = 16;  // the current directory cannot be removed
+constexpr int DosNotSameDevice = 17;
 constexpr int DosNoMoreFiles = 18;
+constexpr int DosDiskFull = 240;
 
 // The disk operating system's file services.
 struct FileServices {

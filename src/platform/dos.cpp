@@ -9,6 +9,19 @@
 namespace kolv {
 namespace {
 
+struct ErrorText {
+  int Code;
+  const char* Text;
+};
+
+constexpr ErrorText ErrorTexts[] = {
+    {DosFileNotFound, "file not found"},     {DosPathNotFound, "path not found"},
+    {DosTooManyOpenFiles, "too many open files"}, {DosAccessDenied, "access denied"},
+    {DosInvalidHandle, "invalid handle"},    {DosInvalidDrive, "invalid drive"},
+    {DosCurrentDirectory, "current directory"}, {DosNotSameDevice, "different device"},
+    {DosDiskFull, "disk full"},
+};
+
 // The find-result location the process starts with.
 SearchRecord startLocation;
 SearchRecord* findLocation;
@@ -18,9 +31,9 @@ SearchRecord* findLocation;
 template <std::size_t N>
 [[noreturn]] void ReportFileError(const char (&operation)[N], int code, const char* name,
                                   std::size_t nameSize) {
-  char text[32];
+  char text[ErrorTextSize];
   DosErrorText(code, text);
-  char report[N + 3 + 32 + 2 + FullNameSize + 2];
+  char report[N + 3 + ErrorTextSize + 2 + FullNameSize + 2];
   JoinText(report, operation, " : ", text);
   if (name != nullptr) {
     AppendText(report, " (");
@@ -70,18 +83,12 @@ void Erase(const char* name, std::size_t size) {
   ReportFileError("Erase", code, whole, sizeof whole);
 }
 
-void DosErrorText(int code, char (&text)[32]) {
-  switch (code) {
-    case 2: CopyText(text, "file not found"); return;
-    case 3: CopyText(text, "path not found"); return;
-    case 4: CopyText(text, "too many open files"); return;
-    case 5: CopyText(text, "access denied"); return;
-    case 6: CopyText(text, "invalid handle"); return;
-    case 15: CopyText(text, "invalid drive"); return;
-    case 16: CopyText(text, "current directory"); return;
-    case 17: CopyText(text, "different device"); return;
-    case 240: CopyText(text, "disk full"); return;
-    default: break;
+void DosErrorText(int code, char (&text)[ErrorTextSize]) {
+  for (const ErrorText& known : ErrorTexts) {
+    if (known.Code == code) {
+      CopyText(text, ErrorTextSize, known.Text, ErrorTextSize);
+      return;
+    }
   }
   // Two digits, tens then units; codes above 99 keep all their digits.
   char digits[8];

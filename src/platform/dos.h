@@ -14,6 +14,10 @@ constexpr std::uint8_t AttrVolume = 0x08;
 constexpr std::uint8_t AttrDirectory = 0x10;
 constexpr std::uint8_t AttrArchive = 0x20;
 
+// A file name as the directory search returns it: name, '.', extension; at
+// most 12 characters and the NUL.
+constexpr std::size_t NameSize = 13;
+
 // What find first and find next write for each entry found: 43 bytes, a
 // platform format stored in the file list exactly as written.
 #pragma pack(push, 1)
@@ -23,7 +27,7 @@ struct SearchRecord {
   std::uint16_t Time;
   std::uint16_t Date;
   std::uint32_t Size;
-  char Name[13];              // name, '.', extension; at most 12 characters, NUL-terminated
+  char Name[NameSize];
 };
 #pragma pack(pop)
 static_assert(sizeof(SearchRecord) == 43);
@@ -31,7 +35,7 @@ static_assert(sizeof(SearchRecord) == 43);
 // Longest path or filespec.
 constexpr std::size_t PathSize = 64;
 // A full name as the deletion builds it: a whole path and a whole 8.3 name.
-constexpr std::size_t FullNameSize = PathSize + 12;
+constexpr std::size_t FullNameSize = PathSize + NameSize - 1;
 
 // Function 19h: the current drive, 0 = A.
 std::uint8_t CurrentDrive();
@@ -60,8 +64,11 @@ bool DosFindNext();
 // (platform/record.h) before either.
 void Erase(const char* name, std::size_t size);
 
+// Room for any error text of the file services' report.
+constexpr std::size_t ErrorTextSize = 32;
+
 // The error text of the file services' report for a DOS error code:
 // "MSDOS error # NN" for codes without a text of their own.
-void DosErrorText(int code, char (&text)[32]);
+void DosErrorText(int code, char (&text)[ErrorTextSize]);
 
 }  // namespace kolv

@@ -3,18 +3,37 @@
 // it, into which everything else is written. Opened once at the start of the
 // main flow and closed once at its end.
 
+#include <cstdint>
+
 #include "platform/window.h"
 #include "search/file_list.h"
 
 namespace kolv {
 
-inline constexpr WindowDef BannerWindowDef{
-    5,    1,    75,    3,    0x0E, 0x01, true, true, false, true,
-    "\xDA\xC4\xBF\xB3\xB3\xC0\xC4\xD9",   0x0E, 0x01};
+// Both windows span columns 5 to 75 inside a yellow single-line frame on
+// blue; they differ in their rows and in the colour of their text.
+constexpr WindowDef ProgramWindow(std::uint16_t top, std::uint16_t bottom, std::uint8_t textFg) {
+  return WindowDef{
+      .Left = 5,
+      .Top = top,
+      .Right = 75,
+      .Bottom = bottom,
+      .TextFg = textFg,
+      .TextBg = 0x01,
+      .CursorShown = true,
+      .WrapLines = true,
+      .StartHidden = false,
+      .Framed = true,
+      .FrameGlyphs = "\xDA\xC4\xBF\xB3\xB3\xC0\xC4\xD9",
+      .FrameFg = 0x0E,
+      .FrameBg = 0x01,
+  };
+}
 
-inline constexpr WindowDef WorkWindowDef{
-    5,    5,    75,    20,   0x0F, 0x01, true, true, false, true,
-    "\xDA\xC4\xBF\xB3\xB3\xC0\xC4\xD9",   0x0E, 0x01};
+// Rows 1 to 3, yellow text.
+inline constexpr WindowDef BannerWindowDef = ProgramWindow(1, 3, 0x0E);
+// Rows 5 to 20, bright white text.
+inline constexpr WindowDef WorkWindowDef = ProgramWindow(5, 20, 0x0F);
 
 inline constexpr char BannerText[] = "      Kolv - Quindle";
 

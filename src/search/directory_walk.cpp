@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "common/program_state.h"
 #include "platform/window.h"
+#include "search/unsearchable.h"
 
 namespace kolv {
 namespace {
@@ -13,10 +14,10 @@ constexpr std::uint8_t AllEntriesMask = 0x16;
 // A search text is built only when it fits whole: a cut one could name
 // another directory.
 bool Fits(const char (&dir)[PathSize], const char (&tail)[PathSize]) {
-  return TextLength(dir) + TextLength(tail) <= PathSize;
+  return !IsUnsearchable(dir) && TextLength(dir) + TextLength(tail) <= PathSize;
 }
 
-bool IsDotEntry(const char (&name)[13]) {
+bool IsDotEntry(const char (&name)[NameSize]) {
   return TextEquals(name, ".") || TextEquals(name, "..");
 }
 
@@ -71,8 +72,8 @@ void WalkDirectory(const char (&dir)[PathSize], const char (&pattern)[PathSize],
     if (rec.Attr == AttrDirectory && !IsDotEntry(rec.Name)) {
       char sub[PathSize];
       JoinText(sub, dir, rec.Name, '\\');
-      // Not entered when either of its search texts would be cut (a cut sub
-      // fills the array, so it fails these too).
+      // Not entered when either of its search texts would be cut (a sub cut
+      // itself is unsearchable, so it fails these too).
       if (Fits(sub, pattern) && Fits(sub, AllEntries))
         WalkDirectory(sub, pattern, list);
     }

@@ -1,6 +1,7 @@
 #include "search/path_resolution.h"
 
 #include "base/text.h"
+#include "search/unsearchable.h"
 
 namespace kolv {
 namespace {
@@ -13,19 +14,6 @@ constexpr std::size_t CurrentSize = PathSize + 3;
 // The current directory and the whole rest of a filespec, uncut, so
 // that an overlong directory is seen as such instead of splitting wrongly.
 constexpr std::size_t WorkSize = CurrentSize + PathSize;
-
-// The current directory of `letter` with a leading and a closing '\'.
-// False when GetDir's text filled its array: it may have been cut there, so
-// its last component is not known.
-bool ReadCurrentDirectory(char letter, char (&dir)[CurrentSize]) {
-  char raw[PathSize];
-  GetDir(static_cast<std::uint8_t>(letter - 0x40), raw);
-  dir[0] = '\0';
-  if (raw[0] != '\\') AppendChar(dir, '\\');
-  AppendText(dir, raw);
-  if (dir[TextLength(dir) - 1] != '\\') AppendChar(dir, '\\');
-  return TextLength(raw) < PathSize;
-}
 
 bool StartsWithParent(const char (&rest)[PathSize]) {
   return TextLength(rest) >= 2 && rest[0] == '.' && rest[1] == '.';
@@ -63,10 +51,16 @@ char SplitDrive(char (&rest)[PathSize]) {
   return letter;
 }
 
-void DriveDirectory(char letter, char (&dir)[PathSize]) {
+bool DriveDirectory(char letter, char* dir, std::size_t size) {
+  char raw[PathSize];
+  GetDir(static_cast<std::uint8_t>(letter - 0x40), raw);
   char whole[CurrentSize];
-  ReadCurrentDirectory(letter, whole);
-  CopyText(dir, whole);
+  whole[0] = '\0';
+  if (raw[0] != '\\') AppendChar(whole, '\\');
+  AppendText(whole, raw);
+  if (whole[TextLength(whole) - 1] != '\\') AppendChar(whole, '\\');
+  CopyText(dir, size, whole, CurrentSize);
+  return TextLength(raw) < PathSize && TextLength(whole) <= size;
 }
 
 bool EntryExists(const char (&pattern)[PathSize], std::uint8_t mask) {
@@ -99,7 +93,7 @@ void ResolveFileSpec(const char (&spec)[PathSize], char (&fullSpec)[PathSize],
     CopyText(work, rest);
   } else {
     char current[CurrentSize];
-    known = ReadCurrentDirectory(driveLetter, current);
+    known = DriveDirectory(driveLetter, current);
     CopyText(work, current);
     std::size_t skip = 0;
     if (known && StartsWithParent(rest) && !TextEquals(current, "\\")) {
@@ -114,11 +108,13 @@ void ResolveFileSpec(const char (&spec)[PathSize], char (&fullSpec)[PathSize],
   std::size_t dirLength = workLength;
   while (work[dirLength - 1] != '\\') --dirLength;
   // A directory longer than DirPath, or one under a current directory that
-  // may have been cut, leaves DirPath full (it is at least 64 characters
-  // then), and no search text built from a full DirPath fits: nothing is
-  // searched under a cut name.
+  // may have been cut, is searched nothing under: `work` is longer than
+  // DirPath then, whose whole array it fills.
   bool dirFits = known && dirLength <= PathSize;
-  CopyText(dirPath, PathSize, work, dirLength);
+  if (dirFits)
+    CopyText(dirPath, PathSize, work, dirLength);
+  else
+    MarkUnsearchable(dirPath, work, WorkSize);
   char leaf[PathSize];
   CopyText(leaf, PathSize, work + dirLength, workLength - dirLength);
   std::size_t leafLength = TextLength(leaf);

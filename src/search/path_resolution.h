@@ -13,9 +13,8 @@ namespace kolv {
 constexpr std::size_t ExtPartSize = 4;
 
 // `spec` is only read. DirPath starts and ends with '\'; all results are upper
-// case. A directory that would not fit DirPath leaves DirPath full (64
-// characters, no NUL), so that no search text built from it fits and the
-// search shows its row and finds nothing there.
+// case. A directory that would not fit DirPath leaves it unsearchable
+// (search/unsearchable.h): the search shows its row and finds nothing there.
 void ResolveFileSpec(const char (&spec)[PathSize], char (&fullSpec)[PathSize],
                      char (&dirPath)[PathSize], char (&namePart)[PathSize],
                      char (&extPart)[ExtPartSize], char& driveLetter);
@@ -26,9 +25,16 @@ void ResolveFileSpec(const char (&spec)[PathSize], char (&fullSpec)[PathSize],
 char SplitDrive(char (&rest)[PathSize]);
 
 // The current directory of drive `letter` with a leading and a closing '\',
-// cut at 64 characters. A drive without one ends the program
+// cut at the array's size. True when `dir` holds it whole: false when it was
+// cut there, or when GetDir's own text filled its array and may have been
+// cut already. A drive without one ends the program
 // ("GetDir : invalid drive").
-void DriveDirectory(char letter, char (&dir)[PathSize]);
+bool DriveDirectory(char letter, char* dir, std::size_t size);
+
+template <std::size_t N>
+bool DriveDirectory(char letter, char (&dir)[N]) {
+  return DriveDirectory(letter, dir, N);
+}
 
 // True when find first finds `pattern` with `mask`; every failure is false.
 // The find-result location is left as it was.

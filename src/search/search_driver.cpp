@@ -18,7 +18,7 @@ void SearchAll(FileList& list) {
     StripSwitches(word);
     if (TextLength(word) == 0) continue;
 
-    char fullSpec[PathSize], dirPath[PathSize], namePart[PathSize], extPart[4];
+    char fullSpec[PathSize], dirPath[PathSize], namePart[PathSize], extPart[ExtPartSize];
     char driveLetter;
     ResolveFileSpec(word, fullSpec, dirPath, namePart, extPart, driveLetter);
 

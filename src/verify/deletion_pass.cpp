@@ -6,7 +6,7 @@
 
 namespace kolv {
 
-void JoinFullName(const char (&path)[PathSize], const char (&name)[13],
+void JoinFullName(const char (&path)[PathSize], const char (&name)[NameSize],
                   char (&fullName)[FullNameSize]) {
   JoinText(fullName, path, name);
 }

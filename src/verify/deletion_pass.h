@@ -11,7 +11,7 @@ void DeleteFiles(FileList list);
 
 // A directory's Path followed by a file's Name: never cut, since the array
 // holds a whole path and a whole 8.3 name.
-void JoinFullName(const char (&path)[PathSize], const char (&name)[13],
+void JoinFullName(const char (&path)[PathSize], const char (&name)[NameSize],
                   char (&fullName)[FullNameSize]);
 
 }  // namespace kolv

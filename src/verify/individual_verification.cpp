@@ -10,7 +10,7 @@ namespace kolv {
 namespace {
 
 // The longest 8.3 name: the question always starts in the same column.
-constexpr std::size_t NameColumn = 12;
+constexpr std::size_t NameColumn = NameSize - 1;
 
 }  // namespace
 

@@ -279,16 +279,28 @@ TEST_F(PathResolutionTest, SplitDriveTakesTheCharacterBeforeTheFirstColon) {
 
 TEST_F(PathResolutionTest, DriveDirectoryAddsBothBackslashes) {
   char dir[PathSize];
-  DriveDirectory('D', dir);
+  EXPECT_TRUE(DriveDirectory('D', dir));
   EXPECT_EQ(Text(dir), "\\WORK\\DATA\\");
-  DriveDirectory('E', dir);
+  EXPECT_TRUE(DriveDirectory('E', dir));
   EXPECT_EQ(Text(dir), "\\");
+  // 62 characters fill the array exactly with both backslashes.
+  std::string long62 = std::string(40, 'A') + "\\" + std::string(21, 'B');
+  drives.SetCurrentDirectory('D', "\\" + long62);
+  EXPECT_TRUE(DriveDirectory('D', dir));
+  EXPECT_EQ(std::string(dir, PathSize), "\\" + long62 + "\\");
   // 63 characters fill the array with the leading backslash; there is no
-  // room left for the closing one.
-  std::string long63 = std::string(40, 'A') + "\\" + std::string(22, 'B');
+  // room left for the closing one, and the result says it is not whole.
+  std::string long63 = long62 + "B";
   drives.SetCurrentDirectory('D', "\\" + long63);
-  DriveDirectory('D', dir);
+  EXPECT_FALSE(DriveDirectory('D', dir));
   EXPECT_EQ(std::string(dir, PathSize), "\\" + long63);
+  // With room for both it is whole.
+  char roomy[PathSize + 3];
+  EXPECT_TRUE(DriveDirectory('D', roomy));
+  EXPECT_EQ(Text(roomy), "\\" + long63 + "\\");
+  // 64 characters fill GetDir's own array: it may have been cut there.
+  drives.SetCurrentDirectory('D', "\\" + long63 + "C");
+  EXPECT_FALSE(DriveDirectory('D', roomy));
 }
 
 // Texts that would not fit their arrays never resolve to another directory.

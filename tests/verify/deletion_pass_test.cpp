@@ -115,7 +115,7 @@ TEST_P(JoinFullNameTest, JoinsWithoutASeparatorAndNeverCuts) {
   const JoinCase& c = GetParam();
   char path[PathSize];
   CopyText(path, sizeof path, c.path.data(), c.path.size());
-  char name[13];
+  char name[NameSize];
   CopyText(name, sizeof name, c.name, TextLength(c.name, sizeof name));
   char full[FullNameSize];
   JoinFullName(path, name, full);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/backends.h"
+#include "platform/dos_match.h"
 
 namespace kolv {
 
@@ -88,7 +89,7 @@ class VirtualDrives : public FileServices {
   };
   struct Search {
     Directory* Where;
-    char Pattern[11];
+    ElevenBytes Pattern;
     std::uint8_t Mask;
   };
 
