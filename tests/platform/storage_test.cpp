@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "support/in_process.h"
 
@@ -62,6 +65,71 @@ TEST_F(StorageTest, ReleasedNeighboursMergeIntoOneBlock) {
   EXPECT_EQ(Address(merged), aAt);
   (void)guard;
 }
+
+// Where each block of a sequence lands, in the free spans the releases
+// before it left. Every allocation is checked against the offset it must
+// take from the pool's first block; the pool is 4096 bytes, headers of 16.
+struct PoolStep {
+  int alloc;    // bytes to allocate, or 0 for a release
+  int block;    // the block of the sequence, by its index, that is released or taken
+  int offset;   // for an allocation: where its block must stand from the first one's
+};
+
+struct PoolCase {
+  const char* name;
+  std::vector<PoolStep> steps;
+};
+
+void PrintTo(const PoolCase& c, std::ostream* os) { *os << c.name; }
+
+class PoolPlacement : public ::testing::TestWithParam<PoolCase> {};
+
+TEST_P(PoolPlacement, EachBlockLandsInTheLowestSpanThatFits) {
+  StartTestPlatform(4096);
+  std::vector<void*> blocks(8, nullptr);
+  std::vector<std::size_t> sizes(8, 0);
+  std::uintptr_t base = 0;
+  // Inside the seam: a fault of the pool that runs out of room is a report,
+  // not the end of the test binary.
+  CapturedRun run = RunUnwindingCaptured([&] {
+    for (const PoolStep& step : GetParam().steps) {
+      if (step.alloc == 0) {
+        FreeBlock(blocks[step.block], sizes[step.block]);
+        continue;
+      }
+      blocks[step.block] = AllocBlock(static_cast<std::size_t>(step.alloc));
+      sizes[step.block] = static_cast<std::size_t>(step.alloc);
+      if (base == 0) base = Address(blocks[step.block]);
+      EXPECT_EQ(Address(blocks[step.block]) - base, static_cast<std::uintptr_t>(step.offset))
+          << "block " << step.block << " of " << step.alloc << " bytes";
+    }
+  });
+  EXPECT_EQ(run.exitCode, -1) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, PoolPlacement,
+    ::testing::Values(
+        // A span of exactly the size needed is taken whole.
+        PoolCase{"exact_fit",
+                 {{64, 0, 0}, {16, 1, 80}, {64, 2, 112}, {16, 3, 192},
+                  {0, 2, 0}, {64, 4, 112}, {16, 5, 224}}},
+        // A block released below a free span merges with it: together they
+        // hold a block neither could alone.
+        PoolCase{"merge_with_the_next_span",
+                 {{32, 0, 0}, {32, 1, 48}, {16, 2, 96},
+                  {0, 1, 0}, {0, 0, 0}, {64, 3, 0}}},
+        // What a split span has left over is a span of its own, taken by the
+        // next block that fits it.
+        PoolCase{"remainder_of_a_split",
+                 {{96, 0, 0}, {16, 1, 112}, {0, 0, 0},
+                  {16, 2, 0}, {48, 3, 32}, {16, 4, 144}}},
+        // The block at the top goes back to the untouched pool: a block
+        // larger than it then fits there, where the pool would otherwise
+        // have had no room.
+        PoolCase{"release_of_the_top_block",
+                 {{2000, 0, 0}, {1000, 1, 2016}, {0, 1, 0}, {2000, 2, 2016}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StorageTest, TheCapacityHoldsAndNoMore) {
   // 4096 bytes: 16 blocks of 240 bytes each with a 16-byte header.
