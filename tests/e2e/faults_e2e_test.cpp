@@ -92,34 +92,103 @@ void ExpectNormalEnd(PtyProgram& program) {
 
 // ---- entries changed after the question ----
 
-// Replaced by a new file of the same name while the list waits for Y: the
-// new file is not what was confirmed and stays; the others go.
-TEST(ChangedBeforeYes, AReplacedFileIsKept) {
+// Entries changed while the list waits for Y in ways that leave the run to
+// end normally: what was changed is not what was confirmed and stays, the
+// rest goes, and nothing is reported.
+void Rename(const TempTree& tree, const std::string& from, const std::string& to) {
+  ASSERT_EQ(std::rename(tree.Path(from).c_str(), tree.Path(to).c_str()), 0) << from;
+}
+
+struct ChangeCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // path, contents
+  std::vector<std::string> arguments;
+  // Changes the tree; gives a note to print when the change could not be
+  // made as meant (the test still checks what it leads to).
+  std::string (*change)(TempTree& tree);
+  // What must be left: path and contents; nullptr contents for gone.
+  std::vector<std::pair<std::string, const char*>> left;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedBeforeYes : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ChangedBeforeYes, KeepsWhatChangedAndDeletesTheRest) {
+  const ChangeCase& c = GetParam();
   TempTree tree;
-  tree.AddFile("A.BAK", "a");
-  tree.AddFile("B.BAK", "listed");
-  tree.AddFile("C.BAK", "c");
-  PtyProgram program(In(tree, {"*.BAK"}));
+  for (const auto& [path, contents] : c.files) tree.AddFile(path, contents);
+  PtyProgram program(In(tree, c.arguments));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
-
-  // Made before the old one goes, so it cannot take over its inode.
-  tree.AddFile("B.NEW", "new");
-  ASSERT_EQ(std::rename(tree.Path("B.NEW").c_str(), tree.Path("B.BAK").c_str()), 0);
+  std::string note = c.change(tree);
   program.SendKeys("y");
   ExpectNormalEnd(program);
-
-  ASSERT_TRUE(tree.Exists("B.BAK"));
-  EXPECT_EQ(tree.Contents("B.BAK"), "new");
-  EXPECT_FALSE(tree.Exists("A.BAK"));
-  EXPECT_FALSE(tree.Exists("C.BAK"));
+  EXPECT_EQ(program.Output().find("Erase :"), std::string::npos);
+  for (const auto& [path, contents] : c.left) {
+    if (contents == nullptr) {
+      EXPECT_FALSE(tree.Exists(path)) << path;
+    } else {
+      ASSERT_TRUE(tree.Exists(path)) << path << (note.empty() ? "" : ": " + note);
+      EXPECT_EQ(tree.Contents(path), contents) << path;
+    }
+  }
+  if (!note.empty()) std::cout << "note: " << note << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedBeforeYes,
+    ::testing::Values(
+        // Replaced by a new file of the same name, made before the old one
+        // goes so that it cannot take over its inode.
+        ChangeCase{"AReplacedFileIsKept",
+                   {{"A.BAK", "a"}, {"B.BAK", "listed"}, {"C.BAK", "c"}},
+                   {"*.BAK"},
+                   [](TempTree& tree) {
+                     tree.AddFile("B.NEW", "new");
+                     Rename(tree, "B.NEW", "B.BAK");
+                     return std::string();
+                   },
+                   {{"B.BAK", "new"}, {"A.BAK", nullptr}, {"C.BAK", nullptr}}},
+        // A listed directory swapped for another real directory holding a
+        // different file of the same name.
+        ChangeCase{"ADirectorySwappedForAnotherKeepsItsFile",
+                   {{"OLD/X.BAK", "listed"}, {"ZED/Z.BAK", "z"}},
+                   {"*.BAK", "/S"},
+                   [](TempTree& tree) {
+                     tree.AddFile("OTHER/X.BAK", "other");
+                     Rename(tree, "OLD", "MOVED");
+                     Rename(tree, "OTHER", "OLD");
+                     return std::string();
+                   },
+                   {{"OLD/X.BAK", "other"}, {"MOVED/X.BAK", "listed"}, {"ZED/Z.BAK", nullptr}}},
+        // Gone before Y: its line is shown, nothing is reported, the rest go.
+        ChangeCase{"AVanishedFilePassesSilently",
+                   {{"A.BAK", ""}, {"B.BAK", ""}, {"C.BAK", ""}},
+                   {"*.BAK"},
+                   [](TempTree& tree) {
+                     tree.Remove("B.BAK");
+                     return std::string();
+                   },
+                   {{"A.BAK", nullptr}, {"B.BAK", nullptr}, {"C.BAK", nullptr}}},
+        // Removed and made again under its name, on the very inode it had
+        // (ext4 gives it at once): not the file that was listed, so it stays.
+        ChangeCase{"AFileMadeAgainOnItsOwnInodeIsKept",
+                   {{"A.BAK", "old"}, {"B.BAK", "b"}},
+                   {"*.BAK"},
+                   [](TempTree& tree) {
+                     return tree.RecreateOnItsInode("A.BAK", "NEW")
+                                ? std::string()
+                                : std::string("the file system gave the new file another inode");
+                   },
+                   {{"A.BAK", "NEW"}, {"B.BAK", nullptr}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A listed directory swapped for a link to a directory outside the tree that
 // holds the very same file (a hard link, so even the identity check would
 // pass there): the link is not followed, nothing outside goes, and the run
 // ends at that file with the report; the later files stay.
-TEST(ChangedBeforeYes, ADirectorySwappedForALinkLeadsNowhere) {
+TEST(ChangedBeforeYesFatal, ADirectorySwappedForALinkLeadsNowhere) {
   TempTree outside;
   TempTree tree;
   tree.AddFile("A.BAK", "a");
@@ -142,61 +211,6 @@ TEST(ChangedBeforeYes, ADirectorySwappedForALinkLeadsNowhere) {
   EXPECT_EQ(tree.Contents("MOVED/X.BAK"), "x");
   EXPECT_FALSE(tree.Exists("A.BAK"));
   EXPECT_TRUE(tree.Exists("ZED/Z.BAK"));
-}
-
-// A listed directory swapped for another real directory holding a different
-// file of the same name: that file is not the one listed and stays.
-TEST(ChangedBeforeYes, ADirectorySwappedForAnotherKeepsItsFile) {
-  TempTree tree;
-  tree.AddFile("OLD/X.BAK", "listed");
-  tree.AddFile("ZED/Z.BAK", "z");
-  PtyProgram program(In(tree, {"*.BAK", "/S"}));
-  ASSERT_EQ(program.StartError(), "");
-  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
-  tree.AddFile("OTHER/X.BAK", "other");
-  ASSERT_EQ(std::rename(tree.Path("OLD").c_str(), tree.Path("MOVED").c_str()), 0);
-  ASSERT_EQ(std::rename(tree.Path("OTHER").c_str(), tree.Path("OLD").c_str()), 0);
-  program.SendKeys("y");
-  ExpectNormalEnd(program);
-
-  EXPECT_EQ(tree.Contents("OLD/X.BAK"), "other");
-  EXPECT_EQ(tree.Contents("MOVED/X.BAK"), "listed");
-  EXPECT_FALSE(tree.Exists("ZED/Z.BAK"));
-}
-
-// Gone before Y: its line is shown, nothing is reported, the rest go.
-TEST(ChangedBeforeYes, AVanishedFilePassesSilently) {
-  TempTree tree;
-  tree.AddFile("A.BAK");
-  tree.AddFile("B.BAK");
-  tree.AddFile("C.BAK");
-  PtyProgram program(In(tree, {"*.BAK"}));
-  ASSERT_EQ(program.StartError(), "");
-  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
-  tree.Remove("B.BAK");
-  program.SendKeys("y");
-  ExpectNormalEnd(program);
-  EXPECT_FALSE(tree.Exists("A.BAK"));
-  EXPECT_FALSE(tree.Exists("C.BAK"));
-  EXPECT_EQ(program.Output().find("Erase :"), std::string::npos);
-}
-
-// Removed and made again under its name before Y, on the very inode it had
-// (ext4 gives it at once): not the file that was listed, so it stays.
-TEST(ChangedBeforeYes, AFileMadeAgainOnItsOwnInodeIsKept) {
-  TempTree tree;
-  tree.AddFile("A.BAK", "old");
-  tree.AddFile("B.BAK", "b");
-  PtyProgram program(In(tree, {"*.BAK"}));
-  ASSERT_EQ(program.StartError(), "");
-  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
-  bool reused = tree.RecreateOnItsInode("A.BAK", "NEW");
-  program.SendKeys("y");
-  ExpectNormalEnd(program);
-  ASSERT_TRUE(tree.Exists("A.BAK")) << (reused ? "made on the old inode" : "made on another inode");
-  EXPECT_EQ(tree.Contents("A.BAK"), "NEW");
-  EXPECT_FALSE(tree.Exists("B.BAK"));
-  if (!reused) std::cout << "note: the file system gave the new file another inode\n";
 }
 
 // ---- mounts ----
