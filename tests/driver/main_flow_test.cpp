@@ -6,6 +6,7 @@
 #include "support/file_service_doubles.h"
 #include "support/in_process.h"
 #include "support/screen_dump.h"
+#include "support/usage_screen.h"
 #include "support/work_window.h"
 
 namespace kolv {
@@ -30,8 +31,11 @@ TEST_P(UsageDecisionTest, TakesTheUsageOrTheRunPathAndEndsWithZero) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "");
   ASSERT_EQ(result.waits.size(), 1u) << "one keystroke ends either path";
+  if (c.usage)
+    EXPECT_EQ(result.waits[0], ScreenText(UsageScreen));
+  else
+    EXPECT_TRUE(Shows(result.waits[0], "No files found ... Press any key")) << result.waits[0];
   EXPECT_EQ(Shows(result.waits[0], "Command line usage:"), c.usage);
-  EXPECT_EQ(Shows(result.waits[0], "No files found ... Press any key"), !c.usage);
   EXPECT_EQ(result.unreadKeys, 0u);
 }
 
@@ -124,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MainFlow, WithoutAKeyTheUsagePauseEndsAtEndOfInput) {
   KolvResult result = RunKolvInProcess("/H", nullptr, "");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.waits.size(), 1u);
+  ASSERT_EQ(result.waits.size(), 1u);
+  EXPECT_EQ(result.waits[0], ScreenText(UsageScreen));
+  EXPECT_EQ(DumpScreen(Screen()), std::string(ScreenRows, '\n')) << "and then closed";
 }
 
 }  // namespace

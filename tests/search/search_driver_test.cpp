@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -246,58 +245,33 @@ TEST(SearchFatal, HeapExhaustedDuringTheSearchDeletesNothing) {
   EXPECT_EQ(Title(), " Searching for D:\\WORK\\*.BAK in current and subdirectories ");
 }
 
-// The whole program: a search that found nothing leaves its title and rows,
-// an empty row, and the message.
+// The whole program: a search that found nothing leaves its title and its
+// rows on the screen when the message comes below them (the whole screen is
+// verify_and_delete_test's).
 TEST(SearchRun, RowsAndTitleStayWhenNothingWasFound) {
   VirtualDrives drives;
   Tree(drives);
   KolvResult result = RunKolvInProcess("*.XYZ /S", &drives, "x");
   EXPECT_EQ(result.exitCode, 0);
   ASSERT_EQ(result.waits.size(), 1u);
-  EXPECT_EQ(result.waits[0], ScreenText(R"(
-
-     ┌─────────────────────────────────────────────────────────────────────┐
-     │      Kolv - Quindle                                                 │
-     └─────────────────────────────────────────────────────────────────────┘
-
-     ┌ Searching for D:\WORK\*.XYZ in current and subdirectories ──────────┐
-     │D:\WORK\                                                             │
-     │D:\WORK\OLD\                                                         │
-     │                                                                     │
-     │No files found ... Press any key                                     │
-     │                                                                     │
-     │                                                                     │
-     │                                                                     │
-     │                                                                     │
-     │                                                                     │
-     │                                                                     │
-     │                                                                     │
-     │                                                                     │
-     │                                                                     │
-     │                                                                     │
-     └─────────────────────────────────────────────────────────────────────┘
-
-
-
-
-)"));
+  EXPECT_EQ(TitleRow(result.waits[0]),
+            "     ┌ Searching for D:\\WORK\\*.XYZ in current and subdirectories ──────────┐");
+  EXPECT_EQ(WorkRows(result.waits[0]),
+            Rows({"D:\\WORK\\", "D:\\WORK\\OLD\\", "", "No files found ... Press any key"}));
 }
 
-// Switches alone search nothing: the window stays untitled, its first row
-// empty, and the message stands on the second.
+// Switches alone search nothing: the window stays untitled and nothing is
+// written, so the message stands on its second row.
 TEST(SearchRun, SwitchesAloneSearchNothing) {
   VirtualDrives drives;
   Tree(drives);
   KolvResult result = RunKolvInProcess("/S /R", &drives, "x");
   EXPECT_EQ(result.exitCode, 0);
   ASSERT_EQ(result.waits.size(), 1u);
-  std::istringstream screen(result.waits[0]);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(screen, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 25u);
-  EXPECT_EQ(lines[5].find("Searching"), std::string::npos) << lines[5];
-  EXPECT_EQ(lines[6], "     │                                                                     │");
-  EXPECT_EQ(lines[7].rfind("     │No files found ... Press any key", 0), 0u) << lines[7];
+  std::string edge;
+  for (int i = 0; i < 69; ++i) edge += "─";
+  EXPECT_EQ(TitleRow(result.waits[0]), "     ┌" + edge + "┐");
+  EXPECT_EQ(WorkRows(result.waits[0]), Rows({"", "No files found ... Press any key"}));
   EXPECT_EQ(drives.Erased(), std::vector<std::string>{});
 }
 
