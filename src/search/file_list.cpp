@@ -4,6 +4,19 @@
 #include "platform/storage.h"
 
 namespace kolv {
+namespace {
+
+// `node` after the last of a chain that keeps its first and its last node.
+template <typename Node>
+void Append(Node*& first, Node*& last, Node* node) {
+  if (first == nullptr)
+    first = node;
+  else
+    last->Next = node;
+  last = node;
+}
+
+}  // namespace
 
 void InitFileList(FileList& list) {
   list.FirstDir = nullptr;
@@ -12,11 +25,7 @@ void InitFileList(FileList& list) {
 
 void AddDirectory(FileList& list, const char (&path)[PathSize]) {
   DirNode* node = AllocRecord<DirNode>();
-  if (list.FirstDir == nullptr)
-    list.FirstDir = node;
-  else
-    list.LastDir->Next = node;
-  list.LastDir = node;
+  Append(list.FirstDir, list.LastDir, node);
   node->Files.FirstFile = nullptr;
   node->Files.LastFile = nullptr;
   node->Next = nullptr;
@@ -25,11 +34,7 @@ void AddDirectory(FileList& list, const char (&path)[PathSize]) {
 
 void AddFile(FileChain& files, const SearchRecord& record) {
   FileNode* node = AllocRecord<FileNode>();
-  if (files.FirstFile == nullptr)
-    files.FirstFile = node;
-  else
-    files.LastFile->Next = node;
-  files.LastFile = node;
+  Append(files.FirstFile, files.LastFile, node);
   node->Next = nullptr;
   node->Entry = record;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "platform/dos.h"
 #include "support/in_process.h"
 
 namespace kolv {
@@ -32,12 +33,24 @@ std::vector<std::string> SwitchTexts() {
 std::vector<std::string> Filespecs() {
   std::vector<std::string> specs;
   for (unsigned i = 1; i <= CommandWordCount(); ++i) {
-    char word[64];
+    char word[PathSize];
     CommandWord(static_cast<std::uint16_t>(i), word);
     StripSwitches(word);
     if (TextLength(word) != 0) specs.emplace_back(word, TextLength(word));
   }
   return specs;
+}
+
+// The letters of the flags ReadOptions sets, in their order: "SRIN" for all.
+std::string FlagsRead() {
+  OptionFlags flags{true, true, true, true};
+  ReadOptions(flags.IncludeSubdirs, flags.StartAtRoot, flags.IndividualVerify, flags.NoVerify);
+  std::string set;
+  if (flags.IncludeSubdirs) set += 'S';
+  if (flags.StartAtRoot) set += 'R';
+  if (flags.IndividualVerify) set += 'I';
+  if (flags.NoVerify) set += 'N';
+  return set;
 }
 
 struct LineCase {
@@ -59,14 +72,7 @@ TEST_P(CommandLineTest, WordsSwitchesFilespecsAndFlags) {
   EXPECT_EQ(Words(), c.words);
   EXPECT_EQ(SwitchTexts(), c.switches);
   EXPECT_EQ(Filespecs(), c.specs);
-  OptionFlags flags{true, true, true, true};
-  ReadOptions(flags.IncludeSubdirs, flags.StartAtRoot, flags.IndividualVerify, flags.NoVerify);
-  std::string set;
-  if (flags.IncludeSubdirs) set += 'S';
-  if (flags.StartAtRoot) set += 'R';
-  if (flags.IndividualVerify) set += 'I';
-  if (flags.NoVerify) set += 'N';
-  EXPECT_EQ(set, c.flags);
+  EXPECT_EQ(FlagsRead(), c.flags);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,16 +175,10 @@ TEST_P(CommandLineFitTest, HoldsTheLineWholeOrRefusesIt) {
   StartTestPlatform(1 << 16, c.tail.c_str());
   BuildSwitchList();
   ASSERT_EQ(CommandLineFits(), c.fits);
-  OptionFlags flags{true, true, true, true};
-  ReadOptions(flags.IncludeSubdirs, flags.StartAtRoot, flags.IndividualVerify, flags.NoVerify);
+  std::string flags = FlagsRead();
   if (c.fits) {
     EXPECT_EQ(TextLength(JoinedLine()), c.joined);
-    std::string set;
-    if (flags.IncludeSubdirs) set += 'S';
-    if (flags.StartAtRoot) set += 'R';
-    if (flags.IndividualVerify) set += 'I';
-    if (flags.NoVerify) set += 'N';
-    EXPECT_EQ(set, c.flags);
+    EXPECT_EQ(flags, c.flags);
   } else {
     // Nothing of a refused line is taken up.
     EXPECT_EQ(TextLength(JoinedLine()), 0u);
