@@ -10,6 +10,11 @@
 
 namespace kolv {
 
+// The colours of the program's windows.
+constexpr std::uint8_t Blue = 0x01;
+constexpr std::uint8_t Yellow = 0x0E;
+constexpr std::uint8_t BrightWhite = 0x0F;
+
 // Both windows span columns 5 to 75 inside a yellow single-line frame on
 // blue; they differ in their rows and in the colour of their text.
 constexpr WindowDef ProgramWindow(std::uint16_t top, std::uint16_t bottom, std::uint8_t textFg) {
@@ -19,21 +24,21 @@ constexpr WindowDef ProgramWindow(std::uint16_t top, std::uint16_t bottom, std::
       .Right = 75,
       .Bottom = bottom,
       .TextFg = textFg,
-      .TextBg = 0x01,
+      .TextBg = Blue,
       .CursorShown = true,
       .WrapLines = true,
       .StartHidden = false,
       .Framed = true,
       .FrameGlyphs = "\xDA\xC4\xBF\xB3\xB3\xC0\xC4\xD9",
-      .FrameFg = 0x0E,
-      .FrameBg = 0x01,
+      .FrameFg = Yellow,
+      .FrameBg = Blue,
   };
 }
 
-// Rows 1 to 3, yellow text.
-inline constexpr WindowDef BannerWindowDef = ProgramWindow(1, 3, 0x0E);
-// Rows 5 to 20, bright white text.
-inline constexpr WindowDef WorkWindowDef = ProgramWindow(5, 20, 0x0F);
+// Rows 1 to 3.
+inline constexpr WindowDef BannerWindowDef = ProgramWindow(1, 3, Yellow);
+// Rows 5 to 20.
+inline constexpr WindowDef WorkWindowDef = ProgramWindow(5, 20, BrightWhite);
 
 inline constexpr char BannerText[] = "      Kolv - Quindle";
 
