@@ -37,13 +37,13 @@ std::string RefusalWords(int code, int error) {
   if (error == 0) {
     switch (code) {
       case DosPathNotFound: error = ENOENT; break;
-      case 4: error = EMFILE; break;  // too many open files
+      case DosTooManyOpenFiles: error = EMFILE; break;
       case DosAccessDenied: error = EACCES; break;
       default: break;
     }
   }
   if (error != 0) return std::strerror(error);
-  char text[32];
+  char text[ErrorTextSize];
   DosErrorText(code, text);
   return std::string(text, TextLength(text));
 }
