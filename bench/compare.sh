@@ -203,7 +203,7 @@ declare -A CMD
 # its commands (in CMD as "group:name"). The first $WARMUP rounds are not
 # kept.
 rounds() {
-  local group=$1 dir=$2 count=$3 prepare=$4 round name
+  local group=$1 dir=$2 count=$3 prepare=$4 round name us
   shift 4
   cd "$dir"
   for ((round = 1 - WARMUP; round <= count; round++)); do
