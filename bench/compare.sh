@@ -1,41 +1,67 @@
 #!/bin/bash
-# Kolv side by side with find (and fd, where installed) on one generated tree
-# with a warm cache: search and decline, delete, both with the screen drawn
-# into an 80x25 pseudo-terminal and without a terminal, and peak memory per
-# listed file. Prints one table of medians, ratios and peak memory, and keeps
-# it in $WORK/last-run.md.
+# Kolv side by side with find (and fd, where installed) on generated trees:
+# search and decline, delete *.BAK, delete every file of a smaller tree, the
+# search drawn into an 80x25 pseudo-terminal, the search with a cold cache,
+# at each read-ahead setting the program knows, and peak memory per listed
+# file. Commands run in interleaved rounds (each once per round, in a new
+# shuffled order every round), so the machine's drift hits all alike; the
+# table gives medians and paired ratios (the median of the per-round ratios),
+# and is kept in $WORK/last-run.md.
 #
-#   bench/compare.sh
+#   bench/compare.sh             # the full run
+#   QUICK=1 bench/compare.sh     # fewer rounds, smaller trees: a check in minutes
 #
 # Settings (environment): KOLV (a built kolv; else a release build is made),
-# WORK (where trees and builds go; keep it short: the tree's DOS paths must
-# fit in 64 characters), RUNS, WARMUP, FILES, DIRS, DEPTH, MATCH,
-# MEM_FILES, MEM_DIRS, MEM_MATCH, MEMORY=0 to leave out the memory rows.
-# Needs hyperfine, jq and GNU time (apt-get install -y hyperfine jq time);
-# fd-find is optional.
+# WORK (where trees and builds go; keep it short: the trees' DOS paths must
+# fit in 64 characters), ROUNDS, WARMUP (rounds not counted), COLD_ROUNDS,
+# FILES, DIRS, DEPTH, MATCH (the default tree), ALL_FILES, ALL_DIRS (the tree
+# whose every file is deleted), MEM_FILES, MEM_DIRS, MEM_MATCH (the large
+# memory tree), COLD=0 to leave out the cold cache, MEMORY=0 to leave out
+# the memory rows.
+#
+# Needs cmake, GNU time and script (Debian: cmake, time, bsdutils); fd-find
+# is optional. The cold cache needs root and a writable
+# /proc/sys/vm/drop_caches, and drops the whole machine's caches each run.
 
 set -euo pipefail
 
 REPO=$(cd "$(dirname "$0")/.." && pwd)
+QUICK=${QUICK:-0}
+if [[ "$QUICK" != 0 ]]; then
+  WORK=${WORK:-/tmp/kq}
+  ROUNDS=${ROUNDS:-5}
+  COLD_ROUNDS=${COLD_ROUNDS:-2}
+  FILES=${FILES:-20000}
+  DIRS=${DIRS:-2000}
+  ALL_FILES=${ALL_FILES:-4000}
+  ALL_DIRS=${ALL_DIRS:-400}
+  MEM_FILES=${MEM_FILES:-100000}
+  MEM_DIRS=${MEM_DIRS:-2000}
+fi
 WORK=${WORK:-/tmp/kb}
-RUNS=${RUNS:-10}
-WARMUP=${WARMUP:-2}
+ROUNDS=${ROUNDS:-11}
+WARMUP=${WARMUP:-1}
+COLD_ROUNDS=${COLD_ROUNDS:-5}
 FILES=${FILES:-200000}
 DIRS=${DIRS:-20000}
 DEPTH=${DEPTH:-5}
 MATCH=${MATCH:-0.05}
+ALL_FILES=${ALL_FILES:-40000}
+ALL_DIRS=${ALL_DIRS:-4000}
 MEM_FILES=${MEM_FILES:-1000000}
 MEM_DIRS=${MEM_DIRS:-20000}
 MEM_MATCH=${MEM_MATCH:-0.1}
+COLD=${COLD:-1}
 MEMORY=${MEMORY:-1}
 
-for tool in hyperfine jq /usr/bin/time cmake; do
+for tool in /usr/bin/time script shuf cmake; do
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 2; }
 done
 FD=$(command -v fdfind || command -v fd || true)
 
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
+started=$SECONDS
 
 # The program (release build) and the tools.
 if [[ -z "${KOLV:-}" ]]; then
@@ -48,177 +74,337 @@ cmake -S "$REPO/bench" -B "$WORK/build/tools" -DCMAKE_BUILD_TYPE=Release >/dev/n
 cmake --build "$WORK/build/tools" -j"$(nproc)" >/dev/null
 MAKE_TREE="$WORK/build/tools/make_tree"
 IN_PTY="$WORK/build/tools/in_pty"
+EMPTY="$WORK/empty"
+mkdir -p "$EMPTY"
+
+# Read-ahead: the hidden word --read-ahead=N sets the number of threads. A
+# program that knows it takes it out of the command line, so with it the
+# version line comes alone and the screen of a search is the one without it;
+# a program that does not know it searches for it as one more filespec.
+screen_of() { (cd "$EMPTY" && script -qec "$*" /dev/null </dev/null 2>&1) || true; }
+knows_word() {
+  [[ "$("$KOLV" "$1" --version 2>&1)" == "$("$KOLV" --version 2>&1)" ]] || return 1
+  local plain try
+  for try in 1 2 3; do  # the frames of a run may be drawn in other steps
+    plain=$(screen_of "$KOLV" NOSUCH.XYZ)
+    [[ "$(screen_of "$KOLV" "$1" NOSUCH.XYZ)" == "$plain" ]] && return 0
+  done
+  return 1
+}
+# Columns: a label and the word it runs with.
+if knows_word --read-ahead=0 && knows_word --read-ahead=8; then
+  COLS=(default off 2 4 8)
+  declare -A WORD=([default]="" [off]="--read-ahead=0" [2]="--read-ahead=2"
+                   [4]="--read-ahead=4" [8]="--read-ahead=8")
+  READ_AHEAD=yes
+else
+  COLS=(n/a)
+  declare -A WORD=([n/a]="")
+  READ_AHEAD=no
+fi
+# The column the targets are judged on: the program as it is run, and the
+# one with read-ahead off.
+DEFAULT_COL=${COLS[0]}
+OFF_COL=${COLS[1]:-${COLS[0]}}
+kolv() { echo "$KOLV${WORD[$1]:+ ${WORD[$1]}}"; }
 
 # A tree, made again only when its settings changed or it is not whole.
-# $1 directory, then make_tree's counts; leaves the list of *.bak files in
-# $1.list.
+# $1 directory, then make_tree's counts; leaves the NUL-separated lists of
+# its *.bak files and of all its files in $1.bak and $1.files, and their
+# counts in $1.bak.count and $1.files.count.
 tree() {
   local dir=$1
   shift
   local stamp="$dir.stamp"
   if [[ ! -f "$stamp" || "$(cat "$stamp")" != "$*" ]] ||
-     [[ "$(find "$dir" -iname '*.bak' | wc -l)" != "$(cat "$dir.count" 2>/dev/null)" ]]; then
+     [[ "$(find "$dir" -iname '*.bak' | wc -l)" != "$(cat "$dir.bak.count" 2>/dev/null)" ]] ||
+     [[ "$(find "$dir" -type f | wc -l)" != "$(cat "$dir.files.count" 2>/dev/null)" ]]; then
     rm -rf "$dir" "$stamp"
     "$MAKE_TREE" "$dir" "$@" >&2
-    (cd "$dir" && find . -iname '*.bak' -print0 >"$dir.list")
-    tr -cd '\0' <"$dir.list" | wc -c >"$dir.count"
+    (cd "$dir" && find . -iname '*.bak' -print0 >"$dir.bak" && find . -type f -print0 >"$dir.files")
+    tr -cd '\0' <"$dir.bak" | wc -c >"$dir.bak.count"
+    tr -cd '\0' <"$dir.files" | wc -c >"$dir.files.count"
     echo "$*" >"$stamp"
   fi
 }
 
 TREE="$WORK/t"
+ALLTREE="$WORK/a"
 tree "$TREE" "$FILES" "$DIRS" "$DEPTH" "$MATCH"
-MATCHING=$(cat "$TREE.count")
-ENTRIES=$(cd "$TREE" && find . -mindepth 1 | wc -l)
-RESTORE="$MAKE_TREE --restore . $TREE.list"
+tree "$ALLTREE" "$ALL_FILES" "$ALL_DIRS" "$DEPTH" "$MATCH"
+MATCHING=$(cat "$TREE.bak.count")
+ALL_COUNT=$(cat "$ALLTREE.files.count")
+RESTORE_BAK="$MAKE_TREE --restore $TREE $TREE.bak"
+RESTORE_ALL="$MAKE_TREE --restore $ALLTREE $ALLTREE.files"
 
-cd "$TREE"
-# The program must walk what find walks: every match deleted, nothing else.
-find . >/dev/null
-setsid -w "$KOLV" '*.BAK' /S /N </dev/null >/dev/null
-LEFT=$(find . -iname '*.bak' | wc -l)
-AFTER=$(find . -mindepth 1 | wc -l)
-$RESTORE
-if [[ "$LEFT" != 0 || "$AFTER" != $((ENTRIES - MATCHING)) ]]; then
-  echo "compare.sh: kolv left $LEFT of $MATCHING matches ($AFTER entries after, $((ENTRIES - MATCHING)) expected);" \
-       "is WORK too long for DOS paths?" >&2
-  exit 1
+# Every deleting command must delete what find finds and nothing else: a tree
+# whose DOS paths do not fit in 64 characters would be walked only in part.
+# $1 tree, $2 restore command, $3 the command, $4 what find must count after
+# it, $5 what is left of the tree's entries, $6 a name for the message.
+check_delete() {
+  local dir=$1 restore=$2 command=$3 find_left=$4 expected=$5 name=$6 left after
+  cd "$dir"
+  bash -c "$command" </dev/null >/dev/null 2>&1 || { echo "compare.sh: $name failed" >&2; exit 1; }
+  left=$(eval "find . $find_left" | wc -l)
+  after=$(find . -mindepth 1 | wc -l)
+  $restore
+  if [[ "$left" != 0 || "$after" != "$expected" ]]; then
+    echo "compare.sh: $name left $left files it should have deleted ($after entries after," \
+         "$expected expected); is WORK too long for DOS paths?" >&2
+    exit 1
+  fi
+}
+cd "$TREE" && $RESTORE_BAK
+ENTRIES=$(find . -mindepth 1 | wc -l)
+cd "$ALLTREE" && $RESTORE_ALL
+ALL_ENTRIES=$(find . -mindepth 1 | wc -l)
+for col in "${COLS[@]}"; do
+  check_delete "$TREE" "$RESTORE_BAK" "setsid -w $(kolv "$col") '*.BAK' /S /N" "-iname '*.bak'" \
+               $((ENTRIES - MATCHING)) "kolv *.BAK /S /N (read-ahead $col)"
+  check_delete "$ALLTREE" "$RESTORE_ALL" "setsid -w $(kolv "$col") '*.*' /S /N" "-type f" \
+               $((ALL_ENTRIES - ALL_COUNT)) "kolv *.* /S /N (read-ahead $col)"
+done
+if [[ -n "$FD" ]]; then
+  check_delete "$TREE" "$RESTORE_BAK" "$FD -HI -e bak -X rm" "-iname '*.bak'" \
+               $((ENTRIES - MATCHING)) "fdfind -HI -e bak -X rm"
+  check_delete "$ALLTREE" "$RESTORE_ALL" "$FD -HI -t f -X rm" "-type f" \
+               $((ALL_ENTRIES - ALL_COUNT)) "fdfind -HI -t f -X rm"
 fi
 
-# Medians of one hyperfine run: name<TAB>seconds per line.
-medians() {
-  local json=$1
-  shift
-  hyperfine --shell=bash -w "$WARMUP" -r "$RUNS" --export-json "$json" "$@" >&2
-  jq -r '.results[] | "\(.command)\t\(.median)"' "$json"
+# The cold cache: the whole machine's caches dropped before each run.
+drop_caches() { sync && { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; }
+COLD_SKIP=""
+if [[ "$COLD" == 0 ]]; then
+  COLD_SKIP="left out (COLD=0)"
+elif [[ "$EUID" != 0 ]]; then
+  COLD_SKIP="skipped: dropping the caches needs root"
+elif ! drop_caches; then
+  COLD_SKIP="skipped: /proc/sys/vm/drop_caches cannot be written here"
+fi
+
+# One timed run of a command line, in microseconds; a command that fails
+# ends the benchmark rather than giving a time.
+time_one() {
+  local start end
+  start=$EPOCHREALTIME
+  if ! (set +o pipefail; eval "$1") >/dev/null 2>&1 </dev/null; then
+    echo "compare.sh: failed: $1" >&2
+    exit 1
+  fi
+  end=$EPOCHREALTIME
+  echo $((${end//[.,]/} - ${start//[.,]/}))
 }
 
-# Peak resident set of a command line, in kB (GNU time measures the command
-# after the last pipe).
-peak() {
-  bash -c "$1" >/dev/null 2>"$WORK/time.err" || true
-  awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.err"
+RECORDS="$WORK/rounds.tsv"  # group, round, command, microseconds
+: >"$RECORDS"
+declare -A CMD
+# Interleaved rounds of the commands of one group: $1 group, $2 its tree,
+# $3 rounds, $4 what runs before each command (untimed), then the names of
+# its commands (in CMD as "group:name"). The first $WARMUP rounds are not
+# kept.
+rounds() {
+  local group=$1 dir=$2 count=$3 prepare=$4 round name us
+  shift 4
+  cd "$dir"
+  for ((round = 1 - WARMUP; round <= count; round++)); do
+    while IFS= read -r name; do
+      [[ -n "$prepare" ]] && eval "$prepare"
+      us=$(time_one "${CMD[$group:$name]}")
+      ((round >= 1)) && printf '%s\t%s\t%s\t%s\n' "$group" "$round" "$name" "$us" >>"$RECORDS"
+    done < <(printf '%s\n' "$@" | shuf)
+  done
+  echo "compare.sh: $group done ($((SECONDS - started)) s)" >&2
 }
-T="/usr/bin/time -v"
 
-declare -A TIME PEAK
-# Stores the medians under "$1:name".
-collect() {
-  while IFS=$'\t' read -r name seconds; do TIME["$1:$name"]=$seconds; done
+names=()
+for col in "${COLS[@]}"; do
+  CMD["search:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
+  CMD["search:pty $col"]="yes n | $IN_PTY $(kolv "$col") '*.BAK' /S"
+  CMD["bak:kolv $col"]="setsid -w $(kolv "$col") '*.BAK' /S /N"
+  CMD["all:kolv $col"]="setsid -w $(kolv "$col") '*.*' /S /N"
+  CMD["cold:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
+  names+=("kolv $col")
+done
+CMD["search:find"]="find . -iname '*.bak'"
+CMD["bak:find"]="find . -iname '*.bak' -delete"
+CMD["all:find"]="find . -type f -delete"
+CMD["cold:find"]="find . -iname '*.bak'"
+names+=(find)
+if [[ -n "$FD" ]]; then
+  CMD["search:fdfind"]="$FD -HI -e bak"
+  CMD["bak:fdfind"]="$FD -HI -e bak -X rm"
+  CMD["all:fdfind"]="$FD -HI -t f -X rm"
+  CMD["cold:fdfind"]="$FD -HI -e bak"
+  names+=(fdfind)
+fi
+ptys=()
+for col in "${COLS[@]}"; do ptys+=("pty $col"); done
+
+rounds search "$TREE" "$ROUNDS" "" "${names[@]}" "${ptys[@]}"
+rounds bak "$TREE" "$ROUNDS" "$RESTORE_BAK" "${names[@]}"
+$RESTORE_BAK
+rounds all "$ALLTREE" "$ROUNDS" "$RESTORE_ALL" "${names[@]}"
+$RESTORE_ALL
+[[ -z "$COLD_SKIP" ]] && rounds cold "$TREE" "$COLD_ROUNDS" "drop_caches" "${names[@]}"
+
+# Figures from the records.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
-
-SEARCH=(
-  -n "kolv, no terminal" "yes n | setsid -w $KOLV '*.BAK' /S >/dev/null"
-  -n "kolv, 80x25 pty" "yes n | $IN_PTY $KOLV '*.BAK' /S >/dev/null"
-  -n "find -iname" "find . -iname '*.bak' >/dev/null"
-)
-[[ -n "$FD" ]] && SEARCH+=(-n "fdfind -HI -e bak" "$FD -HI -e bak >/dev/null")
-collect search < <(medians "$WORK/search.json" "${SEARCH[@]}")
-PEAK["search:kolv, no terminal"]=$(peak "yes n | $T setsid -w $KOLV '*.BAK' /S")
-PEAK["search:kolv, 80x25 pty"]=$(peak "yes n | $T $IN_PTY $KOLV '*.BAK' /S")
-PEAK["search:find -iname"]=$(peak "$T find . -iname '*.bak'")
-[[ -n "$FD" ]] && PEAK["search:fdfind -HI -e bak"]=$(peak "$T $FD -HI -e bak")
-
-DELETE=(
-  --prepare "$RESTORE"
-  -n "kolv /N, no terminal" "setsid -w $KOLV '*.BAK' /S /N </dev/null >/dev/null"
-  -n "kolv /N, 80x25 pty" "$IN_PTY $KOLV '*.BAK' /S /N </dev/null >/dev/null"
-  -n "find -delete" "find . -iname '*.bak' -delete"
-)
-collect delete < <(medians "$WORK/delete.json" "${DELETE[@]}")
-$RESTORE
-PEAK["delete:kolv /N, no terminal"]=$(peak "$T setsid -w $KOLV '*.BAK' /S /N </dev/null")
-$RESTORE
-PEAK["delete:kolv /N, 80x25 pty"]=$(peak "$T $IN_PTY $KOLV '*.BAK' /S /N </dev/null")
-$RESTORE
-PEAK["delete:find -delete"]=$(peak "$T find . -iname '*.bak' -delete")
-$RESTORE
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-ms() { awk -v s="$1" 'BEGIN { printf "%.0f", s * 1000 }'; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "missed") }'; }
+median_ms() {  # $1 group, $2 command
+  awk -F'\t' -v g="$1" -v n="$2" '$1 == g && $3 == n { print $4 / 1000 }' "$RECORDS" | median
+}
+paired() {  # $1 group, $2 command, $3 the command it is set against
+  awk -F'\t' -v g="$1" -v a="$2" -v b="$3" '
+    $1 == g && $3 == a { ta[$2] = $4 }
+    $1 == g && $3 == b { tb[$2] = $4 }
+    END { for (r in ta) if (r in tb) print ta[r] / tb[r] }' "$RECORDS" | median
+}
+fmt() { [[ -z "$1" ]] && echo "-" || awk -v x="$1" -v f="$2" 'BEGIN { printf f, x }'; }
+# "met", or "missed" and by how much; the rounded figure is the one judged.
+verdict() {
+  awk -v m="$1" -v t="$2" 'BEGIN {
+    if (m == "" || m == "-") { print "not measured"; exit }
+    if (m + 0 <= t + 0) print "met"; else printf "missed: %.2fx the limit\n", m / t }'
+}
 
 OUT="$WORK/last-run.md"
+# Kolv's columns, one per read-ahead setting.
+cols_head=""
+cols_rule=""
+for col in "${COLS[@]}"; do cols_head+=" kolv $col |"; cols_rule+="---:|"; done
+[[ -n "$FD" ]] && peers=("find" "fdfind") || peers=("find")
 {
-  echo "Tree: $FILES files in $DIRS directories (depth $DEPTH), $MATCHING matching *.bak;" \
-       "warm cache; medians of $RUNS runs after $WARMUP warm-up runs."
+  echo "Trees: default $FILES files in $DIRS directories (depth $DEPTH), $MATCHING matching *.bak;" \
+       "every-file tree $ALL_COUNT files in $ALL_DIRS directories. Warm cache, $ROUNDS interleaved" \
+       "rounds after $WARMUP warm-up round; cold cache: ${COLD_SKIP:-$COLD_ROUNDS rounds}." \
+       "Read-ahead: $([[ $READ_AHEAD == yes ]] && echo "default, off, 2, 4 and 8 threads" ||
+                      echo "n/a (the program has none)")."
   echo
-  echo "| run | command | median ms | ratio | against | peak RSS MB |"
-  echo "|---|---|---:|---:|---|---:|"
-  s_find=${TIME["search:find -iname"]}
-  s_kolv=${TIME["search:kolv, no terminal"]}
-  for name in "kolv, no terminal" "kolv, 80x25 pty" "find -iname" "fdfind -HI -e bak"; do
-    t=${TIME["search:$name"]:-}
-    [[ -z "$t" ]] && continue
-    against="find -iname"
-    base=$s_find
-    [[ "$name" == "kolv, 80x25 pty" ]] && { against="kolv, no terminal"; base=$s_kolv; }
-    echo "| search and decline | $name | $(ms "$t") | $(ratio "$t" "$base") | $against | $(mb "${PEAK["search:$name"]}") |"
-  done
-  d_find=${TIME["delete:find -delete"]}
-  d_kolv=${TIME["delete:kolv /N, no terminal"]}
-  for name in "kolv /N, no terminal" "kolv /N, 80x25 pty" "find -delete"; do
-    t=${TIME["delete:$name"]}
-    against="find -delete"
-    base=$d_find
-    [[ "$name" == "kolv /N, 80x25 pty" ]] && { against="kolv /N, no terminal"; base=$d_kolv; }
-    echo "| delete | $name | $(ms "$t") | $(ratio "$t" "$base") | $against | $(mb "${PEAK["delete:$name"]}") |"
-  done
+  echo "Medians, ms:"
   echo
-  r_search=$(ratio "$s_kolv" "$s_find")
-  r_delete=$(ratio "$d_kolv" "$d_find")
-  r_spty=$(ratio "${TIME["search:kolv, 80x25 pty"]}" "$s_kolv")
-  r_dpty=$(ratio "${TIME["delete:kolv /N, 80x25 pty"]}" "$d_kolv")
-  echo "| target | measured | limit | |"
-  echo "|---|---:|---:|---|"
-  echo "| search and decline / find -iname | $r_search | 1.20 | $(verdict "$r_search" 1.20) |"
-  echo "| delete / find -delete | $r_delete | 1.10 | $(verdict "$r_delete" 1.10) |"
-  echo "| search on the pty / without a terminal | $r_spty | 1.05 | $(verdict "$r_spty" 1.05) |"
-  echo "| delete on the pty / without a terminal | $r_dpty | 1.05 | $(verdict "$r_dpty" 1.05) |"
+  echo "| run |$(printf ' %s |' "${peers[@]}")$cols_head"
+  echo "|---|$(printf -- '---:|%.0s' "${peers[@]}")$cols_rule"
+  row() {  # $1 label, $2 group, $3 Kolv's command prefix, $4 "-" for no peers
+    local line="| $1 |" name col
+    for name in "${peers[@]}"; do
+      [[ -z "${4:-}" ]] && line+=" $(fmt "$(median_ms "$2" "$name")" %.0f) |" || line+=" - |"
+    done
+    for col in "${COLS[@]}"; do line+=" $(fmt "$(median_ms "$2" "$3 $col")" %.0f) |"; done
+    echo "$line"
+  }
+  row "search and decline" search kolv
+  row "search and decline, 80x25 pty" search pty -
+  row "delete *.BAK" bak kolv
+  row "delete every file" all kolv
+  [[ -z "$COLD_SKIP" ]] && row "cold search and decline" cold kolv
+  echo
+  echo "Paired ratios (median of the per-round ratios):"
+  echo
+  echo "| ratio |$cols_head"
+  echo "|---|$cols_rule"
+  ratios() {  # $1 label, $2 group, $3 Kolv's command prefix, $4 against (or a prefix + column)
+    local line="| $1 |" col against
+    for col in "${COLS[@]}"; do
+      against=$4
+      [[ "$against" == pty || "$against" == kolv ]] && against="kolv $col"
+      line+=" $(fmt "$(paired "$2" "$3 $col" "$against")" %.2f) |"
+    done
+    echo "$line"
+  }
+  ratios "search and decline / find -iname" search kolv find
+  [[ -n "$FD" ]] && ratios "search and decline / fdfind" search kolv fdfind
+  ratios "search on the 80x25 pty / no terminal" search pty kolv
+  ratios "delete *.BAK / find -delete" bak kolv find
+  [[ -n "$FD" ]] && ratios "delete *.BAK / fdfind -X rm" bak kolv fdfind
+  ratios "delete every file / find -type f -delete" all kolv find
+  [[ -n "$FD" ]] && ratios "delete every file / fdfind -X rm" all kolv fdfind
+  if [[ -z "$COLD_SKIP" ]]; then
+    ratios "cold search / cold find -iname" cold kolv find
+    [[ -n "$FD" ]] && ratios "cold search / cold fdfind" cold kolv fdfind
+  fi
 } | tee "$OUT"
 
+declare -A BYTES
+rm -f "$WORK/bytes.txt"
 if [[ "$MEMORY" != 0 ]]; then
-  # Peak memory against what is listed and what is only walked. The resting
-  # size: the same run in an empty directory.
+  # Peak memory (GNU time's maximum resident set) of search and decline with
+  # no terminal, above the resting size: the same run in an empty directory.
   MEMTREE="$WORK/m"
   tree "$MEMTREE" "$MEM_FILES" "$MEM_DIRS" "$DEPTH" "$MEM_MATCH"
-  mkdir -p "$WORK/empty"
-  run_peak() { (cd "$1" && peak "yes n | $T setsid -w $KOLV '$2' /S"); }
-  rest=$(run_peak "$WORK/empty" '*.BAK')
-  mem_entries=$(cd "$MEMTREE" && find . -mindepth 1 | wc -l)
-  mem_listed=$(cat "$MEMTREE.count")
-  rows=(
-    "$TREE|*.NON|$ENTRIES|0"
-    "$MEMTREE|*.NON|$mem_entries|0"
-    "$TREE|*.BAK|$ENTRIES|$MATCHING"
-    "$MEMTREE|*.BAK|$mem_entries|$mem_listed"
+  peak() {  # $1 directory, $2 column, $3 pattern: kB
+    (cd "$1" && yes n | /usr/bin/time -v -o "$WORK/time.err" setsid -w $(kolv "$2") "$3" /S >/dev/null 2>&1) || true
+    awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.err"
+  }
+  mem_rows=(
+    "default|default tree, *.BAK|$TREE|*.BAK|$MATCHING"
+    "1m|$MEM_FILES-file tree, *.BAK|$MEMTREE|*.BAK|$(cat "$MEMTREE.bak.count")"
+    "all|default tree, *.* (every file listed)|$TREE|*.*|$(cat "$TREE.files.count")"
+    "walk|$MEM_FILES-file tree, *.NON (nothing listed)|$MEMTREE|*.NON|0"
   )
   {
     echo
-    echo "Peak memory of search and decline (no terminal); resting size $(mb "$rest") MB" \
-         "(the same run in an empty directory)."
+    echo "Peak memory above the resting size (the same run in an empty directory) of search" \
+         "and decline with no terminal: bytes per listed file (MB above rest where nothing is listed)."
     echo
-    echo "| entries walked | files listed | peak RSS MB | above rest MB | bytes per listed file |"
-    echo "|---:|---:|---:|---:|---:|"
-    for row in "${rows[@]}"; do
-      IFS='|' read -r dir pattern walked listed <<<"$row"
-      p=$(run_peak "$dir" "$pattern")
-      above=$((p - rest))
-      per="-"
-      [[ "$listed" != 0 ]] && per=$(awk -v a="$above" -v n="$listed" 'BEGIN { printf "%.0f", a * 1024 / n }')
-      echo "| $walked | $listed | $(mb "$p") | $(mb "$above") | $per |"
+    echo "| tree | files listed |$cols_head"
+    echo "|---|---:|$cols_rule"
+    declare -A REST
+    for col in "${COLS[@]}"; do REST[$col]=$(peak "$EMPTY" "$col" '*.BAK'); done
+    for entry in "${mem_rows[@]}"; do
+      IFS='|' read -r key label dir pattern listed <<<"$entry"
+      line="| $label | $listed |"
+      for col in "${COLS[@]}"; do
+        above=$(($(peak "$dir" "$col" "$pattern") - REST[$col]))
+        if [[ "$listed" == 0 ]]; then
+          line+=" $(awk -v k="$above" 'BEGIN { printf "%.1f MB", k / 1024 }') |"
+        else
+          per=$(awk -v a="$above" -v n="$listed" 'BEGIN { printf "%.0f", a * 1024 / n }')
+          line+=" $per |"
+          [[ "$col" == "$DEFAULT_COL" ]] && echo "$key $per" >>"$WORK/bytes.txt"
+        fi
+      done
+      echo "$line"
     done
-    echo
-    echo "Targets: at most 200 bytes per listed file above the resting size;" \
-         "flat in the entries walked but not listed (the two rows with 0 listed)."
+    line="| resting size, MB | - |"
+    for col in "${COLS[@]}"; do line+=" $(awk -v k="${REST[$col]}" 'BEGIN { printf "%.1f", k / 1024 }') |"; done
+    echo "$line"
   } | tee -a "$OUT"
+fi
+if [[ -f "$WORK/bytes.txt" ]]; then
+  while read -r key per; do BYTES[$key]=$per; done <"$WORK/bytes.txt"
+  rm -f "$WORK/bytes.txt"
 fi
 
 {
   echo
-  echo "Machine: $(uname -srm); $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)," \
-       "$(nproc) CPUs, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo) RAM;" \
-       "$(stat -f -c %T "$WORK") file system; $(date -u +%Y-%m-%d)."
-  echo "Peers: $(find --version | head -1)${FD:+; $($FD --version)}; $(hyperfine --version)."
+  echo "Targets (on the program's default read-ahead, column $DEFAULT_COL, unless the row says otherwise):"
+  echo
+  echo "| target | measured | limit | |"
+  echo "|---|---:|---:|---|"
+  target() {  # $1 label, $2 measured, $3 limit
+    echo "| $1 | ${2:--} | $3 | $(verdict "$2" "$3") |"
+  }
+  target "search and decline / find -iname" "$(fmt "$(paired search "kolv $DEFAULT_COL" find)" %.2f)" 0.50
+  target "search and decline, read-ahead off ($OFF_COL) / find -iname" \
+         "$(fmt "$(paired search "kolv $OFF_COL" find)" %.2f)" 1.00
+  target "delete *.BAK / find -delete" "$(fmt "$(paired bak "kolv $DEFAULT_COL" find)" %.2f)" 0.80
+  target "delete every file / find -type f -delete" "$(fmt "$(paired all "kolv $DEFAULT_COL" find)" %.2f)" 1.00
+  if [[ -z "$COLD_SKIP" ]]; then
+    target "cold search / cold find -iname" "$(fmt "$(paired cold "kolv $DEFAULT_COL" find)" %.2f)" 0.50
+  else
+    echo "| cold search / cold find -iname | - | 0.50 | $COLD_SKIP |"
+  fi
+  target "bytes per listed file, default tree" "${BYTES[default]:-}" 500
+  target "bytes per listed file, $MEM_FILES-file tree" "${BYTES[1m]:-}" 350
+  target "bytes per listed file, every file listed" "${BYTES[all]:-}" 160
+  for col in "${COLS[@]}"; do
+    target "search on the 80x25 pty / no terminal ($col)" "$(fmt "$(paired search "pty $col" "kolv $col")" %.2f)" 1.05
+  done
+  echo
+  echo "Machine: $(uname -srm); $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
+       "$(nproc) CPUs for the process, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) RAM;" \
+       "$(stat -f -c %T "$WORK") file system; $(date -u '+%Y-%m-%d %H:%M UTC'); the run took" \
+       "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s."
+  echo "Peers: $(find --version | head -1)${FD:+; $($FD --version)}."
 } | tee -a "$OUT"
