@@ -1,12 +1,9 @@
 #include "platform/storage.h"
 
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <map>
 
+#include "platform/pool_memory.h"
 #include "platform/termination.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -48,22 +45,6 @@ std::size_t RoundUp(std::size_t size) {
   return (size + Granule - 1) / Granule * Granule;
 }
 
-// The physical memory, and under an address-space limit no more than half of
-// it: the rest of the process (the host's directory tables among it) needs
-// room too.
-std::size_t HostMemory() {
-  long pages = sysconf(_SC_PHYS_PAGES);
-  long pageSize = sysconf(_SC_PAGESIZE);
-  std::size_t memory = (pages <= 0 || pageSize <= 0)
-                           ? std::size_t{1} << 32
-                           : static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      limit.rlim_cur / 2 < memory)
-    memory = static_cast<std::size_t>(limit.rlim_cur / 2);
-  return memory;
-}
-
 // Under AddressSanitizer the headers and released blocks are poisoned, so an
 // access past a block's end or after its release is caught like one on the
 // host's own heap.
@@ -85,25 +66,15 @@ void Unpoison(std::size_t offset, std::size_t length) {
 #endif
 }
 
-// Address space only: pages are taken from the host as blocks first touch them.
 void MapPool(std::size_t capacity) {
   if (pool != nullptr) {
     // The next pool may be mapped at the same addresses.
     Unpoison(0, highWater + Granule <= poolSize ? highWater + Granule : poolSize);
-    munmap(pool, poolSize);
+    UnmapPoolMemory({pool, poolSize});
   }
-  pool = nullptr;
-  poolSize = 0;
-  while (capacity >= Granule) {
-    void* area = mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (area != MAP_FAILED) {
-      pool = static_cast<unsigned char*>(area);
-      poolSize = capacity / Granule * Granule;
-      return;
-    }
-    capacity /= 2;
-  }
+  PoolMemory memory = MapPoolMemory(capacity);
+  pool = memory.base;
+  poolSize = memory.base == nullptr || memory.size < Granule ? 0 : memory.size / Granule * Granule;
 }
 
 // The header of a block, readable for the moment; PoisonHeader closes it again.
@@ -152,7 +123,7 @@ void GiveBack(std::size_t offset, std::size_t length) {
 }  // namespace
 
 void StartStorage(std::size_t capacity) {
-  MapPool(capacity == 0 ? HostMemory() : capacity);
+  MapPool(capacity);
   top = 0;
   highWater = 0;
   inUse = 0;

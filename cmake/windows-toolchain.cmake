@@ -1,0 +1,17 @@
+# Cross-building kolv.exe for 64-bit Windows with MinGW-w64. The posix thread
+# model is the one whose standard library has std::mutex and std::thread.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# One executable with nothing beside it: the C and C++ runtimes linked in.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Tests run under Wine.
+find_program(KOLV_WINE wine REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KOLV_WINE})

@@ -1,0 +1,281 @@
+#include "platform/windows/windows_files.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "base/text.h"
+#include "platform/dos.h"
+#include "platform/dos_match.h"
+
+namespace kolv {
+namespace {
+
+// Paths longer than the old limit go with the prefix that lifts it.
+std::wstring Win32Path(const std::wstring& path) {
+  if (path.size() >= MAX_PATH - 12 && path.size() > 2 && path[1] == L':')
+    return L"\\\\?\\" + path;
+  return path;
+}
+
+std::wstring Join(const std::wstring& directory, const std::wstring& name) {
+  if (!directory.empty() && directory.back() == L'\\') return directory + name;
+  return directory + L'\\' + name;
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+int DosCodeOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+      return DosFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return DosPathNotFound;
+    default:
+      return DosAccessDenied;
+  }
+}
+
+void StoreState(SearchRecord& rec, std::uint32_t handle, std::uint32_t next) {
+  std::memset(rec.Reserved, 0, sizeof rec.Reserved);
+  const std::uint32_t stored = handle + 1;
+  std::memcpy(rec.Reserved, &stored, 4);
+  std::memcpy(rec.Reserved + 4, &next, 4);
+}
+
+}  // namespace
+
+WindowsFiles::WindowsFiles(std::vector<WindowsDrive> drives, char current)
+    : drives_(std::move(drives)), current_(UpperCaseChar(current)) {
+  for (WindowsDrive& drive : drives_) {
+    drive.Letter = UpperCaseChar(drive.Letter);
+    drive.Root = WithoutTrailingBackslash(drive.Root);
+    drive.Current = WithoutTrailingBackslash(drive.Current);
+  }
+}
+
+const WindowsDrive* WindowsFiles::DriveOf(char letter) const {
+  for (const WindowsDrive& drive : drives_)
+    if (drive.Letter == letter) return &drive;
+  return nullptr;
+}
+
+DirectoryTable* WindowsFiles::TableOf(const std::wstring& path, bool isRoot, bool relist) {
+  std::unique_ptr<DirectoryTable>& table = tables_[path];
+  const bool fresh = table == nullptr;
+  if (fresh) table = std::make_unique<DirectoryTable>();
+  if ((fresh || relist) && table->Refresh(Win32Path(path), isRoot) != DosOk) {
+    if (fresh) tables_.erase(path);
+    return nullptr;
+  }
+  return table.get();
+}
+
+std::uint8_t WindowsFiles::CurrentDrive() {
+  return static_cast<std::uint8_t>(current_ >= 'A' && current_ <= 'Z' ? current_ - 'A' : 26);
+}
+
+int WindowsFiles::GetDir(std::uint8_t drive, char* dir, std::size_t size) {
+  if (drive < 1 || drive > 26) return DosInvalidDrive;
+  const WindowsDrive* found = DriveOf(static_cast<char>('A' + drive - 1));
+  if (found == nullptr) return DosInvalidDrive;
+  if (found->Current.size() < found->Root.size()) return DosPathNotFound;
+  // Each component under its DOS name, through the tables.
+  std::string text;
+  std::wstring at = found->Root;
+  std::wstring rest = found->Current.substr(found->Root.size());
+  std::size_t from = 0;
+  while (from < rest.size()) {
+    std::size_t end = rest.find(L'\\', from);
+    if (end == std::wstring::npos) end = rest.size();
+    if (end > from) {
+      DirectoryTable* table = TableOf(at, at == found->Root, false);
+      const TableEntry* entry =
+          table == nullptr ? nullptr : table->FindHost(rest.substr(from, end - from));
+      if (entry == nullptr || !(entry->Attr & AttrDirectory)) return DosPathNotFound;
+      if (!text.empty()) text += '\\';
+      text += entry->Dos.Text;
+      at = Join(at, entry->HostName);
+    }
+    from = end + 1;
+  }
+  // "\DIR\" must fit in a DOS path; a cut one could name another directory.
+  if (text.size() + 2 > PathSize) return DosPathNotFound;
+  CopyText(dir, size, text.c_str(), text.size() + 1);
+  return DosOk;
+}
+
+int WindowsFiles::Locate(const char* path, std::wstring& directory, bool& isRoot,
+                         std::string& last) {
+  DosPath split = SplitDosPath(path);
+  const WindowsDrive* drive = DriveOf(split.Drive != 0 ? split.Drive : current_);
+  if (drive == nullptr) return DosPathNotFound;
+  std::vector<std::string> names;
+  if (!split.Absolute) {
+    // The current directory as DOS names, so that it is walked like any path.
+    char current[PathSize];
+    int code = GetDir(static_cast<std::uint8_t>(drive->Letter - 'A' + 1), current, sizeof current);
+    if (code != DosOk) return code == DosInvalidDrive ? DosPathNotFound : code;
+    DosPath here = SplitDosPath(current);
+    names = here.Directories;
+    if (!here.Last.empty()) names.push_back(here.Last);
+  }
+  names.insert(names.end(), split.Directories.begin(), split.Directories.end());
+
+  std::wstring at = drive->Root;
+  for (const std::string& name : names) {
+    if (name == ".") continue;
+    if (name == "..") {
+      if (at == drive->Root) return DosPathNotFound;
+      std::wstring up = at.substr(0, at.rfind(L'\\'));
+      at = up.size() < drive->Root.size() ? drive->Root : up;
+      continue;
+    }
+    if (HasWildcard(name)) return DosPathNotFound;
+    DirectoryTable* table = TableOf(at, at == drive->Root, false);
+    TableEntry* entry = table == nullptr ? nullptr : table->FindDos(name.c_str());
+    // A junction or link is never entered.
+    if (entry == nullptr || entry->HostName.empty() || !(entry->Attr & AttrDirectory) ||
+        entry->Reparse)
+      return DosPathNotFound;
+    at = Join(at, entry->HostName);
+  }
+  directory = at;
+  isRoot = at == drive->Root;
+  last = split.Last;
+  return DosOk;
+}
+
+int WindowsFiles::FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
+  std::wstring directory;
+  bool isRoot = false;
+  std::string last;
+  int code = Locate(pattern, directory, isRoot, last);
+  if (code != DosOk) return code;
+  DirectoryTable* table = TableOf(directory, isRoot, true);
+  if (table == nullptr) return DosPathNotFound;
+  Search search{table, mask, {}};
+  ToElevenBytes(last.c_str(), last.size(), search.Pattern);
+  searches_.push_back(search);
+  return Continue(static_cast<std::uint32_t>(searches_.size() - 1), 0, rec);
+}
+
+int WindowsFiles::FindNext(SearchRecord& rec) {
+  std::uint32_t stored, next;
+  std::memcpy(&stored, rec.Reserved, 4);
+  std::memcpy(&next, rec.Reserved + 4, 4);
+  if (stored == 0 || stored > searches_.size()) return DosNoMoreFiles;
+  return Continue(stored - 1, next, rec);
+}
+
+int WindowsFiles::Continue(std::uint32_t handle, std::uint32_t from, SearchRecord& rec) {
+  const Search& search = searches_[handle];
+  const std::vector<TableEntry>& entries = search.Table->Entries();
+  for (std::uint32_t at = from; at < entries.size(); ++at) {
+    const TableEntry& entry = entries[at];
+    if (entry.Gone || !AttributeSelected(entry.Attr, search.Mask) ||
+        !ElevenBytesMatch(search.Pattern, entry.Eleven))
+      continue;
+    StoreState(rec, handle, at + 1);
+    rec.Attr = entry.Attr;
+    rec.Time = entry.Time;
+    rec.Date = entry.Date;
+    rec.Size = entry.Size;
+    CopyText(rec.Name, sizeof rec.Name, entry.Dos.Text, sizeof entry.Dos.Text);
+    return DosOk;
+  }
+  StoreState(rec, handle, static_cast<std::uint32_t>(entries.size()));
+  return DosNoMoreFiles;
+}
+
+int WindowsFiles::Erase(const char* name) {
+  std::wstring directory;
+  bool isRoot = false;
+  std::string last;
+  int code = Locate(name, directory, isRoot, last);
+  if (code != DosOk) return code;
+  if (last.empty() || HasWildcard(last)) return DosFileNotFound;
+  DirectoryTable* table = TableOf(directory, isRoot, false);
+  if (table == nullptr) return DosPathNotFound;
+  TableEntry* entry = table->FindDos(last.c_str());
+  if (entry == nullptr) return DosFileNotFound;
+  if (entry->HostName.empty() || (entry->Attr & AttrDirectory)) return DosAccessDenied;
+
+  // The entry itself, never what a junction or link points to; the check of
+  // who it is and the delete go through this one handle.
+  HANDLE file = CreateFileW(Win32Path(Join(directory, entry->HostName)).c_str(),
+                            DELETE | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return DosCodeOf(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) {
+    code = DosCodeOf(GetLastError());
+    CloseHandle(file);
+    return code;
+  }
+  const std::uint64_t index =
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  const bool reparse = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (info.dwVolumeSerialNumber != table->Volume() || index != entry->FileIndex) {
+    code = DosFileNotFound;  // another file now has the name: left alone
+  } else if (((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !reparse) ||
+             (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    code = DosAccessDenied;
+  } else {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    code = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)
+               ? DosOk
+               : DosCodeOf(GetLastError());
+  }
+  CloseHandle(file);
+  if (code == DosOk || code == DosFileNotFound) entry->Gone = code == DosOk;
+  return code;
+}
+
+std::wstring WindowsFiles::HostPath(const char* dosPath) {
+  std::wstring directory;
+  bool isRoot = false;
+  std::string last;
+  if (Locate(dosPath, directory, isRoot, last) != DosOk) return {};
+  if (last.empty()) return directory;
+  DirectoryTable* table = TableOf(directory, isRoot, false);
+  TableEntry* entry = table == nullptr ? nullptr : table->FindDos(last.c_str());
+  if (entry == nullptr || entry->HostName.empty()) return {};
+  return Join(directory, entry->HostName);
+}
+
+WindowsFiles& DefaultWindowsFiles() {
+  static WindowsFiles* files = [] {
+    std::vector<WindowsDrive> drives;
+    const DWORD present = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+      if (!(present & (1u << i))) continue;
+      const wchar_t letter = static_cast<wchar_t>(L'A' + i);
+      const wchar_t relative[] = {letter, L':', L'\0'};
+      // Windows keeps a current directory for each drive.
+      wchar_t current[32768];
+      DWORD length = GetFullPathNameW(relative, 32768, current, nullptr);
+      std::wstring root = std::wstring(1, letter) + L":\\";
+      drives.push_back(WindowsDrive{static_cast<char>('A' + i), root,
+                                    length > 0 && length < 32768 ? current : root});
+    }
+    wchar_t here[32768];
+    DWORD length = GetCurrentDirectoryW(32768, here);
+    char current = '\0';
+    if (length >= 2 && length < 32768 && here[1] == L':')
+      current = UpperCaseChar(static_cast<char>(here[0]));
+    return new WindowsFiles(std::move(drives), current);
+  }();
+  return *files;
+}
+
+}  // namespace kolv

@@ -1,0 +1,63 @@
+#pragma once
+// The DOS file services over the Win32 wide-character calls: drives are
+// drive letters, each with its own current directory; names are the file
+// system's short names (the tail rule where a volume keeps none); an entry
+// is erased only while it is still the one the search listed.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backends.h"
+#include "platform/windows/directory_table.h"
+
+namespace kolv {
+
+struct WindowsDrive {
+  char Letter;           // 'A' to 'Z'
+  std::wstring Root;     // the Windows directory that is the drive's root
+  std::wstring Current;  // its current directory: Root or a directory below it
+};
+
+class WindowsFiles : public FileServices {
+ public:
+  WindowsFiles(std::vector<WindowsDrive> drives, char current);
+
+  std::uint8_t CurrentDrive() override;
+  int GetDir(std::uint8_t drive, char* dir, std::size_t size) override;
+  int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override;
+  int FindNext(SearchRecord& rec) override;
+  int Erase(const char* name) override;
+
+  // The Windows path an entry found under `dosPath` lies at; empty when the
+  // name leads nowhere.
+  std::wstring HostPath(const char* dosPath);
+
+ private:
+  struct Search {
+    DirectoryTable* Table;
+    std::uint8_t Mask;
+    ElevenBytes Pattern;
+  };
+
+  const WindowsDrive* DriveOf(char letter) const;
+  // The table of a directory, listed when first asked for (or again, with
+  // `relist`); nullptr when it cannot be read.
+  DirectoryTable* TableOf(const std::wstring& path, bool isRoot, bool relist);
+  // The directory a DOS path's directory part names, and its last component.
+  int Locate(const char* path, std::wstring& directory, bool& isRoot, std::string& last);
+  int Continue(std::uint32_t handle, std::uint32_t from, SearchRecord& rec);
+
+  std::vector<WindowsDrive> drives_;
+  char current_;
+  std::map<std::wstring, std::unique_ptr<DirectoryTable>> tables_;
+  std::vector<Search> searches_;
+};
+
+// The machine's own drives, the current drive and the current directory of
+// each as Windows keeps them.
+WindowsFiles& DefaultWindowsFiles();
+
+}  // namespace kolv
