@@ -9,11 +9,9 @@ set(ENV{LC_ALL} C.UTF-8)
 set(log ${PREFIX}.log)
 if(ACTION STREQUAL "start")
   file(MAKE_DIRECTORY ${PREFIX})
+  # Fails when a server of this prefix runs already, which serves as well.
   execute_process(COMMAND ${wineserver} -p INPUT_FILE /dev/null OUTPUT_FILE ${log}
-                  ERROR_FILE ${log} RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "wineserver -p: ${result}")
-  endif()
+                  ERROR_FILE ${log})
   execute_process(COMMAND ${WINE} cmd /c exit INPUT_FILE /dev/null OUTPUT_FILE ${log}
                   ERROR_FILE ${log} RESULT_VARIABLE result TIMEOUT 100)
   if(NOT result EQUAL 0)

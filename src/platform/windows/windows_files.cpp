@@ -224,7 +224,11 @@ int WindowsFiles::Erase(const char* name) {
   const std::uint64_t index =
       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   const bool reparse = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  if (info.dwVolumeSerialNumber != table->Volume() || index != entry->FileIndex) {
+  if (entry->Reparse && !reparse) {
+    // The handle is what the link points to (Wine opens a POSIX symbolic
+    // link that way): deleting through it would delete the target.
+    code = DosAccessDenied;
+  } else if (info.dwVolumeSerialNumber != table->Volume() || index != entry->FileIndex) {
     code = DosFileNotFound;  // another file now has the name: left alone
   } else if (((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !reparse) ||
              (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
