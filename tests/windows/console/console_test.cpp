@@ -1,0 +1,155 @@
+// The console backend on a real console: run under a pseudo-terminal, where
+// Wine gives the process one. Cells are read back from the console buffer;
+// keys are put into the console's input as key events.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/cell_screen.h"
+#include "platform/host/cp437.h"
+#include "platform/windows/console_display.h"
+#include "platform/windows/console_keys.h"
+
+namespace kolv {
+namespace {
+
+HANDLE Output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE Input() { return GetStdHandle(STD_INPUT_HANDLE); }
+
+class Console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DWORD mode = 0;
+    if (!GetConsoleMode(Output(), &mode) || !GetConsoleMode(Input(), &mode))
+      GTEST_SKIP() << "no console (run it under a terminal)";
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(Output(), &info));
+    origin = {info.srWindow.Left, info.srWindow.Top};
+  }
+
+  static CellScreen Blank() {
+    CellScreen screen{};
+    for (auto& row : screen.Cells)
+      for (Cell& cell : row) cell = Cell{' ', 0x0F};
+    return screen;
+  }
+
+  static void Type(const std::vector<KEY_EVENT_RECORD>& keys) {
+    std::vector<INPUT_RECORD> records;
+    for (const KEY_EVENT_RECORD& key : keys) {
+      INPUT_RECORD record{};
+      record.EventType = KEY_EVENT;
+      record.Event.KeyEvent = key;
+      records.push_back(record);
+      record.Event.KeyEvent.bKeyDown = FALSE;  // and let go again
+      records.push_back(record);
+    }
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(Input(), records.data(), static_cast<DWORD>(records.size()),
+                                   &written));
+  }
+
+  static KEY_EVENT_RECORD Key(WORD virtualKey, WORD scan, WCHAR character, DWORD state = 0) {
+    KEY_EVENT_RECORD key{};
+    key.bKeyDown = TRUE;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = virtualKey;
+    key.wVirtualScanCode = scan;
+    key.uChar.UnicodeChar = character;
+    key.dwControlKeyState = state;
+    return key;
+  }
+
+  COORD origin{};
+};
+
+TEST_F(Console, CellsStandWithTheirGlyphsAndDosAttributes) {
+  ConsoleDisplay* display = ConsoleDisplay::Open();
+  ASSERT_NE(display, nullptr);
+  EXPECT_TRUE(display->ShowsStandardOutput());
+  CellScreen screen = Blank();
+  // Frames, a control byte's glyph, shades, the colours the program uses.
+  const Cell row[] = {{0xC9, 0x1E}, {0xCD, 0x1E}, {0xBB, 0x1E}, {'K', 0x1F}, {0x01, 0x1F},
+                      {0xB0, 0x0F}, {0xDB, 0x0F}, {0xFE, 0x4E}, {0x7F, 0x1F}, {' ', 0x1F}};
+  for (int i = 0; i < 10; ++i) screen.Cells[3][5 + i] = row[i];
+  screen.Cells[24][79] = Cell{0xD9, 0x1E};
+  screen.CursorColumn = 7;
+  screen.CursorRow = 4;
+  screen.CursorVisible = true;
+  screen.CursorStart = 6;
+  screen.CursorEnd = 7;
+  display->Changed(screen);
+  display->Flush(screen);
+
+  CHAR_INFO cells[ScreenRows][ScreenColumns];
+  SMALL_RECT region{origin.X, origin.Y, static_cast<SHORT>(origin.X + ScreenColumns - 1),
+                    static_cast<SHORT>(origin.Y + ScreenRows - 1)};
+  ASSERT_TRUE(ReadConsoleOutputW(Output(), &cells[0][0], COORD{ScreenColumns, ScreenRows},
+                                 COORD{0, 0}, &region));
+  for (int r = 0; r < ScreenRows; ++r)
+    for (int c = 0; c < ScreenColumns; ++c) {
+      const Cell& want = screen.Cells[r][c];
+      EXPECT_EQ(cells[r][c].Char.UnicodeChar, static_cast<WCHAR>(Cp437CodePoint(want.Char)))
+          << "row " << r << " column " << c;
+      EXPECT_EQ(cells[r][c].Attributes & 0xFF, want.Attr) << "row " << r << " column " << c;
+    }
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(Output(), &info));
+  EXPECT_EQ(info.dwCursorPosition.X, origin.X + 7);
+  EXPECT_EQ(info.dwCursorPosition.Y, origin.Y + 4);
+  CONSOLE_CURSOR_INFO cursor{};
+  ASSERT_TRUE(GetConsoleCursorInfo(Output(), &cursor));
+  EXPECT_TRUE(cursor.bVisible);
+
+  screen.CursorVisible = false;
+  display->Changed(screen);
+  display->Flush(screen);
+  ASSERT_TRUE(GetConsoleCursorInfo(Output(), &cursor));
+  EXPECT_FALSE(cursor.bVisible);
+  // Put back as found: the cursor shown, the modes as they were.
+  display->Restore();
+  ASSERT_TRUE(GetConsoleCursorInfo(Output(), &cursor));
+  EXPECT_TRUE(cursor.bVisible);
+}
+
+TEST_F(Console, KeysArriveAsThePcGivesThemAndTheModesComeBack) {
+  DWORD before = 0;
+  ASSERT_TRUE(GetConsoleMode(Input(), &before));
+  ConsoleDisplay* display = ConsoleDisplay::Open();
+  ASSERT_NE(display, nullptr);
+  ConsoleKeys keys;
+  DWORD during = 0;
+  ASSERT_TRUE(GetConsoleMode(Input(), &during));
+  // No echo, no lines, Ctrl-C as a key.
+  EXPECT_EQ(during & (ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT), 0u);
+
+  Type({Key('Y', 0x15, L'y'), Key(VK_UP, 0x48, 0), Key(VK_ESCAPE, 0x01, 0),
+        Key('C', 0x2E, 0x03, LEFT_CTRL_PRESSED), Key(VK_F12, 0x58, 0),
+        Key('Y', 0x15, L'y', LEFT_ALT_PRESSED)});
+  std::vector<std::uint8_t> read;
+  for (int i = 0; i < 8; ++i) {
+    std::uint8_t code = 0;
+    ASSERT_TRUE(keys.ReadKey(code));
+    read.push_back(code);
+  }
+  EXPECT_EQ(read, (std::vector<std::uint8_t>{'y', 0, 0x48, 0x1B, 0, 0x86, 0, 0x15}));
+
+  // Keys typed before a wait begins do not answer it.
+  Type({Key('N', 0x31, L'n')});
+  keys.DiscardTypedKeys();
+  Type({Key('Y', 0x15, L'y')});
+  std::uint8_t code = 0;
+  ASSERT_TRUE(keys.ReadKey(code));
+  EXPECT_EQ(code, 'y');
+
+  display->Restore();
+  DWORD after = 0;
+  ASSERT_TRUE(GetConsoleMode(Input(), &after));
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace kolv
