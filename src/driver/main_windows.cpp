@@ -41,6 +41,7 @@ int wmain() {
   setup.commandTail = tail.c_str();
   setup.output = &kolv::WindowsStandardOutput();
   setup.display = kolv::ConsoleDisplay::Open();
+  setup.record = kolv::OpenWindowsRecord();
   setup.keys = &keys;
   setup.files = &kolv::DefaultWindowsFiles();
   setup.heapCapacity = 0;

@@ -29,7 +29,7 @@ wait_for() {
 }
 
 tmux new-session -d -s "$session" -x 80 -y 25 \
-  "cd '$tree/WORK' && $emulator '$exe' '*.BAK' /S; echo \"kolv-exit=\$?\"; sleep 600"
+  "cd '$tree/WORK' && $emulator '$exe' '*.BAK' /S 2>'$tree/record'; echo \"kolv-exit=\$?\"; sleep 600"
 wait_for "Delete these files? [Y/N]"
 screen=$(tmux capture-pane -p -t "$session")
 has() { printf '%s\n' "$screen" | grep -qE -- "$1" || fail "the screen lacks $1"; }
@@ -46,4 +46,10 @@ tmux capture-pane -p -t "$session" | grep -qF "kolv-exit=0" || fail "exit code"
 cd "$tree/WORK"
 left=$(find . -type f | LC_ALL=C sort | tr '\n' ' ')
 [ "$left" = "./OLD/x.doc ./keep.txt " ] || fail "left on the disk: $left"
+# Standard error is no console: the record names each file by its host path.
+windows=Z:$(printf '%s' "$tree/WORK" | tr '/' '\\')
+for line in "kolv: listed 4 files" "removed '$windows\\A.BAK'" "removed '$windows\\Meeting notes.bak'" \
+  "removed '$windows\\OLD\\X.BAK'" "removed '$windows\\Old Stuff\\budget.bak'"; do
+  grep -qxF -- "$line" "$tree/record" || { cat "$tree/record"; fail "the record lacks $line"; }
+done
 echo "kolv.exe deleted the four .BAK files and nothing else"

@@ -155,13 +155,13 @@ int DirectoryTable::Refresh(const std::wstring& path, bool isRoot) {
   return DosOk;
 }
 
-TableEntry* DirectoryTable::FindDos(const char* name) {
+TableEntry* DirectoryTable::FindDos(const char* name, bool gone) {
   char upper[13];
   CopyText(upper, sizeof upper, name, std::strlen(name) + 1);
   if (std::strlen(name) >= sizeof upper) return nullptr;
   UpperCaseText(upper);
   for (TableEntry& entry : entries_)
-    if (!entry.Gone && std::strcmp(entry.Dos.Text, upper) == 0) return &entry;
+    if ((gone || !entry.Gone) && std::strcmp(entry.Dos.Text, upper) == 0) return &entry;
   return nullptr;
 }
 

@@ -36,8 +36,9 @@ class DirectoryTable {
   int Refresh(const std::wstring& path, bool isRoot);
 
   const std::vector<TableEntry>& Entries() const { return entries_; }
-  // By DOS name, upper-cased; nullptr when no entry that is there has it.
-  TableEntry* FindDos(const char* name);
+  // By DOS name, upper-cased; nullptr when no entry has it (that is there,
+  // or, with `gone`, that ever was).
+  TableEntry* FindDos(const char* name, bool gone = false);
   // By the file system's long or short name, without regard to case.
   const TableEntry* FindHost(const std::wstring& name) const;
   std::uint32_t Volume() const { return volume_; }

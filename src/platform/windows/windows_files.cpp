@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "platform/dos.h"
 #include "platform/dos_match.h"
+#include "platform/windows/wide_text.h"
 
 namespace kolv {
 namespace {
@@ -245,16 +246,16 @@ int WindowsFiles::Erase(const char* name) {
   return code;
 }
 
-std::wstring WindowsFiles::HostPath(const char* dosPath) {
+bool WindowsFiles::HostPath(const char* name, std::string& path) {
   std::wstring directory;
   bool isRoot = false;
   std::string last;
-  if (Locate(dosPath, directory, isRoot, last) != DosOk) return {};
-  if (last.empty()) return directory;
+  if (Locate(name, directory, isRoot, last) != DosOk || last.empty()) return false;
   DirectoryTable* table = TableOf(directory, isRoot, false);
-  TableEntry* entry = table == nullptr ? nullptr : table->FindDos(last.c_str());
-  if (entry == nullptr || entry->HostName.empty()) return {};
-  return Join(directory, entry->HostName);
+  const TableEntry* entry = table == nullptr ? nullptr : table->FindDos(last.c_str(), true);
+  if (entry == nullptr || entry->HostName.empty()) return false;
+  path = Utf8FromWide(Join(directory, entry->HostName));
+  return true;
 }
 
 WindowsFiles& DefaultWindowsFiles() {

@@ -31,9 +31,9 @@ class WindowsFiles : public FileServices {
   int FindNext(SearchRecord& rec) override;
   int Erase(const char* name) override;
 
-  // The Windows path an entry found under `dosPath` lies at; empty when the
-  // name leads nowhere.
-  std::wstring HostPath(const char* dosPath);
+  // The Windows path (UTF-8) of the entry a DOS full name stands for, the
+  // one listed under it even once erased.
+  bool HostPath(const char* name, std::string& path) override;
 
  private:
   struct Search {
