@@ -36,11 +36,13 @@ int wmain() {
   kolv::SwitchOffBreaks();  // before anything else, for the whole run
 
   std::string tail = CommandTailOf(GetCommandLineW());
-  kolv::ConsoleKeys keys;
   kolv::PlatformSetup setup{};
   setup.commandTail = tail.c_str();
   setup.output = &kolv::WindowsStandardOutput();
+  // The display first: it keeps the console's modes as found, before the
+  // keys change the input's.
   setup.display = kolv::ConsoleDisplay::Open();
+  kolv::ConsoleKeys keys;
   setup.record = kolv::OpenWindowsRecord();
   setup.keys = &keys;
   setup.files = &kolv::DefaultWindowsFiles();

@@ -15,7 +15,8 @@ namespace kolv {
 class ConsoleKeys : public KeySource {
  public:
   // Standard input; a console is read key by key, without echo and with
-  // Ctrl-C as a key (which the keyboard then swallows).
+  // Ctrl-C as a key (which the keyboard then swallows). Made after
+  // ConsoleDisplay::Open, which keeps the input's mode to put it back.
   ConsoleKeys();
 
   bool ReadKey(std::uint8_t& code) override;
