@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "driver/completion.h"
@@ -14,7 +13,6 @@
 #include "platform/host/host_terminal.h"
 #include "platform/breaks.h"
 #include "platform/platform.h"
-#include "platform/termination.h"
 
 namespace {
 
@@ -77,13 +75,5 @@ int main(int argc, char** argv) {
   setup.record = kolv::OpenHostRecord();  // after the display: not on the screen's terminal
   setup.heapCapacity = 0;
   setup.unwindOnEnd = false;
-  kolv::StartPlatform(setup);
-  // The directory tables share the address space with the heap pool, which
-  // takes what the host gives: when they run out it is the heap overflow,
-  // reported and ended like one, not an abort that leaves the terminal raw.
-  std::set_new_handler([] {
-    std::set_new_handler(nullptr);
-    kolv::FatalError("Storage, Fatal error : Heap overflow");
-  });
-  kolv::RunKolv();
+  kolv::StartAndRunKolv(setup);
 }

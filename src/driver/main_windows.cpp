@@ -2,13 +2,11 @@
 
 #include <windows.h>
 
-#include <new>
 #include <string>
 
 #include "driver/program.h"
 #include "platform/breaks.h"
 #include "platform/platform.h"
-#include "platform/termination.h"
 #include "platform/windows/console_display.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/standard_output.h"
@@ -48,12 +46,5 @@ int wmain() {
   setup.files = &kolv::DefaultWindowsFiles();
   setup.heapCapacity = 0;
   setup.unwindOnEnd = false;
-  kolv::StartPlatform(setup);
-  // The directory tables share the address space with the heap pool: when
-  // they run out it is the heap overflow, reported and ended like one.
-  std::set_new_handler([] {
-    std::set_new_handler(nullptr);
-    kolv::FatalError("Storage, Fatal error : Heap overflow");
-  });
-  kolv::RunKolv();
+  kolv::StartAndRunKolv(setup);
 }

@@ -1,8 +1,11 @@
 #include "driver/program.h"
 
+#include <new>
+
 #include "common/command_line.h"
 #include "common/program_state.h"
 #include "driver/usage.h"
+#include "platform/platform.h"
 #include "platform/termination.h"
 #include "screen/screen_layout.h"
 #include "search/file_list.h"
@@ -42,6 +45,17 @@ void RunKolv() {
   BuildSwitchList();
   MainFlow();
   EndProcess(0);
+}
+
+void StartAndRunKolv(const PlatformSetup& setup) {
+  StartPlatform(setup);
+  // The host's own tables share the address space with the heap pool, which
+  // takes what the host gives.
+  std::set_new_handler([] {
+    std::set_new_handler(nullptr);
+    FatalError("Storage, Fatal error : Heap overflow");
+  });
+  RunKolv();
 }
 
 }  // namespace kolv

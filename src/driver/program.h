@@ -3,6 +3,14 @@
 
 namespace kolv {
 
+struct PlatformSetup;
+
+// The process after its entry has chosen the backends: the platform started
+// on them, the host's own memory running out made the heap overflow (reported
+// and ended like one, not an abort that leaves the terminal raw), then
+// RunKolv. Never returns.
+[[noreturn]] void StartAndRunKolv(const PlatformSetup& setup);
+
 // The program's start-up after the platform's (the switch list), the main
 // flow, and the end of the process with exit code 0. Never returns.
 [[noreturn]] void RunKolv();
