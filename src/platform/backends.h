@@ -83,6 +83,13 @@ struct FileServices {
   // be read for lack of descriptors (never "no more files" for that).
   virtual int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) = 0;
   virtual int FindNext(SearchRecord& rec) = 0;
+  // The subdirectories a walk enters: of what FindFirst of `pattern` with
+  // mask 16h and FindNext give, the entries whose attribute is exactly 10h,
+  // "." and ".." left out, in the same order and with the same records. A
+  // backend may give them without looking at any file. FindNextSubdirectory
+  // continues only a search FindFirstSubdirectory started.
+  virtual int FindFirstSubdirectory(const char* pattern, SearchRecord& rec);
+  virtual int FindNextSubdirectory(SearchRecord& rec);
   // Function 41h: `name` is NUL-terminated. DosOk or a DOS error code.
   virtual int Erase(const char* name) = 0;
 

@@ -74,6 +74,18 @@ bool DosFindNext() {
   return code == DosOk;
 }
 
+bool DosFindFirstSubdirectory(const char* pattern) {
+  int code = PlatformFiles().FindFirstSubdirectory(pattern, *findLocation);
+  if (code == DosTooManyOpenFiles) ReportFileError("FindFirst", code, nullptr, 0);
+  return code == DosOk;
+}
+
+bool DosFindNextSubdirectory() {
+  int code = PlatformFiles().FindNextSubdirectory(*findLocation);
+  if (code == DosTooManyOpenFiles) ReportFileError("FindNext", code, nullptr, 0);
+  return code == DosOk;
+}
+
 void Erase(const char* name, std::size_t size) {
   char whole[FullNameSize + 1];
   CopyText(whole, sizeof whole, name, size < FullNameSize ? size : FullNameSize);

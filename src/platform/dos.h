@@ -57,6 +57,11 @@ void SetFindResultLocation(SearchRecord* record);
 bool DosFindFirst(const char* pattern, std::uint8_t mask);
 bool DosFindNext();
 
+// The same for the subdirectories a walk enters: the entries a search with
+// mask 16h gives whose attribute is exactly 10h, "." and ".." left out.
+bool DosFindFirstSubdirectory(const char* pattern);
+bool DosFindNextSubdirectory();
+
 // Function 41h on a name of at most FullNameSize characters (NUL-terminated
 // when shorter). "File not found" counts as success; any other failure is the
 // file services' report ("Erase : access denied (C:\DOCS\OLD.TXT)") and the

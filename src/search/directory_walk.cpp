@@ -9,7 +9,6 @@ namespace kolv {
 namespace {
 
 constexpr std::uint8_t FileMask = 0x06;
-constexpr std::uint8_t AllEntriesMask = 0x16;
 
 // A search text is built only when it fits whole: a cut one could name
 // another directory.
@@ -17,11 +16,19 @@ bool Fits(const char (&dir)[PathSize], const char (&tail)[PathSize]) {
   return !IsUnsearchable(dir) && TextLength(dir) + TextLength(tail) <= PathSize;
 }
 
-bool IsDotEntry(const char (&name)[NameSize]) {
-  return TextEquals(name, ".") || TextEquals(name, "..");
+void WriteCarriageReturn() { WriteText("\r"); }
+
+bool FirstSubdirectory(const char (&pattern)[PathSize], SearchRecord& rec) {
+  char terminated[PathSize + 1];
+  CopyText(terminated, pattern);
+  SetFindResultLocation(&rec);
+  return DosFindFirstSubdirectory(terminated);
 }
 
-void WriteCarriageReturn() { WriteText("\r"); }
+bool NextSubdirectory(SearchRecord& rec) {
+  SetFindResultLocation(&rec);
+  return DosFindNextSubdirectory();
+}
 
 }  // namespace
 
@@ -66,18 +73,17 @@ void WalkDirectory(const char (&dir)[PathSize], const char (&pattern)[PathSize],
   if (!searchable || !Program().Options.IncludeSubdirs) return;
 
   if (!Fits(dir, AllEntries)) return;
+  // Of a search with mask 16h, the walk enters the entries whose attribute
+  // is exactly 10h but "." and "..": the platform gives those alone.
   JoinText(search, dir, AllEntries);
-  found = FindFirst(search, AllEntriesMask, rec);
+  found = FirstSubdirectory(search, rec);
   while (found) {
-    if (rec.Attr == AttrDirectory && !IsDotEntry(rec.Name)) {
-      char sub[PathSize];
-      JoinText(sub, dir, rec.Name, '\\');
-      // Not entered when either of its search texts would be cut (a sub cut
-      // itself is unsearchable, so it fails these too).
-      if (Fits(sub, pattern) && Fits(sub, AllEntries))
-        WalkDirectory(sub, pattern, list);
-    }
-    found = FindNext(rec);
+    char sub[PathSize];
+    JoinText(sub, dir, rec.Name, '\\');
+    // Not entered when either of its search texts would be cut (a sub cut
+    // itself is unsearchable, so it fails these too).
+    if (Fits(sub, pattern) && Fits(sub, AllEntries)) WalkDirectory(sub, pattern, list);
+    found = NextSubdirectory(rec);
   }
 }
 

@@ -157,6 +157,52 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{0x10, {"LINK:20", "PLAIN.TXT:20", "RO.TXT:21", "SUB:10"}},
         MaskCase{0x16, {"HDIR~1:12", "HIDDEN~1:22", "LINK:20", "PLAIN.TXT:20", "RO.TXT:21", "SUB:10"}}));
 
+// The whole record, for comparing what two searches give.
+std::string WholeRecord(const SearchRecord& rec) {
+  char fields[48];
+  std::snprintf(fields, sizeof fields, ":%02X:%04X:%04X:%u", rec.Attr, rec.Time, rec.Date, rec.Size);
+  return std::string(rec.Name) + fields;
+}
+
+// The subdirectory service gives, record for record, what a walk keeps of a
+// search with mask 16h: attribute exactly 10h, no dots. Hidden directories,
+// mount points, files, links to directories and special files are left out.
+TEST_F(HostFilesTest, SubdirectoriesAreTheAllEntriesSearchsPlainDirectories) {
+  for (const char* dir : {"top", "top/sub", "top/Long Directory Name", "top/.hidden", "top/con",
+                          "top/mnt", "top/readme.d", "other"})
+    tree_.AddDirectory(dir);
+  for (const char* file : {"top/a.txt", "top/zz", "top/.dotfile", "top/ro"}) tree_.AddFile(file);
+  tree_.MakeReadOnly("top/ro");
+  tree_.AddSymlink("top/dirlink", "sub");
+  tree_.AddSymlink("top/dangling", "nowhere");
+  tree_.AddFifo("top/fifo");
+  ScopedMount mount(tree_.Path("top/mnt"));
+  Start();
+  for (const char* dir : {"D:\\", "D:\\TOP\\"}) {
+    std::string pattern = std::string(dir) + "*.*";
+    std::vector<std::string> kept;
+    SearchRecord rec{};
+    for (int code = files_->FindFirst(pattern.c_str(), AllMask, rec); code == DosOk;
+         code = files_->FindNext(rec))
+      if (rec.Attr == AttrDirectory && std::strcmp(rec.Name, ".") != 0 && std::strcmp(rec.Name, "..") != 0)
+        kept.push_back(WholeRecord(rec));
+    std::vector<std::string> given;
+    for (int code = files_->FindFirstSubdirectory(pattern.c_str(), rec); code == DosOk;
+         code = files_->FindNextSubdirectory(rec))
+      given.push_back(WholeRecord(rec));
+    EXPECT_EQ(given, kept) << dir;
+  }
+  std::vector<std::string> names;
+  SearchRecord rec{};
+  for (int code = files_->FindFirstSubdirectory("D:\\TOP\\*.*", rec); code == DosOk;
+       code = files_->FindNextSubdirectory(rec))
+    names.push_back(rec.Name);
+  std::vector<std::string> expected{"LONGDI~1", "CON~1", "README.D", "SUB"};
+  if (!mount.Mounted()) expected.insert(expected.begin() + 2, "MNT");
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(files_->FindFirstSubdirectory("D:\\TOP\\A.TXT", rec), DosFileNotFound);
+}
+
 TEST_F(HostFilesTest, MountPointIsASystemDirectory) {
   struct stat root;
   struct stat proc;

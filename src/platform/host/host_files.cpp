@@ -36,6 +36,7 @@ struct Search {
   const SearchRecord* Record;  // the record it was started in
   ElevenBytes Pattern;
   std::uint8_t Mask;
+  bool Subdirectories;  // the entries of attribute exactly 10h alone, no dots
   bool Live;
   std::uint32_t Generation;
   std::uint64_t LastUse;
@@ -179,6 +180,14 @@ bool MayBeSelected(const HostTable* table, const HostEntry& entry, std::uint8_t 
   return entry.Stated || entry.ListedType != DT_DIR || (mask & AttrDirectory) != 0;
 }
 
+// Before any lstat, for a subdirectory search: a hidden name never has
+// attribute 10h alone, nor does what the listing says is no directory (a
+// file or a link always carries 20h); a directory still has to be looked at,
+// as it may be a mount point.
+bool MayBePlainSubdirectory(const HostTable* table, const HostEntry& entry) {
+  return HostNameOf(table, entry)[0] != '.' && IsDirectoryEntry(entry);
+}
+
 // The next entry from `position` on that the search selects, into `rec`:
 // DosOk, no more files, or too many open files when an entry could not be
 // looked at for that.
@@ -187,6 +196,7 @@ int Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
   HostTable* table = search.Table;
   search.LastUse = ++useClock;
   std::uint32_t dots = table->Parent != nullptr ? 2 : 0;
+  if (search.Subdirectories) position = std::max(position, dots);
   auto end = dots + static_cast<std::uint32_t>(table->Entries.size());
   for (; position < end; ++position) {
     if (position < dots) {
@@ -202,11 +212,15 @@ int Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
       const HostEntry& entry = table->Entries[number];
       if (entry.Gone || !entry.Named) continue;
       if (!ElevenBytesMatch(search.Pattern, entry.Eleven)) continue;
-      if (!MayBeSelected(table, entry, search.Mask)) continue;
+      if (search.Subdirectories ? !MayBePlainSubdirectory(table, entry)
+                                : !MayBeSelected(table, entry, search.Mask))
+        continue;
       int code = StatEntry(table, number);
       if (code == DosTooManyOpenFiles) return code;
       if (code != DosOk) continue;
-      if (!AttributeSelected(entry.Attr, search.Mask)) continue;
+      if (search.Subdirectories ? entry.Attr != AttrDirectory
+                                : !AttributeSelected(entry.Attr, search.Mask))
+        continue;
       char name[13];
       ShortNameOf(entry, name);
       PutEntry(rec, name, entry.Attr, entry.Time, entry.Date, entry.Size);
@@ -220,7 +234,7 @@ int Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
   return DosNoMoreFiles;
 }
 
-int StartSearch(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
+int StartSearch(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec) {
   // The record is written, never read: a record on the stack holds whatever
   // was there, the bytes of a live search of a parent level among them. A
   // search started in this very record before is over (no other record is at
@@ -238,6 +252,7 @@ int StartSearch(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
   search.Table = directory;
   search.Record = &rec;
   search.Mask = mask;
+  search.Subdirectories = subdirectories;
   search.Live = true;
   ToElevenBytes(path.Last.c_str(), path.Last.size(), search.Pattern);
   AddSearch(directory);
@@ -250,20 +265,20 @@ int StartSearch(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
 // A call that ran out of descriptors is tried once more after every kept
 // one is closed: a directory is never taken for empty, or a file for not
 // there, for lack of them.
-int HostFindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
-  int code = StartSearch(pattern, mask, rec);
+int HostFindFirst(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec) {
+  int code = StartSearch(pattern, mask, subdirectories, rec);
   if (code == DosTooManyOpenFiles) {
     ReleaseDescriptors();
-    code = StartSearch(pattern, mask, rec);
+    code = StartSearch(pattern, mask, subdirectories, rec);
   }
   EndTableWork();
   return code;
 }
 
-int HostFindNext(SearchRecord& rec) {
+int HostFindNext(SearchRecord& rec, bool subdirectories) {
   SearchState state;
   Search* search = SearchOf(rec, state);
-  if (search == nullptr) return DosNoMoreFiles;
+  if (search == nullptr || search->Subdirectories != subdirectories) return DosNoMoreFiles;
   int code = Advance(state.Index, rec, state.Position);
   if (code == DosTooManyOpenFiles) {
     ReleaseDescriptors();
@@ -391,9 +406,13 @@ struct HostFileServices final : FileServices {
     return HostGetDir(drive, dir, size);
   }
   int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override {
-    return HostFindFirst(pattern, mask, rec);
+    return HostFindFirst(pattern, mask, false, rec);
   }
-  int FindNext(SearchRecord& rec) override { return HostFindNext(rec); }
+  int FindNext(SearchRecord& rec) override { return HostFindNext(rec, false); }
+  int FindFirstSubdirectory(const char* pattern, SearchRecord& rec) override {
+    return HostFindFirst(pattern, AttrHidden | AttrSystem | AttrDirectory, true, rec);
+  }
+  int FindNextSubdirectory(SearchRecord& rec) override { return HostFindNext(rec, true); }
   int Erase(const char* name) override { return HostErase(name); }
   bool HostPath(const char* name, std::string& path) override { return HostPathOfName(name, path); }
   int EraseError() override { return eraseError; }
