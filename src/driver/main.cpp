@@ -8,7 +8,7 @@
 
 #include "driver/completion.h"
 #include "driver/program.h"
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 #include "platform/host/host_record.h"
 #include "platform/host/host_terminal.h"
 #include "platform/breaks.h"

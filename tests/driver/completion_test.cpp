@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 #include "support/temp_tree.h"
 
 namespace kolv {

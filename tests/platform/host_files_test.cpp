@@ -1,4 +1,4 @@
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host/host_directory.h"
+#include "platform/host/files/identity.h"
+#include "platform/host/files/table_store.h"
 #include "support/scoped_mount.h"
 #include "support/temp_tree.h"
 
@@ -436,18 +437,17 @@ class HostIdentityTest : public HostFilesTest, public ::testing::WithParamInterf
 // stands in for a birth time only where the file system gives none at all.
 TEST_P(HostIdentityTest, AnEntryIsItsDeviceInodeTypeAndBirthTime) {
   tree_.AddFile("a.bak");
-  int code = DosOk;
-  HostTable* table = ReadRootTable(tree_.Root(), code);
+  TableStore tables;
+  HostTable* table = tables.ReadRoot(tree_.Root()).Table;
   ASSERT_NE(table, nullptr);
   std::uint32_t entry = FindHostName(table, "a.bak");
   ASSERT_NE(entry, NoEntry);
-  ASSERT_EQ(StatEntry(table, entry), DosOk);
+  ASSERT_EQ(tables.Stat(table, entry), DosOk);
   struct statx now;
   ASSERT_TRUE(StatxAt(AT_FDCWD, tree_.Path("a.bak").c_str(), now));
   if ((now.stx_mask & STATX_BTIME) == 0) GTEST_SKIP() << "this file system keeps no birth times";
   GetParam().change(now);
   EXPECT_EQ(SameEntry(table, entry, now), GetParam().same);
-  ForgetTables();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/cell_screen.h"
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 #include "search/file_list.h"
 #include "search_flow.h"
 #include "support/file_list_text.h"

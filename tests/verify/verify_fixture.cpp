@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 
 namespace kolv {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/host/host_directory.h"
+#include "platform/host/files/host_table.h"
 #include "platform/host/host_terminal.h"
 
 namespace kolv {

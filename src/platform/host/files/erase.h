@@ -1,0 +1,17 @@
+#pragma once
+// Erasing an entry of a table: through a descriptor of its directory, and only
+// while it is still the entry that was listed under its name.
+
+#include <cstdint>
+
+#include "platform/host/files/host_table.h"
+#include "platform/host/files/table_store.h"
+
+namespace kolv {
+
+// DosOk, or the DOS error code: file not found (and nothing erased) when the
+// entry or its directory is no longer the one listed, access denied for a
+// directory or a read-only file. The entry's name stays taken.
+int EraseEntry(TableStore& tables, HostTable* table, std::uint32_t entry);
+
+}  // namespace kolv

@@ -1,0 +1,16 @@
+#pragma once
+// How the host file service returns a failure: a DOS error code, taken from
+// errno right at the call that failed, so nothing in between can change it.
+
+namespace kolv {
+
+// A DOS error code for a failure to open or read a directory of a path.
+int DirectoryErrorCode(int error);
+
+// A descriptor, or -1 with the DOS error code of why not.
+struct Opened {
+  int Descriptor;
+  int Code;
+};
+
+}  // namespace kolv

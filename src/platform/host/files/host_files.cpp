@@ -1,0 +1,413 @@
+#include "platform/host/files/host_files.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "base/text.h"
+#include "platform/dos_match.h"
+#include "platform/host/files/erase.h"
+#include "platform/host/files/short_name_index.h"
+#include "platform/host/files/table_store.h"
+
+namespace kolv {
+namespace {
+
+// Searches that can go on at the same time. A walk needs one per level, and
+// the path length bounds the levels; a search left unfinished is recycled
+// when it is the longest unused.
+constexpr std::size_t MaxSearches = 128;
+
+// What a search record's reserved bytes hold: the start it belongs to, the
+// search and its generation, and the position in the directory.
+struct SearchState {
+  std::uint32_t Start;
+  std::uint32_t Index;
+  std::uint32_t Generation;
+  std::uint32_t Position;
+};
+static_assert(sizeof(SearchState) <= sizeof(SearchRecord::Reserved));
+
+void PutState(SearchRecord& rec, const SearchState& state) {
+  std::memset(rec.Reserved, 0, sizeof rec.Reserved);
+  std::memcpy(rec.Reserved, &state, sizeof state);
+}
+
+void PutEntry(SearchRecord& rec, const char* name, std::uint8_t attr, std::uint16_t time,
+              std::uint16_t date, std::uint32_t size) {
+  rec.Attr = attr;
+  rec.Time = time;
+  rec.Date = date;
+  rec.Size = size;
+  CopyText(rec.Name, sizeof rec.Name, name, 13);
+}
+
+// Before any lstat: what the listing and the name alone rule out.
+bool MayBeSelected(const HostTable* table, const HostEntry& entry, std::uint8_t mask) {
+  if (HostNameOf(table, entry)[0] == '.' && (mask & AttrHidden) == 0) return false;
+  return entry.Stated || entry.ListedType != DT_DIR || (mask & AttrDirectory) != 0;
+}
+
+// Before any lstat, for a subdirectory search: a hidden name never has
+// attribute 10h alone, nor does what the listing says is no directory (a
+// file or a link always carries 20h); a directory still has to be looked at,
+// as it may be a mount point.
+bool MayBePlainSubdirectory(const HostTable* table, const HostEntry& entry) {
+  return HostNameOf(table, entry)[0] != '.' && IsDirectoryEntry(entry);
+}
+
+// The file services on the host drives: every table, search and descriptor
+// of the run is this object's.
+class HostFiles final : public FileServices {
+ public:
+  HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start);
+
+  std::uint8_t CurrentDrive() override { return static_cast<std::uint8_t>(currentDrive_ - 'A'); }
+  int GetDir(std::uint8_t drive, char* dir, std::size_t size) override;
+  int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override {
+    return First(pattern, mask, false, rec);
+  }
+  int FindNext(SearchRecord& rec) override { return Next(rec, false); }
+  int FindFirstSubdirectory(const char* pattern, SearchRecord& rec) override {
+    return First(pattern, AttrHidden | AttrSystem | AttrDirectory, true, rec);
+  }
+  int FindNextSubdirectory(SearchRecord& rec) override { return Next(rec, true); }
+  int Erase(const char* name) override;
+
+  HostFilesUsage Usage() const;
+
+ private:
+  struct DriveState {
+    char Letter;
+    std::string Root;
+    std::string CurrentDir;
+    HostTable* RootTable;
+    HostTable* CurrentTable;
+  };
+
+  struct Search {
+    HostTable* Table;
+    const SearchRecord* Record;  // the record it was started in
+    ElevenBytes Pattern;
+    std::uint8_t Mask;
+    bool Subdirectories;  // the entries of attribute exactly 10h alone, no dots
+    bool Live;
+    std::uint32_t Generation;
+    std::uint64_t LastUse;
+  };
+
+  DriveState* FindDrive(char letter);
+  TableResult RootTableOf(DriveState& drive);
+  TableResult CurrentTableOf(DriveState& drive);
+  TableResult ResolveDirectory(const DosPath& path);
+  Search* SearchOf(const SearchRecord& rec, SearchState& state);
+  void EndSearch(Search& search);
+  std::uint32_t NewSearch();
+  int Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position);
+  int StartSearch(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec);
+  int First(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec);
+  int Next(SearchRecord& rec, bool subdirectories);
+  int EraseNamed(const DosPath& path);
+
+  TableStore tables_;
+  std::vector<DriveState> drives_;
+  char currentDrive_;
+  // This start's number: a record of an earlier start never continues a
+  // search of this one.
+  std::uint32_t start_;
+  std::vector<Search> searches_;
+  std::vector<std::uint32_t> freeSearches_;
+  std::uint32_t generations_ = 0;
+  std::uint64_t useClock_ = 0;
+};
+
+HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start)
+    : currentDrive_(UpperCaseChar(currentDrive)), start_(start) {
+  for (HostDrive& drive : drives)
+    drives_.push_back(DriveState{UpperCaseChar(drive.Letter), std::move(drive.Root),
+                                 std::move(drive.CurrentDir), nullptr, nullptr});
+}
+
+HostFiles::DriveState* HostFiles::FindDrive(char letter) {
+  for (DriveState& drive : drives_)
+    if (drive.Letter == letter) return &drive;
+  return nullptr;
+}
+
+TableResult HostFiles::RootTableOf(DriveState& drive) {
+  if (drive.RootTable != nullptr) return TableResult{drive.RootTable, DosOk};
+  TableResult root = tables_.ReadRoot(drive.Root);
+  drive.RootTable = root.Table;
+  return root;
+}
+
+// The drive's current directory, found by its host names and kept for the run.
+TableResult HostFiles::CurrentTableOf(DriveState& drive) {
+  if (drive.CurrentTable != nullptr) return TableResult{drive.CurrentTable, DosOk};
+  TableResult at = RootTableOf(drive);
+  std::size_t from = 0;
+  while (at.Table != nullptr && from <= drive.CurrentDir.size()) {
+    std::size_t slash = drive.CurrentDir.find('/', from);
+    if (slash == std::string::npos) slash = drive.CurrentDir.size();
+    std::string component = drive.CurrentDir.substr(from, slash - from);
+    from = slash + 1;
+    if (component.empty() || component == ".") continue;
+    std::uint32_t index = component == ".." ? NoEntry : FindHostName(at.Table, component);
+    if (index == NoEntry || !IsDirectoryEntry(at.Table->Entries[index]))
+      return TableResult{nullptr, DosPathNotFound};
+    at = tables_.Child(at.Table, index);
+  }
+  if (at.Table == nullptr) return at;
+  tables_.Keep(at.Table);
+  drive.CurrentTable = at.Table;
+  return at;
+}
+
+// The directory a DOS path names, by short names from the drive's root or its
+// current directory.
+TableResult HostFiles::ResolveDirectory(const DosPath& path) {
+  DriveState* drive = FindDrive(path.Drive != 0 ? path.Drive : currentDrive_);
+  if (drive == nullptr) return TableResult{nullptr, DosPathNotFound};
+  TableResult at = path.Absolute ? RootTableOf(*drive) : CurrentTableOf(*drive);
+  for (const std::string& component : path.Directories) {
+    if (at.Table == nullptr) break;
+    if (component == ".") continue;
+    if (component == "..") {
+      if (at.Table->Parent == nullptr) return TableResult{nullptr, DosPathNotFound};
+      at.Table = at.Table->Parent;
+      continue;
+    }
+    if (HasWildcard(component)) return TableResult{nullptr, DosPathNotFound};
+    std::uint32_t index = FindShortName(at.Table, component);
+    if (index == NoEntry || at.Table->Entries[index].Gone ||
+        !IsDirectoryEntry(at.Table->Entries[index]))
+      return TableResult{nullptr, DosPathNotFound};
+    at = tables_.Child(at.Table, index);
+  }
+  return at;
+}
+
+// The live search the record belongs to, or nullptr.
+HostFiles::Search* HostFiles::SearchOf(const SearchRecord& rec, SearchState& state) {
+  std::memcpy(&state, rec.Reserved, sizeof state);
+  if (state.Start != start_ || state.Index >= searches_.size()) return nullptr;
+  Search& search = searches_[state.Index];
+  return search.Live && search.Generation == state.Generation ? &search : nullptr;
+}
+
+void HostFiles::EndSearch(Search& search) {
+  search.Live = false;
+  tables_.RemoveSearch(search.Table);
+  freeSearches_.push_back(static_cast<std::uint32_t>(&search - &searches_[0]));
+}
+
+// A free search; when all are in use, the one unused for longest is ended.
+std::uint32_t HostFiles::NewSearch() {
+  std::uint32_t index;
+  if (!freeSearches_.empty()) {
+    index = freeSearches_.back();
+    freeSearches_.pop_back();
+  } else if (searches_.size() < MaxSearches) {
+    index = static_cast<std::uint32_t>(searches_.size());
+    searches_.push_back(Search{});
+  } else {
+    index = 0;
+    for (std::uint32_t i = 1; i < searches_.size(); ++i)
+      if (searches_[i].LastUse < searches_[index].LastUse) index = i;
+    EndSearch(searches_[index]);
+    freeSearches_.pop_back();
+  }
+  searches_[index].Generation = ++generations_;
+  return index;
+}
+
+// The next entry from `position` on that the search selects, into `rec`:
+// DosOk, no more files, or too many open files when an entry could not be
+// looked at for that.
+int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
+  Search& search = searches_[index];
+  HostTable* table = search.Table;
+  search.LastUse = ++useClock_;
+  std::uint32_t dots = table->Parent != nullptr ? 2 : 0;
+  if (search.Subdirectories) position = std::max(position, dots);
+  auto end = dots + static_cast<std::uint32_t>(table->Entries.size());
+  for (; position < end; ++position) {
+    if (position < dots) {
+      const char* name = position == 0 ? "." : "..";
+      ElevenBytes eleven;
+      ToElevenBytes(name, 3, eleven);
+      if (!ElevenBytesMatch(search.Pattern, eleven) || !AttributeSelected(AttrDirectory, search.Mask))
+        continue;
+      const HostTable* of = position == 0 ? table : table->Parent;
+      PutEntry(rec, name, AttrDirectory, of->Time, of->Date, 0);
+    } else {
+      std::uint32_t number = EntryAt(table, position - dots);
+      const HostEntry& entry = table->Entries[number];
+      if (entry.Gone || !entry.Named) continue;
+      if (!ElevenBytesMatch(search.Pattern, entry.Eleven)) continue;
+      if (search.Subdirectories ? !MayBePlainSubdirectory(table, entry)
+                                : !MayBeSelected(table, entry, search.Mask))
+        continue;
+      int code = tables_.Stat(table, number);
+      if (code == DosTooManyOpenFiles) return code;
+      if (code != DosOk) continue;
+      if (search.Subdirectories ? entry.Attr != AttrDirectory
+                                : !AttributeSelected(entry.Attr, search.Mask))
+        continue;
+      char name[13];
+      ShortNameOf(entry, name);
+      PutEntry(rec, name, entry.Attr, entry.Time, entry.Date, entry.Size);
+      // A file found by a file search may be listed and erased later by this
+      // name: the table stays.
+      if ((search.Mask & AttrDirectory) == 0 && (entry.Attr & AttrDirectory) == 0) tables_.Keep(table);
+    }
+    PutState(rec, SearchState{start_, index, search.Generation, position + 1});
+    return DosOk;
+  }
+  return DosNoMoreFiles;
+}
+
+int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirectories,
+                           SearchRecord& rec) {
+  // The record is written, never read: a record on the stack holds whatever
+  // was there, the bytes of a live search of a parent level among them. A
+  // search started in this very record before is over (no other record is at
+  // its place); one left in a copy goes on until it is recycled.
+  for (Search& search : searches_)
+    if (search.Live && search.Record == &rec) EndSearch(search);
+  PutState(rec, SearchState{0, 0, 0, 0});
+  DosPath path = SplitDosPath(pattern);
+  TableResult directory = ResolveDirectory(path);
+  if (directory.Table == nullptr) return directory.Code;
+  int code = tables_.Refresh(directory.Table);
+  if (code != DosOk) return code;
+  std::uint32_t index = NewSearch();
+  Search& search = searches_[index];
+  search.Table = directory.Table;
+  search.Record = &rec;
+  search.Mask = mask;
+  search.Subdirectories = subdirectories;
+  search.Live = true;
+  ToElevenBytes(path.Last.c_str(), path.Last.size(), search.Pattern);
+  tables_.AddSearch(directory.Table);
+  code = Advance(index, rec, 0);
+  if (code == DosOk) return code;
+  EndSearch(search);
+  return code == DosNoMoreFiles ? DosFileNotFound : code;
+}
+
+// A call that ran out of descriptors is tried once more after every kept
+// one is closed: a directory is never taken for empty, or a file for not
+// there, for lack of them.
+int HostFiles::First(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec) {
+  int code = StartSearch(pattern, mask, subdirectories, rec);
+  if (code == DosTooManyOpenFiles) {
+    tables_.ReleaseDescriptors();
+    code = StartSearch(pattern, mask, subdirectories, rec);
+  }
+  tables_.EndWork();
+  return code;
+}
+
+int HostFiles::Next(SearchRecord& rec, bool subdirectories) {
+  SearchState state;
+  Search* search = SearchOf(rec, state);
+  if (search == nullptr || search->Subdirectories != subdirectories) return DosNoMoreFiles;
+  int code = Advance(state.Index, rec, state.Position);
+  if (code == DosTooManyOpenFiles) {
+    tables_.ReleaseDescriptors();
+    code = Advance(state.Index, rec, state.Position);
+  }
+  if (code != DosOk) EndSearch(*search);
+  tables_.EndWork();
+  return code;
+}
+
+int HostFiles::EraseNamed(const DosPath& path) {
+  TableResult directory = ResolveDirectory(path);
+  if (directory.Table == nullptr) return directory.Code;
+  std::uint32_t index = FindShortName(directory.Table, path.Last);
+  return index == NoEntry || directory.Table->Entries[index].Gone
+             ? DosFileNotFound
+             : EraseEntry(tables_, directory.Table, index);
+}
+
+int HostFiles::Erase(const char* name) {
+  DosPath path = SplitDosPath(name);
+  int code = EraseNamed(path);
+  if (code == DosTooManyOpenFiles) {
+    tables_.ReleaseDescriptors();
+    code = EraseNamed(path);
+  }
+  tables_.EndWork();
+  return code;
+}
+
+int HostFiles::GetDir(std::uint8_t number, char* dir, std::size_t size) {
+  char letter = number == 0 ? currentDrive_ : static_cast<char>('A' + number - 1);
+  DriveState* drive = number > 26 ? nullptr : FindDrive(letter);
+  if (drive == nullptr) return DosInvalidDrive;
+  TableResult current = CurrentTableOf(*drive);
+  if (current.Table == nullptr && current.Code == DosTooManyOpenFiles) {
+    tables_.ReleaseDescriptors();
+    current = CurrentTableOf(*drive);
+  }
+  tables_.EndWork();
+  if (current.Table == nullptr)
+    return current.Code == DosTooManyOpenFiles ? current.Code : DosPathNotFound;
+  std::string form;
+  for (const HostTable* table = current.Table; table->Parent != nullptr; table = table->Parent) {
+    char text[13];
+    ShortNameOf(table->Parent->Entries[table->EntryInParent], text);
+    std::string name = text;
+    form = form.empty() ? name : name + "\\" + form;
+  }
+  // A path that does not fit is never cut: a cut one could name another directory.
+  if ((!form.empty() && form.size() + 2 > PathSize) || form.size() >= size) return DosPathNotFound;
+  CopyText(dir, size, form.c_str(), form.size() + 1);
+  return DosOk;
+}
+
+HostFilesUsage HostFiles::Usage() const {
+  TableCounts counts = tables_.Counts();
+  return HostFilesUsage{counts.Tables, counts.Entries, searches_.size() - freeSearches_.size(),
+                        counts.Descriptors};
+}
+
+// The running file services: one object per start, the last one made.
+struct Running {
+  std::unique_ptr<HostFiles> Files;
+  std::uint32_t Starts = 0;
+};
+
+Running& TheRunning() {
+  static Running running;
+  return running;
+}
+
+}  // namespace
+
+FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive) {
+  Running& running = TheRunning();
+  running.Files.reset();
+  running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts);
+  return *running.Files;
+}
+
+FileServices& DefaultHostFiles() {
+  // A working directory that cannot be named (removed, or beyond PATH_MAX)
+  // gets a path that never resolves: GetDir then says "path not found".
+  char cwd[PATH_MAX];
+  std::string current = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd + 1) : "..";
+  return StartHostFiles({HostDrive{'C', "/", current}}, 'C');
+}
+
+HostFilesUsage HostFilesInUse() {
+  const Running& running = TheRunning();
+  return running.Files ? running.Files->Usage() : HostFilesUsage{};
+}
+
+}  // namespace kolv

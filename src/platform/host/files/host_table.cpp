@@ -1,0 +1,30 @@
+#include "platform/host/files/host_table.h"
+
+#include <dirent.h>
+
+namespace kolv {
+
+bool IsDirectoryEntry(const HostEntry& entry) {
+  return (entry.Stated ? entry.Type : entry.ListedType) == DT_DIR;
+}
+
+std::uint32_t FindHostName(const HostTable* table, std::string_view name) {
+  // Positions in the order, searched for the first name not before `name`.
+  std::uint32_t low = 0;
+  auto high = static_cast<std::uint32_t>(table->Entries.size());
+  while (low < high) {
+    std::uint32_t middle = low + (high - low) / 2;
+    if (std::string_view(HostNameOf(table, table->Entries[EntryAt(table, middle)])) < name)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  for (; low < table->Entries.size(); ++low) {
+    std::uint32_t entry = EntryAt(table, low);
+    if (HostNameOf(table, table->Entries[entry]) != name) break;
+    if (!table->Entries[entry].Gone) return entry;
+  }
+  return NoEntry;
+}
+
+}  // namespace kolv

@@ -1,0 +1,100 @@
+#pragma once
+// A host directory as DOS sees it: one table per directory, read with one
+// listing pass, holding each entry's short name and, once it has been looked
+// at (one statx that does not follow a link), its attributes and identity.
+// A table keeps its host names in one block and finds short names through an
+// index of entry numbers, so an entry costs little more than its record and
+// its name.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/dos_match.h"
+
+namespace kolv {
+
+// An entry's identity beyond its device and inode: its birth time, or its
+// change time where the file system keeps none, packed into one number. An
+// inode freed and given at once to a new file gets a new one; a user cannot
+// set either back.
+using BirthStamp = std::uint64_t;
+
+struct HostEntry {
+  ino_t Ino;                 // as the listing gave it
+  BirthStamp Born;           // once stated
+  std::uint32_t NameAt;      // the host name in the table's Names, NUL-terminated
+  std::uint32_t Size;
+  std::uint16_t Time;
+  std::uint16_t Date;
+  ElevenBytes Eleven;        // the short name in 11-byte form, when Named
+  std::uint8_t Attr;
+  unsigned char ListedType;  // DT_DIR, DT_REG, DT_LNK, ...
+  unsigned char Type;        // once stated: the DT_ type lstat gave
+  bool Named;                // it has a short name
+  bool Gone;                 // no longer the entry it was; its name stays taken
+  bool Stated;               // the fields of the lstat are set
+  bool Apart;                // lstat gave another device or inode than the table's and
+                             // the listing's: its identity is in the table's Apart
+};
+
+// Where lstat gave an entry another identity than its table's device and the
+// listed inode (mount points, some layered file systems).
+struct EntryIdentity {
+  std::uint32_t Entry;
+  dev_t Dev;
+  ino_t Ino;
+};
+
+struct HostTable {
+  HostTable* Parent;           // none for a drive's root
+  std::uint32_t EntryInParent;
+  std::string RootPath;        // a drive's root: its host path
+  dev_t Dev;                   // the directory itself
+  ino_t Ino;
+  BirthStamp Born;
+  std::uint64_t MountId;       // its mount, when HasMountId
+  bool HasMountId;
+  std::uint16_t Time;
+  std::uint16_t Date;
+  std::vector<char> Names;           // host names, each NUL-terminated
+  std::vector<HostEntry> Entries;    // numbered in the order they came
+  std::vector<std::uint32_t> Order;  // every entry by host name bytes; empty while
+                                     // the numbers are that order
+  std::vector<std::uint32_t> Index;  // entries by short name, open addressing; NoEntry is free
+  std::uint32_t IndexUsed;
+  std::vector<EntryIdentity> Apart;
+  std::vector<std::pair<std::uint32_t, HostTable*>> Children;  // by entry: tables in memory
+  int Descriptor;              // open only while searches run in it, else -1
+  int PathDescriptor;          // a drive's root: O_PATH, for erasing below it; else -1
+  std::uint32_t Searches;      // searches running in it
+  bool Kept;                   // names from it are in use: kept for the run
+  bool Stale;                  // changed by us since it was read
+  bool Idle;                   // on the list of tables that may be dropped
+  HostTable* IdlePrev;
+  HostTable* IdleNext;
+};
+
+constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
+
+// The entry's host name.
+inline const char* HostNameOf(const HostTable* table, const HostEntry& entry) {
+  return table->Names.data() + entry.NameAt;
+}
+
+// The entry at `position` of the table's order.
+inline std::uint32_t EntryAt(const HostTable* table, std::uint32_t position) {
+  return table->Order.empty() ? position : table->Order[position];
+}
+
+// True when the entry is (as far as is known) a directory.
+bool IsDirectoryEntry(const HostEntry& entry);
+
+// The number of the present entry of this host name, or NoEntry.
+std::uint32_t FindHostName(const HostTable* table, std::string_view name);
+
+}  // namespace kolv

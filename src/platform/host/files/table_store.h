@@ -1,0 +1,109 @@
+#pragma once
+// The tables of one run and their lifetime: a drive's root and every table a
+// name from it is still in use in are kept for the run; the others are
+// dropped once a few newer ones are unused. Directory descriptors are kept
+// only while searches run in a table (and for the last table read and the
+// last erase), so they stay well under the process's limit.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/files/dos_time.h"
+#include "platform/host/files/host_error.h"
+#include "platform/host/files/host_table.h"
+
+namespace kolv {
+
+// A table, or nullptr with the DOS error code of why not.
+struct TableResult {
+  HostTable* Table;
+  int Code;
+};
+
+struct TableCounts {
+  std::size_t Tables;
+  std::size_t Entries;
+  std::size_t Descriptors;
+};
+
+class TableStore {
+ public:
+  TableStore() = default;
+  ~TableStore();
+  TableStore(const TableStore&) = delete;
+  TableStore& operator=(const TableStore&) = delete;
+
+  // The table of the host directory `rootPath` as a drive's root, kept for the run.
+  TableResult ReadRoot(const std::string& rootPath);
+
+  // The table of the directory that entry `entry` of `parent` names, read
+  // when not in memory; path not found when it cannot be opened without
+  // following a link, or is no longer that directory.
+  TableResult Child(HostTable* parent, std::uint32_t entry);
+
+  // Reads a table changed by us again when no search runs in it. DosOk, or
+  // too many open files when its directory could not be opened for that (it
+  // is then still to be read).
+  int Refresh(HostTable* table);
+
+  // Looks at the entry (statx, once): DosOk; file not found when it has gone
+  // or cannot be seen; too many open files when its directory could not be
+  // opened for that.
+  int Stat(HostTable* table, std::uint32_t entry);
+
+  // A descriptor (O_PATH) of the table's directory to erase in, owned here
+  // and valid until the next call: the one of the last erase when that was
+  // in this table (`reused` set), else one opened afresh from the drive's
+  // root without following links and kept for the next erase. File not
+  // found when the directory there now is not the one the table was read from.
+  Opened EraseDirectory(HostTable* table, bool& reused);
+  // The kept descriptor is not used again: an erase through it failed.
+  void DropEraseDirectory();
+
+  // Counting searches in a table, and keeping it for the run.
+  void AddSearch(HostTable* table);
+  void RemoveSearch(HostTable* table);
+  void Keep(HostTable* table);
+
+  // After each file service call: closes descriptors no search needs and
+  // drops the oldest tables nobody uses beyond a few.
+  void EndWork();
+
+  // Closes every descriptor kept for later; each is opened again when needed.
+  // For a call that ran out of descriptors, before it is tried again.
+  void ReleaseDescriptors();
+
+  TableCounts Counts() const;
+
+ private:
+  Opened Descriptor(HostTable* table);
+  Opened OpenAfresh(const HostTable* table, int flags);
+  void Register(HostTable* table);
+  void Settle(HostTable* table);
+  void Unlink(HostTable* table);
+  void Drop(HostTable* table);
+  void CloseDescriptor(HostTable* table);
+  void Delete(HostTable* table);
+
+  DosTimes times_;
+  std::vector<HostTable*> roots_;
+  std::vector<HostTable*> withDescriptor_;
+  // The table read last keeps its descriptor: the searches that follow mostly
+  // go on there (the subdirectory search after the file search).
+  HostTable* lastRead_ = nullptr;
+  HostTable* idleOldest_ = nullptr;
+  HostTable* idleNewest_ = nullptr;
+  std::size_t idleCount_ = 0;
+  std::size_t tableCount_ = 0;
+  std::size_t entryCount_ = 0;
+  // The directory of the last erase, while it is known to be its table's;
+  // the files of one directory are mostly erased one after another.
+  HostTable* eraseTable_ = nullptr;
+  int eraseDescriptor_ = -1;
+};
+
+}  // namespace kolv
