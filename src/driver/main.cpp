@@ -29,23 +29,58 @@ UnixRequest FindUnixRequest(int argc, char** argv) {
   return UnixRequest::None;
 }
 
-// One line on standard output, no screen; a line that could not be written
-// all is a failure.
-int WriteVersion() {
-  static const char line[] = "kolv " KOLV_VERSION "\n";
+// One line, no screen; false when it could not be written all.
+bool WriteLine(int fd, const char* line, std::size_t length) {
   std::size_t written = 0;
-  while (written < sizeof line - 1) {
-    ssize_t n = write(STDOUT_FILENO, line + written, sizeof line - 1 - written);
+  while (written < length) {
+    ssize_t n = write(fd, line + written, length - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 1;
+    if (n <= 0) return false;
     written += static_cast<std::size_t>(n);
   }
-  return 0;
+  return true;
+}
+
+int WriteVersion() {
+  static const char line[] = "kolv " KOLV_VERSION "\n";
+  return WriteLine(STDOUT_FILENO, line, sizeof line - 1) ? 0 : 1;
+}
+
+// The one tuning word, --read-ahead=N (N from 0 to 8): the threads that read
+// directories ahead of a walk. Taken out of the words, so that it is never
+// part of the command tail; its last writing counts. False when a word of
+// that name holds no such number.
+bool TakeReadAhead(int& argc, char** argv, int& threads) {
+  static const char word[] = "--read-ahead=";
+  int kept = 1;
+  bool good = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], word, sizeof word - 1) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const char* number = argv[i] + sizeof word - 1;
+    if (number[0] >= '0' && number[0] <= '8' && number[1] == '\0')
+      threads = number[0] - '0';
+    else
+      good = false;
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return good;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int readAhead = -1;
+  if (!TakeReadAhead(argc, argv, readAhead)) {
+    static const char line[] = "kolv: --read-ahead takes a number from 0 to 8\n";
+    WriteLine(STDERR_FILENO, line, sizeof line - 1);
+    return 2;
+  }
+  if (readAhead >= 0) kolv::SetReadAheadThreads(readAhead);
+
   // For the shell's completion: names on standard output, no screen, no keys.
   if (argc > 1 && std::strcmp(argv[1], "--complete") == 0) {
     kolv::WriteCompletions(kolv::DefaultHostFiles(), argc > 2 ? argv[2] : "",

@@ -272,6 +272,7 @@ PipedResult RunPiped(const std::string& directory, const std::vector<std::string
   const std::string binary = KolvBinary();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const std::string& word : ProgramTuning()) argv.push_back(const_cast<char*>(word.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();

@@ -297,6 +297,17 @@ bool Shows(const TerminalModel& terminal, const std::string& text) {
   return terminal.Text().find(text) != std::string::npos;
 }
 
+namespace {
+std::vector<std::string>& Tuning() {
+  static std::vector<std::string> words;
+  return words;
+}
+}  // namespace
+
+void SetProgramTuning(std::vector<std::string> words) { Tuning() = std::move(words); }
+
+const std::vector<std::string>& ProgramTuning() { return Tuning(); }
+
 std::string KolvBinary() {
   if (const char* path = std::getenv("KOLV_BINARY")) return path;
   // Run by hand from the build tree: tests/test_e2e below the kolv it tests.
@@ -358,6 +369,8 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
   std::vector<char*> argv;
   for (const std::string& word : launch.runUnder) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(binary.c_str()));
+  if (binary == KolvBinary())
+    for (const std::string& word : ProgramTuning()) argv.push_back(const_cast<char*>(word.c_str()));
   for (const std::string& argument : launch.arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

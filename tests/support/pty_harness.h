@@ -81,6 +81,12 @@ bool Shows(const TerminalModel& terminal, const std::string& text);
 // The program binary: KOLV_BINARY, else the kolv built next to the tests.
 std::string KolvBinary();
 
+// Words every launch of the program binary gets before its arguments: the
+// tuning word the test binary was started with, so that a whole test binary
+// runs with one read-ahead setting. None unless set.
+void SetProgramTuning(std::vector<std::string> words);
+const std::vector<std::string>& ProgramTuning();
+
 enum class KeyInput {
   Terminal,  // standard input is the terminal the screen is drawn on
   DevNull,   // standard input is /dev/null

@@ -45,25 +45,11 @@ void PutEntry(SearchRecord& rec, const char* name, std::uint8_t attr, std::uint1
   CopyText(rec.Name, sizeof rec.Name, name, 13);
 }
 
-// Before any lstat: what the listing and the name alone rule out.
-bool MayBeSelected(const HostTable* table, const HostEntry& entry, std::uint8_t mask) {
-  if (HostNameOf(table, entry)[0] == '.' && (mask & AttrHidden) == 0) return false;
-  return entry.Stated || entry.ListedType != DT_DIR || (mask & AttrDirectory) != 0;
-}
-
-// Before any lstat, for a subdirectory search: a hidden name never has
-// attribute 10h alone, nor does what the listing says is no directory (a
-// file or a link always carries 20h); a directory still has to be looked at,
-// as it may be a mount point.
-bool MayBePlainSubdirectory(const HostTable* table, const HostEntry& entry) {
-  return HostNameOf(table, entry)[0] != '.' && IsDirectoryEntry(entry);
-}
-
 // The file services on the host drives: every table, search and descriptor
 // of the run is this object's.
 class HostFiles final : public FileServices {
  public:
-  HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start);
+  HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start, int readAhead);
 
   std::uint8_t CurrentDrive() override { return static_cast<std::uint8_t>(currentDrive_ - 'A'); }
   int GetDir(std::uint8_t drive, char* dir, std::size_t size) override;
@@ -124,8 +110,9 @@ class HostFiles final : public FileServices {
   std::uint64_t useClock_ = 0;
 };
 
-HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start)
-    : currentDrive_(UpperCaseChar(currentDrive)), start_(start) {
+HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start,
+                     int readAhead)
+    : tables_(readAhead), currentDrive_(UpperCaseChar(currentDrive)), start_(start) {
   for (HostDrive& drive : drives)
     drives_.push_back(DriveState{UpperCaseChar(drive.Letter), std::move(drive.Root),
                                  std::move(drive.CurrentDir), nullptr, nullptr});
@@ -200,6 +187,7 @@ HostFiles::Search* HostFiles::SearchOf(const SearchRecord& rec, SearchState& sta
 
 void HostFiles::EndSearch(Search& search) {
   search.Live = false;
+  if (search.Subdirectories) tables_.WalkedBelow(search.Table);
   tables_.RemoveSearch(search.Table);
   freeSearches_.push_back(static_cast<std::uint32_t>(&search - &searches_[0]));
 }
@@ -293,6 +281,10 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
   search.Live = true;
   ToElevenBytes(path.Last.c_str(), path.Last.size(), search.Pattern);
   tables_.AddSearch(directory.Table);
+  if (subdirectories)
+    tables_.WalkBelow(directory.Table);
+  else if ((mask & AttrDirectory) == 0)
+    tables_.LookingFor(search.Pattern, mask);
   code = Advance(index, rec, 0);
   if (code == DosOk) return code;
   EndSearch(search);
@@ -381,6 +373,7 @@ HostFilesUsage HostFiles::Usage() const {
 struct Running {
   std::unique_ptr<HostFiles> Files;
   std::uint32_t Starts = 0;
+  int ReadAheadThreads = -1;  // from the cores while not set
 };
 
 Running& TheRunning() {
@@ -393,9 +386,12 @@ Running& TheRunning() {
 FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive) {
   Running& running = TheRunning();
   running.Files.reset();
-  running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts);
+  int threads = running.ReadAheadThreads >= 0 ? running.ReadAheadThreads : ReadAheadThreadsForCores();
+  running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts, threads);
   return *running.Files;
 }
+
+void SetReadAheadThreads(int threads) { TheRunning().ReadAheadThreads = threads; }
 
 FileServices& DefaultHostFiles() {
   // A working directory that cannot be named (removed, or beyond PATH_MAX)

@@ -22,6 +22,11 @@ struct HostDrive {
 // drive are no drive.
 FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive);
 
+// Worker threads that read ahead of a walk (0 to 8, 0 for none) for the
+// starts that follow; until this is called, as many as the cores the process
+// may run on allow.
+void SetReadAheadThreads(int threads);
+
 // The program's file services: drive C: is the host's root directory, the
 // current drive, with the process's working directory as its current one.
 FileServices& DefaultHostFiles();

@@ -2,10 +2,21 @@
 
 #include <dirent.h>
 
+#include "platform/dos.h"
+
 namespace kolv {
 
 bool IsDirectoryEntry(const HostEntry& entry) {
   return (entry.Stated ? entry.Type : entry.ListedType) == DT_DIR;
+}
+
+bool MayBeSelected(const HostTable* table, const HostEntry& entry, std::uint8_t mask) {
+  if (HostNameOf(table, entry)[0] == '.' && (mask & AttrHidden) == 0) return false;
+  return entry.Stated || entry.ListedType != DT_DIR || (mask & AttrDirectory) != 0;
+}
+
+bool MayBePlainSubdirectory(const HostTable* table, const HostEntry& entry) {
+  return HostNameOf(table, entry)[0] != '.' && IsDirectoryEntry(entry);
 }
 
 std::uint32_t FindHostName(const HostTable* table, std::string_view name) {

@@ -75,6 +75,9 @@ struct HostTable {
   bool Kept;                   // names from it are in use: kept for the run
   bool Stale;                  // changed by us since it was read
   bool Idle;                   // on the list of tables that may be dropped
+  bool AheadScheduled;         // its subdirectories were given to the read-ahead
+  bool AheadPending;           // and may still be held there
+  std::uint64_t Serial;        // its number in the run, for the read-ahead
   HostTable* IdlePrev;
   HostTable* IdleNext;
 };
@@ -93,6 +96,16 @@ inline std::uint32_t EntryAt(const HostTable* table, std::uint32_t position) {
 
 // True when the entry is (as far as is known) a directory.
 bool IsDirectoryEntry(const HostEntry& entry);
+
+// Before any lstat: what the listing and the name alone rule out for a
+// search with `mask`.
+bool MayBeSelected(const HostTable* table, const HostEntry& entry, std::uint8_t mask);
+
+// Before any lstat, for the subdirectories a walk enters (attribute exactly
+// 10h): a hidden name never has attribute 10h alone, nor does what the
+// listing says is no directory (a file or a link always carries 20h); a
+// directory still has to be looked at, as it may be a mount point.
+bool MayBePlainSubdirectory(const HostTable* table, const HostEntry& entry);
 
 // The number of the present entry of this host name, or NoEntry.
 std::uint32_t FindHostName(const HostTable* table, std::string_view name);

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/backends.h"
 #include "platform/host/files/identity.h"
 #include "platform/host/files/listing.h"
+#include "platform/host/files/short_name_index.h"
 
 namespace kolv {
 namespace {
@@ -74,7 +76,8 @@ TableStore::~TableStore() {
 }
 
 void TableStore::Register(HostTable* table) {
-  withDescriptor_.push_back(table);
+  if (table->Serial == 0) table->Serial = ++serials_;
+  if (table->Descriptor >= 0) withDescriptor_.push_back(table);
   lastRead_ = table;
   ++tableCount_;
   entryCount_ += table->Entries.size();
@@ -103,6 +106,16 @@ TableResult TableStore::Child(HostTable* parent, std::uint32_t index) {
     Settle(child->second);
     return TableResult{child->second, DosOk};
   }
+  AheadTable ahead;
+  if (ahead_.Take(parent->Serial, index, ahead)) {
+    // Read by path: taken when it is the directory listed (as below).
+    if (entry.Stated ? SameEntry(parent, index, ahead.Directory)
+                     : DeviceOf(ahead.Directory) == parent->Dev && ahead.Directory.stx_ino == entry.Ino) {
+      if (!entry.Stated) TakeStat(parent, index, ahead.Directory, times_);
+      return TableResult{Adopt(parent, index, ahead.Table), DosOk};
+    }
+    delete ahead.Table;
+  }
   Opened base = Descriptor(parent);
   if (base.Descriptor < 0) return TableResult{nullptr, base.Code};
   int descriptor = openat(base.Descriptor, HostNameOf(parent, entry),
@@ -123,12 +136,57 @@ TableResult TableStore::Child(HostTable* parent, std::uint32_t index) {
     return TableResult{nullptr, DosPathNotFound};
   }
   if (!entry.Stated) TakeStat(parent, index, st, times_);
-  HostTable* table = BuildTable(parent, index, descriptor, st, times_);
+  return TableResult{Adopt(parent, index, BuildTable(parent, index, descriptor, st, times_)), DosOk};
+}
+
+// The new table of entry `entry` of `parent` is one of the store's.
+HostTable* TableStore::Adopt(HostTable* parent, std::uint32_t entry, HostTable* table) {
+  table->Parent = parent;
+  table->EntryInParent = entry;
   Register(table);
-  parent->Children.insert(child, {index, table});
+  parent->Children.insert(ChildAt(parent, entry), {entry, table});
   Settle(parent);
   Settle(table);
-  return TableResult{table, DosOk};
+  if (walking_) ScheduleBelow(table);
+  return table;
+}
+
+// The subdirectories the walk may enter, for the read-ahead.
+void TableStore::ScheduleBelow(HostTable* table) {
+  if (table->AheadScheduled || !ahead_.Enabled()) return;
+  table->AheadScheduled = true;
+  std::vector<const HostTable*> chain;
+  for (const HostTable* at = table; at != nullptr; at = at->Parent) chain.push_back(at);
+  std::string path = chain.back()->RootPath;
+  std::uint32_t dosLength = 3;
+  std::vector<std::uint32_t> order;
+  for (std::size_t i = chain.size() - 1; i > 0; --i) {
+    path += '/';
+    path += NameInParent(chain[i - 1]);
+    order.push_back(chain[i - 1]->EntryInParent);
+    char name[13];
+    ShortNameOf(chain[i]->Entries[chain[i - 1]->EntryInParent], name);
+    dosLength += static_cast<std::uint32_t>(std::strlen(name)) + 1;
+  }
+  std::vector<AheadJob> jobs = JobsBelow(table, path, dosLength, order, filePattern_, fileMask_);
+  table->AheadPending = !jobs.empty();
+  ahead_.Schedule(std::move(jobs));
+}
+
+void TableStore::WalkBelow(HostTable* table) {
+  walking_ = true;
+  ScheduleBelow(table);
+}
+
+void TableStore::LookingFor(const ElevenBytes& pattern, std::uint8_t mask) {
+  std::copy(std::begin(pattern), std::end(pattern), std::begin(filePattern_));
+  fileMask_ = mask;
+}
+
+void TableStore::WalkedBelow(HostTable* table) {
+  if (!table->AheadPending) return;
+  table->AheadPending = false;
+  ahead_.Forget(table->Serial);
 }
 
 int TableStore::Refresh(HostTable* table) {
@@ -272,6 +330,7 @@ void TableStore::CloseDescriptor(HostTable* table) {
 }
 
 void TableStore::Delete(HostTable* table) {
+  WalkedBelow(table);
   if (table == lastRead_) lastRead_ = nullptr;
   if (table == eraseTable_) DropEraseDirectory();
   for (const auto& child : table->Children) Delete(child.second);
@@ -322,6 +381,9 @@ void TableStore::EndWork() {
 }
 
 void TableStore::ReleaseDescriptors() {
+  // The read-ahead's descriptors too, for good: from here on every
+  // directory is read by the walk itself.
+  ahead_.Stop();
   for (HostTable* table : withDescriptor_) {
     close(table->Descriptor);
     table->Descriptor = -1;

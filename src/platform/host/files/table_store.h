@@ -15,6 +15,7 @@
 #include "platform/host/files/dos_time.h"
 #include "platform/host/files/host_error.h"
 #include "platform/host/files/host_table.h"
+#include "platform/host/files/read_ahead.h"
 
 namespace kolv {
 
@@ -32,7 +33,8 @@ struct TableCounts {
 
 class TableStore {
  public:
-  TableStore() = default;
+  // `readAheadThreads` worker threads read ahead of a walk; none with 0.
+  explicit TableStore(int readAheadThreads = 0) : ahead_(readAheadThreads) {}
   ~TableStore();
   TableStore(const TableStore&) = delete;
   TableStore& operator=(const TableStore&) = delete;
@@ -64,6 +66,14 @@ class TableStore {
   // The kept descriptor is not used again: an erase through it failed.
   void DropEraseDirectory();
 
+  // A walk goes on below the table: its subdirectories are read ahead, and
+  // in them the files a search with `pattern` and `mask` selects are looked
+  // at (the last file search's, NoFiles for none).
+  void WalkBelow(HostTable* table);
+  void LookingFor(const ElevenBytes& pattern, std::uint8_t mask);
+  // The walk has entered every subdirectory of the table it will enter.
+  void WalkedBelow(HostTable* table);
+
   // Counting searches in a table, and keeping it for the run.
   void AddSearch(HostTable* table);
   void RemoveSearch(HostTable* table);
@@ -81,6 +91,8 @@ class TableStore {
 
  private:
   Opened Descriptor(HostTable* table);
+  HostTable* Adopt(HostTable* parent, std::uint32_t entry, HostTable* table);
+  void ScheduleBelow(HostTable* table);
   Opened OpenAfresh(const HostTable* table, int flags);
   void Register(HostTable* table);
   void Settle(HostTable* table);
@@ -104,6 +116,12 @@ class TableStore {
   // the files of one directory are mostly erased one after another.
   HostTable* eraseTable_ = nullptr;
   int eraseDescriptor_ = -1;
+  std::uint64_t serials_ = 0;
+  bool walking_ = false;  // a walk is under way: what it enters is read ahead
+  ElevenBytes filePattern_ = {};
+  std::uint8_t fileMask_ = NoFiles;
+  // Last, so that its threads end before any table goes.
+  ReadAhead ahead_;
 };
 
 }  // namespace kolv
