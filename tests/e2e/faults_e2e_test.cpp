@@ -287,6 +287,33 @@ INSTANTIATE_TEST_SUITE_P(Limits, FewDescriptors, ::testing::Values(8, 6),
                            return "ulimit_n_" + std::to_string(info.param);
                          });
 
+// Forty directories hold a match each, and the program may hold sixteen
+// descriptors in all: the kept directories are opened again as they are
+// needed, so the run still deletes exactly the files it listed.
+TEST(FewDescriptors, BelowTheDirectoriesHoldingMatchesExactlyTheListedFilesGo) {
+  TempTree tree;
+  std::vector<std::string> listed;
+  for (int d = 0; d < 40; ++d) {
+    char dir[16];
+    std::snprintf(dir, sizeof dir, "D%02d/S%d", d / 4, d % 4);
+    tree.AddFile(std::string(dir) + "/OLD.BAK");
+    tree.AddFile(std::string(dir) + "/KEEP.TXT");
+    listed.push_back(std::string(dir) + "/OLD.BAK");
+  }
+  PtyLaunch launch = In(tree, {"*.BAK", "/S", "/N"});
+  launch.openFiles = 16;
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
+  for (const std::string& file : listed) EXPECT_FALSE(tree.Exists(file)) << file;
+  for (int d = 0; d < 40; ++d) {
+    char keep[24];
+    std::snprintf(keep, sizeof keep, "D%02d/S%d/KEEP.TXT", d / 4, d % 4);
+    EXPECT_TRUE(tree.Exists(keep)) << keep;
+  }
+}
+
 // ---- memory checked ----
 
 // The walk and the deletion under valgrind's memcheck: no read of memory
