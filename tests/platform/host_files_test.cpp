@@ -510,6 +510,25 @@ TEST_F(HostFilesTest, DirectoryReplacedByALinkIsNotFollowed) {
   EXPECT_EQ(tree_.Contents("elsewhere/x.txt"), "keep");
 }
 
+// A path that shares its directories with the one resolved last is still
+// resolved name by name: a directory on the way that is no longer the one
+// listed (here replaced by a file, and that erased) is no path.
+TEST_F(HostFilesTest, APathResolvedLastNamesNoDirectoryThatWentSince) {
+  tree_.AddFile("top/sub/deep/x.txt");
+  tree_.AddFile("top/sub/y.txt");
+  Start();
+  ASSERT_EQ(Names("D:\\TOP\\SUB\\DEEP\\*.TXT", FileMask), std::vector<std::string>{"X.TXT"});
+  ASSERT_EQ(Names("D:\\TOP\\SUB\\*.*", AllMask),
+            (std::vector<std::string>{".", "..", "DEEP", "Y.TXT"}));
+  tree_.Remove("top/sub/deep");
+  tree_.AddFile("top/sub/deep");
+  EXPECT_EQ(files_->Erase("D:\\TOP\\SUB\\DEEP"), DosFileNotFound);
+  EXPECT_EQ(FirstCode("D:\\TOP\\SUB\\DEEP\\*.TXT", FileMask), DosPathNotFound);
+  EXPECT_EQ(files_->Erase("D:\\TOP\\SUB\\DEEP\\X.TXT"), DosPathNotFound);
+  EXPECT_TRUE(tree_.Exists("top/sub/deep"));
+  EXPECT_EQ(Names("D:\\TOP\\SUB\\*.TXT", FileMask), std::vector<std::string>{"Y.TXT"});
+}
+
 // Two erases in one directory: what happens to the directory between them
 // counts as it would for the first.
 TEST_F(HostFilesTest, ADirectoryRemovedBetweenTwoErasesGivesPathNotFound) {

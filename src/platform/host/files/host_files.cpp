@@ -89,6 +89,7 @@ class HostFiles final : public FileServices {
   TableResult RootTableOf(DriveState& drive);
   TableResult CurrentTableOf(DriveState& drive);
   TableResult ResolveDirectory(const DosPath& path);
+  TableResult ResolvedPrefix(const DriveState& drive, const DosPath& path, std::size_t& shared);
   Search* SearchOf(const SearchRecord& rec, SearchState& state);
   void EndSearch(Search& search);
   std::uint32_t NewSearch();
@@ -98,7 +99,16 @@ class HostFiles final : public FileServices {
   int Next(SearchRecord& rec, bool subdirectories);
   int EraseNamed(const DosPath& path);
 
+  // The names of the last path resolved by names alone, and its drive: the
+  // table it led to is the store's remembered one.
+  struct Resolved {
+    char Drive = 0;
+    bool Absolute = false;
+    std::vector<std::string> Names;
+  };
+
   TableStore tables_;
+  Resolved last_;
   std::vector<DriveState> drives_;
   char currentDrive_;
   // This start's number: a record of an earlier start never continues a
@@ -158,9 +168,14 @@ TableResult HostFiles::CurrentTableOf(DriveState& drive) {
 TableResult HostFiles::ResolveDirectory(const DosPath& path) {
   DriveState* drive = FindDrive(path.Drive != 0 ? path.Drive : currentDrive_);
   if (drive == nullptr) return TableResult{nullptr, DosPathNotFound};
-  TableResult at = path.Absolute ? RootTableOf(*drive) : CurrentTableOf(*drive);
-  for (const std::string& component : path.Directories) {
+  std::size_t from = 0;
+  TableResult at = ResolvedPrefix(*drive, path, from);
+  if (at.Table == nullptr) at = path.Absolute ? RootTableOf(*drive) : CurrentTableOf(*drive);
+  bool plain = true;  // names alone, no "." or ".."
+  for (std::size_t i = from; i < path.Directories.size(); ++i) {
+    const std::string& component = path.Directories[i];
     if (at.Table == nullptr) break;
+    plain = plain && component != "." && component != "..";
     if (component == ".") continue;
     if (component == "..") {
       if (at.Table->Parent == nullptr) return TableResult{nullptr, DosPathNotFound};
@@ -174,7 +189,40 @@ TableResult HostFiles::ResolveDirectory(const DosPath& path) {
       return TableResult{nullptr, DosPathNotFound};
     at = tables_.Child(at.Table, index);
   }
+  if (at.Table != nullptr && plain) {
+    last_.Drive = drive->Letter;
+    last_.Absolute = path.Absolute;
+    last_.Names.resize(from);
+    last_.Names.insert(last_.Names.end(), path.Directories.begin() + static_cast<std::ptrdiff_t>(from),
+                       path.Directories.end());
+    tables_.Remember(at.Table);
+  }
   return at;
+}
+
+// The table of the longest prefix of the path's directories that the last
+// path resolved by names alone shares, with `shared` its length; none when
+// they share nothing, that table is gone, or a directory on the way is no
+// longer there. Each table on that way is its parent's child by name, so the
+// prefix's table is an ancestor of the last one.
+TableResult HostFiles::ResolvedPrefix(const DriveState& drive, const DosPath& path,
+                                      std::size_t& shared) {
+  HostTable* table = tables_.Remembered();
+  shared = 0;
+  if (table == nullptr || last_.Drive != drive.Letter || last_.Absolute != path.Absolute)
+    return TableResult{nullptr, DosOk};
+  while (shared < last_.Names.size() && shared < path.Directories.size() &&
+         last_.Names[shared] == path.Directories[shared])
+    ++shared;
+  if (shared == 0) return TableResult{nullptr, DosOk};
+  for (std::size_t up = last_.Names.size(); up > shared; --up) table = table->Parent;
+  const HostTable* at = table;
+  for (std::size_t level = shared; level > 0; --level, at = at->Parent)
+    if (at->Parent->Entries[at->EntryInParent].Gone) {
+      shared = 0;
+      return TableResult{nullptr, DosOk};
+    }
+  return TableResult{table, DosOk};
 }
 
 // The live search the record belongs to, or nullptr.

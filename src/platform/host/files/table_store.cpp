@@ -331,6 +331,7 @@ void TableStore::CloseDescriptor(HostTable* table) {
 
 void TableStore::Delete(HostTable* table) {
   WalkedBelow(table);
+  if (table == remembered_) remembered_ = nullptr;
   if (table == lastRead_) lastRead_ = nullptr;
   if (table == eraseTable_) DropEraseDirectory();
   for (const auto& child : table->Children) Delete(child.second);

@@ -74,6 +74,11 @@ class TableStore {
   // The walk has entered every subdirectory of the table it will enter.
   void WalkedBelow(HostTable* table);
 
+  // The table a path was last resolved to, while it is in memory: the next
+  // path that shares a prefix with it starts from there.
+  void Remember(HostTable* table) { remembered_ = table; }
+  HostTable* Remembered() const { return remembered_; }
+
   // Counting searches in a table, and keeping it for the run.
   void AddSearch(HostTable* table);
   void RemoveSearch(HostTable* table);
@@ -116,6 +121,7 @@ class TableStore {
   // the files of one directory are mostly erased one after another.
   HostTable* eraseTable_ = nullptr;
   int eraseDescriptor_ = -1;
+  HostTable* remembered_ = nullptr;
   std::uint64_t serials_ = 0;
   bool walking_ = false;  // a walk is under way: what it enters is read ahead
   ElevenBytes filePattern_ = {};
