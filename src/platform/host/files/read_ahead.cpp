@@ -134,7 +134,7 @@ void ReadAhead::Schedule(std::vector<AheadJob> jobs) {
   }
   Start();
   // One thread woken for each directory: no more than can take one.
-  for (std::size_t i = 0; i < jobs.size() && i < workers_.size(); ++i) workReady_.notify_one();
+  for (std::size_t i = 0; i < jobs.size() && i < static_cast<std::size_t>(threads_); ++i) workReady_.notify_one();
 }
 
 bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& taken) {
@@ -250,7 +250,7 @@ void ReadAhead::Work() {
             JobsBelow(read.Table, job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
         read.Table->AheadPending = !below.empty();
         Queue(below);
-        for (std::size_t i = 1; i < below.size() && i < workers_.size(); ++i) workReady_.notify_one();
+        for (std::size_t i = 1; i < below.size() && i < static_cast<std::size_t>(threads_); ++i) workReady_.notify_one();
       }
       done_.push_back(Done{job.Parent, job.Entry, read});
     }
