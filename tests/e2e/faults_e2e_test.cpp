@@ -368,6 +368,29 @@ TEST(Refused, AReadOnlyFileEndsTheRunAndKeepsTheRest) {
   EXPECT_EQ(tree.Contents("C.BAK"), "c");
 }
 
+// A read-only file in the middle of a long pass, whose checks run ahead of
+// its erases: the pass stops exactly there. Every file before it is gone, it
+// and every file after it are in place and unchanged.
+TEST(Refused, InTheMiddleOfALongPassNoLaterFileIsTouched) {
+  TempTree tree;
+  std::vector<std::string> list;  // in the order of the list
+  for (int d = 0; d < 8; ++d)
+    for (int f = 0; f < 250; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "D%d/F%04d.BAK", d, f);
+      tree.AddFile(name, name);
+      list.push_back(name);
+    }
+  const std::size_t refused = 1000;
+  tree.MakeReadOnly(list[refused]);
+  PtyProgram program(In(tree, {"*.BAK", "/S", "/N"}));
+  ASSERT_EQ(program.StartError(), "");
+  ExpectFatal(program, "Erase : access denied (");
+  EXPECT_TRUE(Shows(program.Screen(), "\\D4\\F0000.BAK)")) << program.Screen().Text();
+  for (std::size_t i = 0; i < refused; ++i) ASSERT_FALSE(tree.Exists(list[i])) << list[i];
+  for (std::size_t i = refused; i < list.size(); ++i) ASSERT_EQ(tree.Contents(list[i]), list[i]);
+}
+
 // Standard output redirected: the screen goes to the controlling terminal
 // and the report alone, whole, to the file.
 TEST(Refused, TheReportAloneGoesToARedirectedOutput) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/host/files/erase_checks.h"
 #include "platform/host/files/host_table.h"
 #include "platform/host/files/table_store.h"
 
@@ -11,7 +12,8 @@ namespace kolv {
 
 // DosOk, or the DOS error code: file not found (and nothing erased) when the
 // entry or its directory is no longer the one listed, access denied for a
-// directory or a read-only file. The entry's name stays taken.
-int EraseEntry(TableStore& tables, HostTable* table, std::uint32_t entry);
+// directory or a read-only file. The entry's name stays taken. `ahead` is
+// the check made of it ahead of time, Unknown when the erase is to make it.
+int EraseEntry(TableStore& tables, HostTable* table, std::uint32_t entry, Verdict ahead);
 
 }  // namespace kolv

@@ -99,15 +99,25 @@ void IdentityOf(const HostTable* table, std::uint32_t index, dev_t& dev, ino_t& 
     }
 }
 
-bool SameEntry(const HostTable* table, std::uint32_t index, const struct statx& now) {
+RecordedIdentity RecordedOf(const HostTable* table, std::uint32_t index) {
   const HostEntry& entry = table->Entries[index];
+  RecordedIdentity recorded{entry.Stated, table->Dev, entry.Ino, entry.ListedType, entry.Born};
+  if (entry.Stated) {
+    IdentityOf(table, index, recorded.Dev, recorded.Ino);
+    recorded.Type = entry.Type;
+  }
+  return recorded;
+}
+
+bool SameIdentity(const RecordedIdentity& recorded, const struct statx& now) {
   unsigned char type = IFTODT(now.stx_mode);
-  if (!entry.Stated) return now.stx_ino == entry.Ino && type == entry.ListedType;
-  dev_t dev;
-  ino_t ino;
-  IdentityOf(table, index, dev, ino);
-  if (DeviceOf(now) != dev || now.stx_ino != ino || type != entry.Type) return false;
-  return type == DT_DIR ? SameDirectoryStamp(entry.Born, BirthOf(now)) : BirthOf(now) == entry.Born;
+  if (!recorded.Stated) return now.stx_ino == recorded.Ino && type == recorded.Type;
+  if (DeviceOf(now) != recorded.Dev || now.stx_ino != recorded.Ino || type != recorded.Type) return false;
+  return type == DT_DIR ? SameDirectoryStamp(recorded.Born, BirthOf(now)) : BirthOf(now) == recorded.Born;
+}
+
+bool SameEntry(const HostTable* table, std::uint32_t index, const struct statx& now) {
+  return SameIdentity(RecordedOf(table, index), now);
 }
 
 bool IsSpecialType(unsigned char type) {

@@ -36,8 +36,19 @@ void TakeStat(HostTable* table, std::uint32_t entry, const struct statx& st, Dos
 // The device and inode lstat gave, once stated.
 void IdentityOf(const HostTable* table, std::uint32_t entry, dev_t& dev, ino_t& ino);
 
-// True when the entry, as stated now into `now`, is still the one the table
-// recorded: device, inode, type and birth stamp.
+// What the table recorded of an entry's identity: device, inode, type and
+// birth stamp once stated, else the inode and type the listing gave.
+struct RecordedIdentity {
+  bool Stated;
+  dev_t Dev;
+  ino_t Ino;
+  unsigned char Type;
+  BirthStamp Born;
+};
+RecordedIdentity RecordedOf(const HostTable* table, std::uint32_t entry);
+
+// True when the entry, as stated now into `now`, is still the one recorded.
+bool SameIdentity(const RecordedIdentity& recorded, const struct statx& now);
 bool SameEntry(const HostTable* table, std::uint32_t entry, const struct statx& now);
 
 // Device nodes, FIFOs and sockets: never shown, never opened.

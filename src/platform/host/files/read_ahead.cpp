@@ -3,9 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "platform/host/files/dos_time.h"
 #include "platform/host/files/identity.h"
 #include "platform/host/files/listing.h"
+#include "platform/host/files/quiet_thread.h"
 #include "platform/host/files/short_name_index.h"
 
 namespace kolv {
@@ -116,14 +115,7 @@ ReadAhead::~ReadAhead() { Stop(); }
 
 void ReadAhead::Start() {
   if (!workers_.empty()) return;
-  // The threads take no signal: every one goes to the main thread, which
-  // holds them while it draws and restores the terminal in its handlers.
-  sigset_t all;
-  sigset_t was;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &was);
-  for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
-  pthread_sigmask(SIG_SETMASK, &was, nullptr);
+  for (int i = 0; i < threads_; ++i) workers_.push_back(StartQuietThread([this] { Work(); }));
 }
 
 void ReadAhead::Schedule(std::vector<AheadJob> jobs) {

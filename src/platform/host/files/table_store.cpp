@@ -157,12 +157,10 @@ void TableStore::ScheduleBelow(HostTable* table) {
   table->AheadScheduled = true;
   std::vector<const HostTable*> chain;
   for (const HostTable* at = table; at != nullptr; at = at->Parent) chain.push_back(at);
-  std::string path = chain.back()->RootPath;
+  std::string path = HostPath(table);
   std::uint32_t dosLength = 3;
   std::vector<std::uint32_t> order;
   for (std::size_t i = chain.size() - 1; i > 0; --i) {
-    path += '/';
-    path += NameInParent(chain[i - 1]);
     order.push_back(chain[i - 1]->EntryInParent);
     char name[13];
     ShortNameOf(chain[i]->Entries[chain[i - 1]->EntryInParent], name);
@@ -171,6 +169,11 @@ void TableStore::ScheduleBelow(HostTable* table) {
   std::vector<AheadJob> jobs = JobsBelow(table, path, dosLength, order, filePattern_, fileMask_);
   table->AheadPending = !jobs.empty();
   ahead_.Schedule(std::move(jobs));
+}
+
+std::string TableStore::HostPath(const HostTable* table) const {
+  if (table->Parent == nullptr) return table->RootPath;
+  return HostPath(table->Parent) + '/' + NameInParent(table);
 }
 
 void TableStore::WalkBelow(HostTable* table) {
