@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/host/host_files.h"
+#include "platform/host/files/host_files.h"
 #include "support/temp_tree.h"
 
 namespace kolv {

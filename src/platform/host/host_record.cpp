@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "platform/host/files/host_table.h"
 #include "platform/host/host_terminal.h"
@@ -60,15 +59,9 @@ RecordOutput* OpenHostRecord() {
 }
 
 std::string HostPathOf(const HostTable* table, std::uint32_t entry) {
-  std::vector<const char*> names{HostNameOf(table, table->Entries[entry])};
-  for (; table->Parent != nullptr; table = table->Parent)
-    names.push_back(HostNameOf(table->Parent, table->Parent->Entries[table->EntryInParent]));
-  std::string path = table->RootPath;
-  for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    if (path.empty() || path.back() != '/') path += '/';
-    path += *name;
-  }
-  return path;
+  std::string path = DirectoryPathOf(table);
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + HostNameOf(table, table->Entries[entry]);
 }
 
 }  // namespace kolv

@@ -10,10 +10,14 @@
 
 namespace kolv {
 
-// DosOk, or the DOS error code: file not found (and nothing erased) when the
+// DosOk, or the DOS error code (with the host's error number behind it): file not found (and nothing erased) when the
 // entry or its directory is no longer the one listed, access denied for a
 // directory or a read-only file. The entry's name stays taken. `ahead` is
 // the check made of it ahead of time, Unknown when the erase is to make it.
-int EraseEntry(TableStore& tables, HostTable* table, std::uint32_t entry, Verdict ahead);
+struct Erased {
+  int Code;
+  int Error;  // the host's error number behind Code; 0 when the refusal is our own
+};
+Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t entry, Verdict ahead);
 
 }  // namespace kolv

@@ -14,6 +14,7 @@
 #include "platform/host/files/identity.h"
 #include "platform/host/files/short_name_index.h"
 #include "platform/host/files/table_store.h"
+#include "platform/host/host_record.h"
 
 namespace kolv {
 namespace {
@@ -64,6 +65,8 @@ class HostFiles final : public FileServices {
   }
   int FindNextSubdirectory(SearchRecord& rec) override { return Next(rec, true); }
   int Erase(const char* name) override;
+  bool HostPath(const char* name, std::string& path) override;
+  int EraseError() override { return eraseError_; }
 
   HostFilesUsage Usage() const;
 
@@ -123,6 +126,7 @@ class HostFiles final : public FileServices {
   bool checkAhead_;          // erases are checked ahead on a helper thread
   EraseChecks checks_;
   std::size_t nextErase_ = 0;  // in listed_: where the next erase is looked for
+  int eraseError_ = 0;         // the host's error number behind the last erase's failure
   std::vector<DriveState> drives_;
   char currentDrive_;
   // This start's number: a record of an earlier start never continues a
@@ -385,11 +389,23 @@ int HostFiles::Next(SearchRecord& rec, bool subdirectories) {
 }
 
 int HostFiles::EraseNamed(const DosPath& path) {
+  eraseError_ = 0;
   TableResult directory = ResolveDirectory(path);
   if (directory.Table == nullptr) return directory.Code;
   std::uint32_t index = FindShortName(directory.Table, path.Last);
   if (index == NoEntry || directory.Table->Entries[index].Gone) return DosFileNotFound;
-  return EraseEntry(tables_, directory.Table, index, CheckedAhead(directory.Table, index));
+  Erased erased = EraseEntry(tables_, directory.Table, index, CheckedAhead(directory.Table, index));
+  eraseError_ = erased.Error;
+  return erased.Code;
+}
+
+bool HostFiles::HostPath(const char* name, std::string& hostPath) {
+  DosPath path = SplitDosPath(name);
+  TableResult directory = ResolveDirectory(path);
+  std::uint32_t index = directory.Table != nullptr ? FindShortName(directory.Table, path.Last) : NoEntry;
+  if (index != NoEntry) hostPath = HostPathOf(directory.Table, index);
+  tables_.EndWork();
+  return index != NoEntry;
 }
 
 // The check made ahead of this erase: the files found are erased in the order
@@ -405,7 +421,7 @@ Verdict HostFiles::CheckedAhead(HostTable* table, std::uint32_t entry) {
     for (const Listed& listed : listed_) {
       if (listed.Table != pathOf) {
         pathOf = listed.Table;
-        path = tables_.HostPath(listed.Table);
+        path = DirectoryPathOf(listed.Table);
       }
       jobs.push_back(CheckJob{path, HostNameOf(listed.Table, listed.Table->Entries[listed.Entry]),
                               RecordedOf(listed.Table, listed.Entry)});

@@ -19,6 +19,13 @@ bool MayBePlainSubdirectory(const HostTable* table, const HostEntry& entry) {
   return HostNameOf(table, entry)[0] != '.' && IsDirectoryEntry(entry);
 }
 
+std::string DirectoryPathOf(const HostTable* table) {
+  if (table->Parent == nullptr) return table->RootPath;
+  std::string path = DirectoryPathOf(table->Parent);
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + HostNameOf(table->Parent, table->Parent->Entries[table->EntryInParent]);
+}
+
 std::uint32_t FindHostName(const HostTable* table, std::string_view name) {
   // Positions in the order, searched for the first name not before `name`.
   std::uint32_t low = 0;

@@ -107,6 +107,10 @@ bool MayBeSelected(const HostTable* table, const HostEntry& entry, std::uint8_t 
 // directory still has to be looked at, as it may be a mount point.
 bool MayBePlainSubdirectory(const HostTable* table, const HostEntry& entry);
 
+// The host path of the table's directory: its drive's root path and the host
+// name of each directory below it.
+std::string DirectoryPathOf(const HostTable* table);
+
 // The number of the present entry of this host name, or NoEntry.
 std::uint32_t FindHostName(const HostTable* table, std::string_view name);
 

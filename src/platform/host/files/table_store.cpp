@@ -44,13 +44,13 @@ const char* NameInParent(const HostTable* table) {
 // A descriptor of the directory opened, checked to be the table's: another
 // one now at its place is none (path not found).
 Opened Checked(const HostTable* table, int descriptor) {
-  if (descriptor < 0) return Opened{-1, DirectoryErrorCode(errno)};
+  if (descriptor < 0) return OpenFailed(errno);
   struct statx st;
   if (!StatxAt(descriptor, "", st) || !IsTableDirectory(table, st)) {
     close(descriptor);
-    return Opened{-1, DosPathNotFound};
+    return Opened{-1, DosPathNotFound, 0};
   }
-  return Opened{descriptor, DosOk};
+  return Opened{descriptor, DosOk, 0};
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ void TableStore::ScheduleBelow(HostTable* table) {
   table->AheadScheduled = true;
   std::vector<const HostTable*> chain;
   for (const HostTable* at = table; at != nullptr; at = at->Parent) chain.push_back(at);
-  std::string path = HostPath(table);
+  std::string path = DirectoryPathOf(table);
   std::uint32_t dosLength = 3;
   std::vector<std::uint32_t> order;
   for (std::size_t i = chain.size() - 1; i > 0; --i) {
@@ -169,11 +169,6 @@ void TableStore::ScheduleBelow(HostTable* table) {
   std::vector<AheadJob> jobs = JobsBelow(table, path, dosLength, order, filePattern_, fileMask_);
   table->AheadPending = !jobs.empty();
   ahead_.Schedule(std::move(jobs));
-}
-
-std::string TableStore::HostPath(const HostTable* table) const {
-  if (table->Parent == nullptr) return table->RootPath;
-  return HostPath(table->Parent) + '/' + NameInParent(table);
 }
 
 void TableStore::WalkBelow(HostTable* table) {
@@ -230,8 +225,8 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
   std::size_t levels = chain.size() - 1;
   if (levels == 0 || root->PathDescriptor < 0) {
     int descriptor = open(root->RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return Opened{-1, DirectoryErrorCode(errno)};
-    if (levels == 0) return Opened{descriptor, DosOk};
+    if (descriptor < 0) return OpenFailed(errno);
+    if (levels == 0) return Opened{descriptor, DosOk, 0};
     root->PathDescriptor = descriptor;
   }
   // The whole path below the root in one call that follows no link, where
@@ -246,20 +241,20 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
   how.resolve = RESOLVE_NO_SYMLINKS;
   auto descriptor =
       static_cast<int>(syscall(SYS_openat2, root->PathDescriptor, below.c_str(), &how, sizeof how));
-  if (descriptor >= 0) return Opened{descriptor, DosOk};
+  if (descriptor >= 0) return Opened{descriptor, DosOk, 0};
   if (errno != ENOSYS && errno != ENAMETOOLONG && errno != EPERM)
-    return Opened{-1, DirectoryErrorCode(errno)};
+    return OpenFailed(errno);
   // Component by component.
   descriptor = root->PathDescriptor;
   for (std::size_t i = levels; i > 0; --i) {
     int next = openat(descriptor, NameInParent(chain[i - 1]),
                       (i == 1 ? flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int code = next < 0 ? DirectoryErrorCode(errno) : DosOk;
+    int error = next < 0 ? errno : 0;
     if (descriptor != root->PathDescriptor) close(descriptor);
-    if (next < 0) return Opened{-1, code};
+    if (next < 0) return OpenFailed(error);
     descriptor = next;
   }
-  return Opened{descriptor, DosOk};
+  return Opened{descriptor, DosOk, 0};
 }
 
 // The table's directory, opened (and kept while searches run in it) when
@@ -267,7 +262,7 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
 // from the drive's root, so that no descriptor of the levels between is
 // opened and kept for it.
 Opened TableStore::Descriptor(HostTable* table) {
-  if (table->Descriptor >= 0) return Opened{table->Descriptor, DosOk};
+  if (table->Descriptor >= 0) return Opened{table->Descriptor, DosOk, 0};
   Opened opened;
   if (table->Parent == nullptr) {
     opened = Checked(table, open(table->RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -286,14 +281,14 @@ Opened TableStore::Descriptor(HostTable* table) {
 
 Opened TableStore::EraseDirectory(HostTable* table, bool& reused) {
   reused = table == eraseTable_ && eraseDescriptor_ >= 0;
-  if (reused) return Opened{eraseDescriptor_, DosOk};
+  if (reused) return Opened{eraseDescriptor_, DosOk, 0};
   DropEraseDirectory();
   Opened opened = OpenAfresh(table, O_PATH);
   if (opened.Descriptor < 0) return opened;
   // Another directory now at the listed one's path holds nothing that was
   // listed, not even a link to a listed file: as for a replaced entry.
   opened = Checked(table, opened.Descriptor);
-  if (opened.Descriptor < 0) return Opened{-1, opened.Code == DosPathNotFound ? DosFileNotFound : opened.Code};
+  if (opened.Descriptor < 0) return Opened{-1, opened.Code == DosPathNotFound ? DosFileNotFound : opened.Code, opened.Error};
   eraseDescriptor_ = opened.Descriptor;
   eraseTable_ = table;
   return opened;

@@ -94,9 +94,6 @@ class TableStore {
 
   TableCounts Counts() const;
 
-  // The host path of the table's directory, from its drive's root.
-  std::string HostPath(const HostTable* table) const;
-
  private:
   Opened Descriptor(HostTable* table);
   HostTable* Adopt(HostTable* parent, std::uint32_t entry, HostTable* table);
