@@ -52,6 +52,9 @@ void StartAndRunKolv(const PlatformSetup& setup) {
   // The host's own tables share the address space with the heap pool, which
   // takes what the host gives.
   std::set_new_handler([] {
+    // A backend's thread gives up what it was doing; the program's own thread
+    // makes the report.
+    if (!OnPlatformThread()) throw std::bad_alloc();
     std::set_new_handler(nullptr);
     FatalError("Storage, Fatal error : Heap overflow");
   });

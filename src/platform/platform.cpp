@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include <thread>
+
 #include "platform/storage.h"
 
 namespace kolv {
@@ -12,10 +14,12 @@ KeySource* keys;
 FileServices* files;
 RecordOutput* record;
 bool unwinds;
+std::thread::id started;
 
 }  // namespace
 
 void StartPlatform(const PlatformSetup& setup) {
+  started = std::this_thread::get_id();
   unwinds = setup.unwindOnEnd;
   tail = setup.commandTail;
   while (*tail == ' ') ++tail;
@@ -38,5 +42,6 @@ KeySource& PlatformKeys() { return *keys; }
 FileServices& PlatformFiles() { return *files; }
 RecordOutput* PlatformRecord() { return record; }
 bool PlatformUnwinds() { return unwinds; }
+bool OnPlatformThread() { return std::this_thread::get_id() == started; }
 
 }  // namespace kolv

@@ -34,6 +34,9 @@ KeySource& PlatformKeys();
 FileServices& PlatformFiles();
 RecordOutput* PlatformRecord();
 bool PlatformUnwinds();
+// True on the thread that started the platform, the one the program runs on.
+// A backend's own threads (the host reads ahead on some) are not it.
+bool OnPlatformThread();
 
 // The start-up steps of the service modules, in the order StartPlatform runs them.
 void StartWindows();

@@ -38,11 +38,11 @@ void EraseChecks::Start(std::vector<CheckJob> jobs) {
   started_ = true;
   jobs_ = std::move(jobs);
   verdicts_.assign(jobs_.size(), Given{Verdict::Unknown, {}});
-  helper_ = StartQuietThread([this] { Work(); });
+  helper_ = QuietThread([this] { Work(); });
 }
 
 Verdict EraseChecks::Await(std::size_t position) {
-  if (!helper_.joinable() || position >= jobs_.size()) return Verdict::Unknown;
+  if (!helper_.Started() || position >= jobs_.size()) return Verdict::Unknown;
   std::unique_lock<std::mutex> lock(mutex_);
   wanted_ = position;
   changed_.notify_all();
@@ -53,13 +53,13 @@ Verdict EraseChecks::Await(std::size_t position) {
 }
 
 void EraseChecks::Stop() {
-  if (!helper_.joinable()) return;
+  if (!helper_.Started()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  helper_.join();
+  helper_.Join();
 }
 
 void EraseChecks::Work() {

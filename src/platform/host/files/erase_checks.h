@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/host/files/identity.h"
+#include "platform/host/files/quiet_thread.h"
 
 namespace kolv {
 
@@ -68,7 +68,7 @@ class EraseChecks {
   std::size_t checked_ = 0;  // verdicts given, from the first on
   std::size_t wanted_ = 0;   // the last position asked for
   bool stopping_ = false;
-  std::thread helper_;
+  QuietThread helper_;
 };
 
 }  // namespace kolv

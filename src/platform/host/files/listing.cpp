@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -116,7 +117,8 @@ void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint3
 
 HostTable* BuildTable(HostTable* parent, std::uint32_t entry, int descriptor,
                       const struct statx& st, DosTimes& times) {
-  auto* table = new HostTable{};
+  auto made = std::make_unique<HostTable>();
+  HostTable* table = made.get();
   table->Parent = parent;
   table->EntryInParent = entry;
   TakeDirectory(table, st);
@@ -133,7 +135,7 @@ HostTable* BuildTable(HostTable* parent, std::uint32_t entry, int descriptor,
   std::vector<std::uint32_t> all(listing.Entries.size());
   for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
   AddEntries(table, listing, all, times);
-  return table;
+  return made.release();
 }
 
 std::size_t ReadTableAgain(HostTable* table, int descriptor, DosTimes& times) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/dos.h"
 #include "platform/host/files/dos_time.h"
@@ -71,10 +72,16 @@ AheadTable ReadDirectory(const AheadJob& job, DosTimes& times) {
     close(descriptor);
     return read;
   }
-  read.Table = BuildTable(nullptr, job.Entry, descriptor, read.Directory, times);
-  LookAtEntries(read.Table, descriptor, job, times);
+  try {
+    read.Table = BuildTable(nullptr, job.Entry, descriptor, read.Directory, times);
+    LookAtEntries(read.Table, descriptor, job, times);
+  } catch (const std::bad_alloc&) {
+    // Left to the walk, which reports it when memory is short there too.
+    delete read.Table;
+    read.Table = nullptr;
+  }
   close(descriptor);
-  read.Table->Descriptor = -1;
+  if (read.Table != nullptr) read.Table->Descriptor = -1;
   return read;
 }
 
@@ -115,7 +122,15 @@ ReadAhead::~ReadAhead() { Stop(); }
 
 void ReadAhead::Start() {
   if (!workers_.empty()) return;
-  for (int i = 0; i < threads_; ++i) workers_.push_back(StartQuietThread([this] { Work(); }));
+  for (int i = 0; i < threads_; ++i) {
+    QuietThread worker([this] { Work(); });
+    if (worker.Started()) workers_.push_back(std::move(worker));
+  }
+  // None to be had: every directory is read by the walk itself.
+  if (workers_.empty()) {
+    stopped_ = true;
+    queue_.clear();
+  }
 }
 
 void ReadAhead::Schedule(std::vector<AheadJob> jobs) {
@@ -207,11 +222,37 @@ void ReadAhead::Stop() {
     queue_.clear();
   }
   workReady_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  for (QuietThread& worker : workers_) worker.Join();
   workers_.clear();
   std::vector<std::uint64_t> forgotten;
   for (const Done& done : done_) Discard(done, forgotten);
   done_.clear();
+}
+
+// The table read for the job, to be taken; what the walk enters below it is
+// read before its later siblings. Called with the lock held.
+void ReadAhead::Keep(const AheadJob& job, AheadTable read) {
+  try {
+    if (read.Table != nullptr) {
+      read.Table->Serial = ++serials_ | (std::uint64_t{1} << 63);
+      read.Table->AheadScheduled = true;
+      read.Table->AheadPending = true;
+      std::vector<AheadJob> below =
+          JobsBelow(read.Table, job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
+      Queue(below);
+      for (std::size_t i = 1; i < below.size() && i < static_cast<std::size_t>(threads_); ++i)
+        workReady_.notify_one();
+    }
+    done_.push_back(Done{job.Parent, job.Entry, read});
+  } catch (const std::bad_alloc&) {
+    // Not kept: the walk reads the directory itself, and nothing below it
+    // is read ahead under a number no table will have.
+    if (read.Table != nullptr) {
+      std::uint64_t serial = read.Table->Serial;
+      std::erase_if(queue_, [serial](const AheadJob& queued) { return queued.Parent == serial; });
+      delete read.Table;
+    }
+  }
 }
 
 void ReadAhead::Work() {
@@ -231,21 +272,10 @@ void ReadAhead::Work() {
     auto mine = std::find_if(running_.begin(), running_.end(), [&](const Running& running) {
       return running.Parent == job.Parent && running.Entry == job.Entry;
     });
-    if (mine->Forgotten || stopped_) {
+    if (mine->Forgotten || stopped_)
       delete read.Table;
-    } else {
-      if (read.Table != nullptr) {
-        // What the walk enters below it is read before its later siblings.
-        read.Table->Serial = ++serials_ | (std::uint64_t{1} << 63);
-        read.Table->AheadScheduled = true;
-        std::vector<AheadJob> below =
-            JobsBelow(read.Table, job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
-        read.Table->AheadPending = !below.empty();
-        Queue(below);
-        for (std::size_t i = 1; i < below.size() && i < static_cast<std::size_t>(threads_); ++i) workReady_.notify_one();
-      }
-      done_.push_back(Done{job.Parent, job.Entry, read});
-    }
+    else
+      Keep(job, read);
     running_.erase(mine);
     if (awaited_) doneReady_.notify_one();
   }

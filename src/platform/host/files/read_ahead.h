@@ -16,11 +16,11 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_match.h"
 #include "platform/host/files/host_table.h"
+#include "platform/host/files/quiet_thread.h"
 
 namespace kolv {
 
@@ -101,6 +101,7 @@ class ReadAhead {
   void ForgetLocked(std::uint64_t parent);
   void WakeToRefill();
   void Queue(std::vector<AheadJob>& jobs);
+  void Keep(const AheadJob& job, AheadTable read);
 
   int threads_;
   bool stopped_ = false;
@@ -112,7 +113,7 @@ class ReadAhead {
   std::deque<AheadJob> queue_;
   std::vector<Running> running_;
   std::vector<Done> done_;
-  std::vector<std::thread> workers_;
+  std::vector<QuietThread> workers_;
 };
 
 }  // namespace kolv
