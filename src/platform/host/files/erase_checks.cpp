@@ -45,8 +45,12 @@ Verdict EraseChecks::Await(std::size_t position) {
   if (!helper_.Started() || position >= jobs_.size()) return Verdict::Unknown;
   std::unique_lock<std::mutex> lock(mutex_);
   wanted_ = position;
-  changed_.notify_all();
+  // The helper, once a window ahead, sleeps until half of it is used: one
+  // wake-up for many erases, not one for each.
+  if (helperWaits_ && checked_ < wanted_ + Window / 2) changed_.notify_all();
+  awaited_ = true;
   changed_.wait(lock, [&] { return checked_ > position || stopping_; });
+  awaited_ = false;
   if (checked_ <= position) return Verdict::Unknown;
   const Given& given = verdicts_[position];
   return std::chrono::steady_clock::now() - given.At <= MaxAge ? given.Said : Verdict::Unknown;
@@ -68,7 +72,11 @@ void EraseChecks::Work() {
   for (std::size_t i = 0; i < jobs_.size(); ++i) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || i < wanted_ + Window; });
+      if (i >= wanted_ + Window) {
+        helperWaits_ = true;
+        changed_.wait(lock, [&] { return stopping_ || i < wanted_ + Window / 2; });
+        helperWaits_ = false;
+      }
       if (stopping_) break;
     }
     const CheckJob& job = jobs_[i];
@@ -81,7 +89,7 @@ void EraseChecks::Work() {
     std::lock_guard<std::mutex> lock(mutex_);
     verdicts_[i] = Given{verdict, std::chrono::steady_clock::now()};
     checked_ = i + 1;
-    if (checked_ > wanted_) changed_.notify_all();
+    if (awaited_ && checked_ > wanted_) changed_.notify_all();
   }
   if (directory >= 0) close(directory);
 }

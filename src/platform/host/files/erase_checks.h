@@ -68,6 +68,8 @@ class EraseChecks {
   std::size_t checked_ = 0;  // verdicts given, from the first on
   std::size_t wanted_ = 0;   // the last position asked for
   bool stopping_ = false;
+  bool awaited_ = false;      // the main thread waits for a verdict
+  bool helperWaits_ = false;  // the helper waits for the erases to catch up
   QuietThread helper_;
 };
 
