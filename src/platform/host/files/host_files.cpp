@@ -489,6 +489,7 @@ HostFilesUsage HostFiles::Usage() const {
 // The running file services: one object per start, the last one made.
 struct Running {
   std::unique_ptr<HostFiles> Files;
+  pid_t MadeBy = 0;  // the process that made Files
   std::uint32_t Starts = 0;
   int ReadAheadThreads = -1;  // from the cores while not set
 };
@@ -502,7 +503,12 @@ Running& TheRunning() {
 
 FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive) {
   Running& running = TheRunning();
+  // A child process (a test forks one) holds a copy of its parent's object
+  // without the threads it ran: that copy is never ended (it would wait for
+  // them), only left behind.
+  if (running.MadeBy != getpid()) (void)running.Files.release();
   running.Files.reset();
+  running.MadeBy = getpid();
   int threads = running.ReadAheadThreads >= 0 ? running.ReadAheadThreads : ReadAheadThreadsForCores();
   running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts, threads);
   return *running.Files;
