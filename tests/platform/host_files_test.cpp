@@ -371,6 +371,21 @@ TEST_F(HostFilesTest, AFileMadeAgainOnItsOwnInodeIsNotErased) {
   EXPECT_EQ(tree_.Contents("a.bak"), "NEW");
 }
 
+// With read-ahead the checks of a deletion pass run ahead of its erases, from
+// the first erase on; a file made again after its check ahead, before its own
+// erase, is still not the one listed. (Without read-ahead every check is the
+// erase's own.)
+TEST_F(HostFilesTest, AFileMadeAgainAfterTheChecksAheadBeganIsNotErased) {
+  tree_.AddFile("a.bak", "first");
+  tree_.AddFile("b.bak", "old");
+  Start();
+  ASSERT_EQ(Names("D:\\*.BAK", FileMask), (std::vector<std::string>{"A.BAK", "B.BAK"}));
+  ASSERT_EQ(files_->Erase("D:\\A.BAK"), DosOk);
+  if (!tree_.RecreateOnItsInode("b.bak", "NEW")) GTEST_SKIP() << "this file system gave another inode";
+  EXPECT_EQ(files_->Erase("D:\\B.BAK"), DosFileNotFound);
+  EXPECT_EQ(tree_.Contents("b.bak"), "NEW");
+}
+
 // The same for the directory the file is in: one made again on the listed
 // one's inode is not the one listed, even holding the very file listed (moved
 // out and back, so the file's own identity is unchanged).

@@ -23,15 +23,17 @@ Erased EraseFailed(int error, bool directoryPresent) {
 Erased EraseThrough(int descriptor, const HostTable* table, std::uint32_t index, Verdict ahead) {
   const HostEntry& entry = table->Entries[index];
   const char* name = HostNameOf(table, entry);
+  // A check made ahead may only keep a file. What lets the unlink go is
+  // checked here, back to back with it on the same descriptor: a check made
+  // earlier, or through another opening of the directory, leaves a gap in
+  // which another file could take the listed one's place.
   if (ahead == Verdict::NotTheListed) return Erased{DosFileNotFound, 0};
   if (ahead == Verdict::Refused) return Erased{DosAccessDenied, 0};
-  if (ahead == Verdict::Unknown) {
-    struct statx st;
-    if (!StatxAt(descriptor, name, st)) return EraseFailed(errno, true);
-    if (!SameEntry(table, index, st)) return Erased{DosFileNotFound, 0};
-    if (S_ISDIR(st.stx_mode) || (S_ISREG(st.stx_mode) && (st.stx_mode & S_IWUSR) == 0))
-      return Erased{DosAccessDenied, 0};
-  }
+  struct statx st;
+  if (!StatxAt(descriptor, name, st)) return EraseFailed(errno, true);
+  if (!SameEntry(table, index, st)) return Erased{DosFileNotFound, 0};
+  if (S_ISDIR(st.stx_mode) || (S_ISREG(st.stx_mode) && (st.stx_mode & S_IWUSR) == 0))
+    return Erased{DosAccessDenied, 0};
   if (unlinkat(descriptor, name, 0) == 0) return Erased{DosOk, 0};
   int error = errno;
   struct stat directory;

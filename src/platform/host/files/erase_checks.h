@@ -2,7 +2,9 @@
 // The checks before each erase of a deletion pass, made ahead of the erases
 // on a helper thread: whether each listed file is still the one listed and
 // may be erased. The erases themselves stay on the main thread, one at a
-// time in list order; a check not made (yet, or at all) is made there.
+// time in list order. A verdict ahead can only keep a file (not the listed
+// one, or refused); the check that lets an unlink go is made again by the
+// erase, back to back with the unlink on its own descriptor.
 
 #include <sys/types.h>
 
@@ -20,7 +22,8 @@ namespace kolv {
 
 enum class Verdict : unsigned char {
   Unknown,      // not checked: the erase checks for itself
-  Erasable,     // the entry listed, and neither a directory nor read-only
+  Erasable,     // the entry listed, and neither a directory nor read-only: the
+                // erase checks again before it unlinks
   NotTheListed, // another entry under its name now, or none
   Refused,      // a directory or a read-only file
 };
