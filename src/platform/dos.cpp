@@ -62,28 +62,30 @@ SearchRecord* FindResultLocation() { return findLocation; }
 
 void SetFindResultLocation(SearchRecord* record) { findLocation = record; }
 
-bool DosFindFirst(const char* pattern, std::uint8_t mask) {
-  int code = PlatformFiles().FindFirst(pattern, mask, *findLocation);
-  if (code == DosTooManyOpenFiles) ReportFileError("FindFirst", code, nullptr, 0);
+namespace {
+
+// A search that found nothing for want of descriptors did not look: the run
+// ends with the report, never taking the directory for an empty one.
+template <std::size_t N>
+bool Found(const char (&operation)[N], int code) {
+  if (code == DosTooManyOpenFiles) ReportFileError(operation, code, nullptr, 0);
   return code == DosOk;
 }
 
-bool DosFindNext() {
-  int code = PlatformFiles().FindNext(*findLocation);
-  if (code == DosTooManyOpenFiles) ReportFileError("FindNext", code, nullptr, 0);
-  return code == DosOk;
+}  // namespace
+
+bool DosFindFirst(const char* pattern, std::uint8_t mask) {
+  return Found("FindFirst", PlatformFiles().FindFirst(pattern, mask, *findLocation));
 }
+
+bool DosFindNext() { return Found("FindNext", PlatformFiles().FindNext(*findLocation)); }
 
 bool DosFindFirstSubdirectory(const char* pattern) {
-  int code = PlatformFiles().FindFirstSubdirectory(pattern, *findLocation);
-  if (code == DosTooManyOpenFiles) ReportFileError("FindFirst", code, nullptr, 0);
-  return code == DosOk;
+  return Found("FindFirst", PlatformFiles().FindFirstSubdirectory(pattern, *findLocation));
 }
 
 bool DosFindNextSubdirectory() {
-  int code = PlatformFiles().FindNextSubdirectory(*findLocation);
-  if (code == DosTooManyOpenFiles) ReportFileError("FindNext", code, nullptr, 0);
-  return code == DosOk;
+  return Found("FindNext", PlatformFiles().FindNextSubdirectory(*findLocation));
 }
 
 void Erase(const char* name, std::size_t size) {
