@@ -27,6 +27,10 @@ namespace {
 constexpr std::size_t Window = 128;
 
 constexpr int MaxThreads = 8;
+// Without a word the pool has at most this many: on a 200,000-file tree four
+// threads beat eight (0.70 against 0.85 of find's time), the others contending
+// in the kernel for the same directories.
+constexpr int DefaultMaxThreads = 4;
 
 // The entries the walk will look at: its subdirectories, and the files its
 // pattern selects.
@@ -113,7 +117,7 @@ int ReadAheadThreadsForCores() {
   cpu_set_t cores;
   CPU_ZERO(&cores);
   if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 0;
-  return std::min(MaxThreads, CPU_COUNT(&cores) - 1);
+  return std::min(DefaultMaxThreads, CPU_COUNT(&cores) - 1);
 }
 
 ReadAhead::ReadAhead(int threads) : threads_(std::clamp(threads, 0, MaxThreads)) {}
