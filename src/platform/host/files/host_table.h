@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,7 +43,7 @@ struct HostEntry {
   bool Gone : 1;                 // no longer the entry it was; its name stays taken
   bool Stated : 1;               // the fields of the lstat are set
   bool Apart : 1;                // lstat gave another device or inode than the table's and
-                                 // the listing's: its identity is in the table's Apart
+                                 // the listing's: its identity is in the table's Extra
 };
 #pragma pack(pop)
 static_assert(sizeof(HostEntry) == 44);
@@ -55,20 +56,25 @@ struct EntryIdentity {
   ino_t Ino;
 };
 
+// What few tables hold, apart, so that the others do not pay for it.
+struct TableExtra {
+  std::string RootPath;              // a drive's root: its host path
+  std::vector<std::uint32_t> Order;  // every entry by host name bytes; empty while
+                                     // the numbers are that order
+  std::vector<EntryIdentity> Apart;
+};
+
 // Wider fields first, so that one kept for every directory in use holds no padding.
 struct HostTable {
   HostTable* Parent;           // none for a drive's root
-  std::string RootPath;        // a drive's root: its host path
   dev_t Dev;                   // the directory itself
   ino_t Ino;
   BirthStamp Born;
   std::uint64_t MountId;       // its mount, when HasMountId
   std::vector<char> Names;           // host names, each NUL-terminated
   std::vector<HostEntry> Entries;    // numbered in the order they came
-  std::vector<std::uint32_t> Order;  // every entry by host name bytes; empty while
-                                     // the numbers are that order
   std::vector<std::uint32_t> Index;  // the named entries by their 11-byte short names
-  std::vector<EntryIdentity> Apart;
+  std::unique_ptr<TableExtra> Extra;  // made when first needed
   std::vector<std::pair<std::uint32_t, HostTable*>> Children;  // by entry: tables in memory
   std::uint64_t Serial;        // its number in the run, for the read-ahead
   HostTable* IdlePrev;
@@ -96,7 +102,14 @@ inline const char* HostNameOf(const HostTable* table, const HostEntry& entry) {
 
 // The entry at `position` of the table's order.
 inline std::uint32_t EntryAt(const HostTable* table, std::uint32_t position) {
-  return table->Order.empty() ? position : table->Order[position];
+  return table->Extra == nullptr || table->Extra->Order.empty() ? position
+                                                                : table->Extra->Order[position];
+}
+
+// The table's extra fields, made when missing.
+inline TableExtra& ExtraOf(HostTable* table) {
+  if (table->Extra == nullptr) table->Extra = std::make_unique<TableExtra>();
+  return *table->Extra;
 }
 
 // True when the entry is (as far as is known) a directory.
