@@ -20,7 +20,7 @@ bool MayBePlainSubdirectory(const HostTable* table, const HostEntry& entry) {
 }
 
 std::string DirectoryPathOf(const HostTable* table) {
-  if (table->Parent == nullptr) return table->RootPath;
+  if (table->Parent == nullptr) return table->Extra != nullptr ? table->Extra->RootPath : std::string();
   std::string path = DirectoryPathOf(table->Parent);
   if (path.empty() || path.back() != '/') path += '/';
   return path + HostNameOf(table->Parent, table->Parent->Entries[table->EntryInParent]);

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,23 +25,28 @@ namespace kolv {
 // set either back.
 using BirthStamp = std::uint64_t;
 
+// Packed to four bytes: a table holds one for every name of its directory,
+// and most of them are never looked at.
+#pragma pack(push, 4)
 struct HostEntry {
-  ino_t Ino;                 // as the listing gave it
-  BirthStamp Born;           // once stated
-  std::uint32_t NameAt;      // the host name in the table's Names, NUL-terminated
+  ino_t Ino;                     // as the listing gave it
+  BirthStamp Born;               // once stated
+  std::uint32_t NameAt;          // the host name in the table's Names, NUL-terminated
   std::uint32_t Size;
   std::uint16_t Time;
   std::uint16_t Date;
-  ElevenBytes Eleven;        // the short name in 11-byte form, when Named
+  ElevenBytes Eleven;            // the short name in 11-byte form, when Named
   std::uint8_t Attr;
-  unsigned char ListedType;  // DT_DIR, DT_REG, DT_LNK, ...
-  unsigned char Type;        // once stated: the DT_ type lstat gave
-  bool Named;                // it has a short name
-  bool Gone;                 // no longer the entry it was; its name stays taken
-  bool Stated;               // the fields of the lstat are set
-  bool Apart;                // lstat gave another device or inode than the table's and
-                             // the listing's: its identity is in the table's Apart
+  unsigned char ListedType : 4;  // DT_DIR, DT_REG, DT_LNK, ...
+  unsigned char Type : 4;        // once stated: the DT_ type lstat gave
+  bool Named : 1;                // it has a short name
+  bool Gone : 1;                 // no longer the entry it was; its name stays taken
+  bool Stated : 1;               // the fields of the lstat are set
+  bool Apart : 1;                // lstat gave another device or inode than the table's and
+                                 // the listing's: its identity is in the table's Extra
 };
+#pragma pack(pop)
+static_assert(sizeof(HostEntry) == 44);
 
 // Where lstat gave an entry another identity than its table's device and the
 // listed inode (mount points, some layered file systems).
@@ -50,36 +56,41 @@ struct EntryIdentity {
   ino_t Ino;
 };
 
+// What few tables hold, apart, so that the others do not pay for it.
+struct TableExtra {
+  std::string RootPath;              // a drive's root: its host path
+  std::vector<std::uint32_t> Order;  // every entry by host name bytes; empty while
+                                     // the numbers are that order
+  std::vector<EntryIdentity> Apart;
+};
+
+// Wider fields first, so that one kept for every directory in use holds no padding.
 struct HostTable {
   HostTable* Parent;           // none for a drive's root
-  std::uint32_t EntryInParent;
-  std::string RootPath;        // a drive's root: its host path
   dev_t Dev;                   // the directory itself
   ino_t Ino;
   BirthStamp Born;
   std::uint64_t MountId;       // its mount, when HasMountId
-  bool HasMountId;
-  std::uint16_t Time;
-  std::uint16_t Date;
   std::vector<char> Names;           // host names, each NUL-terminated
   std::vector<HostEntry> Entries;    // numbered in the order they came
-  std::vector<std::uint32_t> Order;  // every entry by host name bytes; empty while
-                                     // the numbers are that order
-  std::vector<std::uint32_t> Index;  // entries by short name, open addressing; NoEntry is free
-  std::uint32_t IndexUsed;
-  std::vector<EntryIdentity> Apart;
+  std::vector<std::uint32_t> Index;  // the named entries by their 11-byte short names
+  std::unique_ptr<TableExtra> Extra;  // made when first needed
   std::vector<std::pair<std::uint32_t, HostTable*>> Children;  // by entry: tables in memory
+  std::uint64_t Serial;        // its number in the run, for the read-ahead
+  HostTable* IdlePrev;
+  HostTable* IdleNext;
+  std::uint32_t EntryInParent;
   int Descriptor;              // open only while searches run in it, else -1
   int PathDescriptor;          // a drive's root: O_PATH, for erasing below it; else -1
   std::uint32_t Searches;      // searches running in it
+  std::uint16_t Time;
+  std::uint16_t Date;
+  bool HasMountId;
   bool Kept;                   // names from it are in use: kept for the run
   bool Stale;                  // changed by us since it was read
   bool Idle;                   // on the list of tables that may be dropped
   bool AheadScheduled;         // its subdirectories were given to the read-ahead
   bool AheadPending;           // and may still be held there
-  std::uint64_t Serial;        // its number in the run, for the read-ahead
-  HostTable* IdlePrev;
-  HostTable* IdleNext;
 };
 
 constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
@@ -91,7 +102,14 @@ inline const char* HostNameOf(const HostTable* table, const HostEntry& entry) {
 
 // The entry at `position` of the table's order.
 inline std::uint32_t EntryAt(const HostTable* table, std::uint32_t position) {
-  return table->Order.empty() ? position : table->Order[position];
+  return table->Extra == nullptr || table->Extra->Order.empty() ? position
+                                                                : table->Extra->Order[position];
+}
+
+// The table's extra fields, made when missing.
+inline TableExtra& ExtraOf(HostTable* table) {
+  if (table->Extra == nullptr) table->Extra = std::make_unique<TableExtra>();
+  return *table->Extra;
 }
 
 // True when the entry is (as far as is known) a directory.

@@ -71,7 +71,7 @@ void TakeStat(HostTable* table, std::uint32_t index, const struct statx& st, Dos
   dev_t dev = DeviceOf(st);
   if (dev != table->Dev || st.stx_ino != entry.Ino) {
     entry.Apart = true;
-    table->Apart.push_back(EntryIdentity{index, dev, st.stx_ino});
+    ExtraOf(table).Apart.push_back(EntryIdentity{index, dev, st.stx_ino});
   }
   std::uint8_t attr = HostNameOf(table, entry)[0] == '.' ? AttrHidden : 0;
   std::uint64_t size = 0;
@@ -92,7 +92,8 @@ void IdentityOf(const HostTable* table, std::uint32_t index, dev_t& dev, ino_t& 
   dev = table->Dev;
   ino = table->Entries[index].Ino;
   if (!table->Entries[index].Apart) return;
-  for (const EntryIdentity& apart : table->Apart)
+  if (table->Extra == nullptr) return;
+  for (const EntryIdentity& apart : table->Extra->Apart)
     if (apart.Entry == index) {
       dev = apart.Dev;
       ino = apart.Ino;

@@ -80,12 +80,13 @@ void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint3
   table->Entries.reserve(first + picks.size());
   // A new table's entries come in the order of their names; later ones are
   // merged into an order of their own.
-  bool ordered = first == 0;
-  if (!ordered && table->Order.empty() && !picks.empty()) {
-    table->Order.resize(first);
-    for (std::uint32_t i = 0; i < first; ++i) table->Order[i] = i;
+  bool ordered = first == 0 || picks.empty();
+  std::vector<std::uint32_t>* order = ordered ? nullptr : &ExtraOf(table).Order;
+  if (!ordered && order->empty()) {
+    order->resize(first);
+    for (std::uint32_t i = 0; i < first; ++i) (*order)[i] = i;
   }
-  if (!ordered) table->Order.reserve(first + picks.size());
+  if (!ordered) order->reserve(first + picks.size());
   std::vector<std::uint32_t> lengths;
   lengths.reserve(picks.size());
   for (std::uint32_t pick : picks) {
@@ -102,14 +103,14 @@ void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint3
     table->Entries.push_back(entry);
     auto index = static_cast<std::uint32_t>(table->Entries.size() - 1);
     if (listed.StatIndex >= 0) TakeStat(table, index, listing.Stats[listed.StatIndex], times);
-    if (!ordered) table->Order.push_back(index);
+    if (!ordered) order->push_back(index);
     lengths.push_back(listed.Length);
   }
   NameNewEntries(table, first, static_cast<std::uint32_t>(picks.size()), lengths.data());
   if (ordered) return;
   // The new entries are in order among themselves and come after the old.
-  auto added = table->Order.end() - static_cast<std::ptrdiff_t>(picks.size());
-  std::inplace_merge(table->Order.begin(), added, table->Order.end(),
+  auto added = order->end() - static_cast<std::ptrdiff_t>(picks.size());
+  std::inplace_merge(order->begin(), added, order->end(),
                      [table](std::uint32_t a, std::uint32_t b) { return HostNameBefore(table, a, b); });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/host/files/short_name_index.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,32 +17,42 @@ std::uint32_t HashEleven(const char* eleven) {
   return hash;
 }
 
-void PlaceInIndex(std::vector<std::uint32_t>& index, const HostTable* table, std::uint32_t entry) {
-  std::size_t mask = index.size() - 1;
-  std::size_t slot = HashEleven(table->Entries[entry].Eleven) & mask;
-  while (index[slot] != NoEntry) slot = (slot + 1) & mask;
-  index[slot] = entry;
-}
-
-void ReserveIndex(HostTable* table, std::size_t names) {
-  // At most three quarters full.
-  std::size_t size = 8;
-  while (size * 3 < names * 4) size *= 2;
-  if (size <= table->Index.size()) return;
-  std::vector<std::uint32_t> index(size, NoEntry);
-  for (std::uint32_t entry : table->Index)
-    if (entry != NoEntry) PlaceInIndex(index, table, entry);
-  table->Index = std::move(index);
-}
+// While names are given, the names taken are found through an open-addressed
+// set of entry numbers (NoEntry is free), at most three quarters full; the
+// table itself keeps only its sorted index.
+struct TakenNames {
+  TakenNames(const HostTable* table, std::size_t names) : Table(table) {
+    std::size_t size = 8;
+    while (size * 3 < names * 4) size *= 2;
+    Slots.assign(size, NoEntry);
+    for (std::uint32_t entry : table->Index) Place(entry);
+  }
+  void Place(std::uint32_t entry) {
+    std::size_t mask = Slots.size() - 1;
+    std::size_t slot = HashEleven(Table->Entries[entry].Eleven) & mask;
+    while (Slots[slot] != NoEntry) slot = (slot + 1) & mask;
+    Slots[slot] = entry;
+  }
+  bool Has(const char* eleven) const {
+    std::size_t mask = Slots.size() - 1;
+    for (std::size_t slot = HashEleven(eleven) & mask;; slot = (slot + 1) & mask) {
+      std::uint32_t entry = Slots[slot];
+      if (entry == NoEntry) return false;
+      if (std::memcmp(Table->Entries[entry].Eleven, eleven, 11) == 0) return true;
+    }
+  }
+  const HostTable* Table;
+  std::vector<std::uint32_t> Slots;
+};
 
 std::uint32_t FindEleven(const HostTable* table, const char* eleven) {
-  if (table->Index.empty()) return NoEntry;
-  std::size_t mask = table->Index.size() - 1;
-  for (std::size_t slot = HashEleven(eleven) & mask;; slot = (slot + 1) & mask) {
-    std::uint32_t entry = table->Index[slot];
-    if (entry == NoEntry || std::memcmp(table->Entries[entry].Eleven, eleven, 11) == 0)
-      return entry;
-  }
+  auto at = std::lower_bound(table->Index.begin(), table->Index.end(), eleven,
+                             [table](std::uint32_t entry, const char* name) {
+                               return std::memcmp(table->Entries[entry].Eleven, name, 11) < 0;
+                             });
+  if (at == table->Index.end() || std::memcmp(table->Entries[*at].Eleven, eleven, 11) != 0)
+    return NoEntry;
+  return *at;
 }
 
 // The text of a short name in 11-byte form: name, and '.' and extension when
@@ -61,21 +72,33 @@ void ElevenToText(const char* eleven, char (&text)[13]) {
 
 // The short names of a table as the name giving sees them.
 struct TableNames final : GivenNames {
-  explicit TableNames(HostTable* table) : Table(table) {}
+  TableNames(HostTable* table, std::size_t names) : Table(table), Taken(table, names) {}
   // The names asked about are tails, each the text of its own 11-byte form.
   bool Has(std::string_view name) const override {
     ElevenBytes eleven;
     ToElevenBytes(name.data(), name.size(), eleven);
-    return FindEleven(Table, eleven) != NoEntry;
+    return Taken.Has(eleven);
   }
   bool Give(std::string_view name, std::uint32_t entry) override {
     HostEntry& named = Table->Entries[entry];
     ToElevenBytes(name.data(), name.size(), named.Eleven);
-    if (FindEleven(Table, named.Eleven) != NoEntry) return false;
+    if (Taken.Has(named.Eleven)) return false;
     named.Named = true;
-    ReserveIndex(Table, ++Table->IndexUsed);
-    PlaceInIndex(Table->Index, Table, entry);
+    Taken.Place(entry);
+    Table->Index.push_back(entry);
     return true;
+  }
+  HostTable* Table;
+  TakenNames Taken;
+};
+
+// Puts the index back in order when it goes out of scope.
+struct IndexSorter {
+  ~IndexSorter() {
+    const HostTable* sorted = Table;
+    std::sort(Table->Index.begin(), Table->Index.end(), [sorted](std::uint32_t a, std::uint32_t b) {
+      return std::memcmp(sorted->Entries[a].Eleven, sorted->Entries[b].Eleven, 11) < 0;
+    });
   }
   HostTable* Table;
 };
@@ -89,8 +112,10 @@ void NameNewEntries(HostTable* table, std::uint32_t first, std::uint32_t count,
   for (std::uint32_t k = 0; k < count; ++k)
     hostNames.emplace_back(HostNameOf(table, table->Entries[first + k]), nameLengths[k]);
   std::vector<ShortName> shortNames(count);
-  ReserveIndex(table, table->IndexUsed + count);
-  TableNames given(table);
+  table->Index.reserve(table->Index.size() + count);
+  TableNames given(table, table->Index.size() + count);
+  // Sorted again also when memory runs short half way: what was named stays found.
+  IndexSorter sorter{table};
   AssignShortNames(hostNames.data(), hostNames.size(), first, given, shortNames.data());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A table's short names: given to new entries, found by their 11-byte form
-// through an open-addressed index of entry numbers, and written out.
+// in an index of entry numbers sorted by it, and written out.
 
 #include <cstdint>
 #include <string_view>

@@ -93,7 +93,7 @@ TableResult TableStore::ReadRoot(const std::string& rootPath) {
   }
   HostTable* table = BuildTable(nullptr, 0, descriptor, st, times_);
   Register(table);
-  table->RootPath = rootPath;
+  ExtraOf(table).RootPath = rootPath;
   table->Kept = true;
   roots_.push_back(table);
   return TableResult{table, DosOk};
@@ -224,7 +224,7 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
   HostTable* root = const_cast<HostTable*>(chain.back());
   std::size_t levels = chain.size() - 1;
   if (levels == 0 || root->PathDescriptor < 0) {
-    int descriptor = open(root->RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+    int descriptor = open(ExtraOf(root).RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return OpenFailed(errno);
     if (levels == 0) return Opened{descriptor, DosOk, 0};
     root->PathDescriptor = descriptor;
@@ -265,7 +265,7 @@ Opened TableStore::Descriptor(HostTable* table) {
   if (table->Descriptor >= 0) return Opened{table->Descriptor, DosOk, 0};
   Opened opened;
   if (table->Parent == nullptr) {
-    opened = Checked(table, open(table->RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    opened = Checked(table, open(ExtraOf(table).RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   } else if (table->Parent->Descriptor >= 0) {
     opened = Checked(table, openat(table->Parent->Descriptor, NameInParent(table),
                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -364,7 +364,7 @@ void TableStore::Keep(HostTable* table) {
     // Kept for the run: no room left over for growth.
     table->Names.shrink_to_fit();
     table->Entries.shrink_to_fit();
-    table->Order.shrink_to_fit();
+    if (table->Extra != nullptr) table->Extra->Order.shrink_to_fit();
     table->Index.shrink_to_fit();
   }
   table->Kept = true;
