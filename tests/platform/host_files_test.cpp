@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -587,6 +588,7 @@ TEST_F(HostFilesTest, ADirectorySwappedForAnotherIsNotErasedIn) {
   EXPECT_EQ(tree_.Contents("moved/x.txt"), "listed");
 }
 
+// The DOS code, and the host's error behind it for the record.
 TEST_F(HostFilesTest, DirectoryWithoutWritePermissionRefusesErase) {
   tree_.AddFile("locked/f.txt", "keep");
   tree_.MakeReadOnly("locked");
@@ -599,13 +601,14 @@ TEST_F(HostFilesTest, DirectoryWithoutWritePermissionRefusesErase) {
     FileServices& files = StartHostFiles({HostDrive{'D', tree_.Root(), ""}}, 'D');
     SearchRecord rec{};
     if (files.FindFirst("D:\\LOCKED\\F.TXT", FileMask, rec) != DosOk) _exit(101);
-    _exit(files.Erase("D:\\LOCKED\\F.TXT"));
+    if (files.Erase("D:\\LOCKED\\F.TXT") != DosAccessDenied) _exit(102);
+    _exit(files.EraseError() == EACCES ? 0 : 103);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot drop root privileges here";
-  EXPECT_EQ(WEXITSTATUS(status), DosAccessDenied);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "102: not access denied; 103: not EACCES";
   EXPECT_EQ(tree_.Contents("locked/f.txt"), "keep");
 }
 

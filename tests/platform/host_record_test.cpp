@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -97,28 +95,6 @@ TEST_F(HostRecordPaths, ARefusalOfTheServicesOwnHasNoHostError) {
   // A later erase does not keep an earlier one's error.
   EXPECT_EQ(files_->Erase("D:\\RO.TXT"), DosAccessDenied);
   EXPECT_EQ(files_->EraseError(), 0);
-}
-
-TEST_F(HostRecordPaths, AnUnlinkTheHostRefusesGivesItsError) {
-  tree_.AddFile("locked/f.txt", "keep");
-  tree_.MakeReadOnly("locked");
-  ASSERT_EQ(chmod(tree_.Root().c_str(), 0755), 0);
-  // As root every permission is granted: the check runs as nobody then.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
-    FileServices& files = StartHostFiles({HostDrive{'D', tree_.Root(), ""}}, 'D');
-    SearchRecord rec{};
-    if (files.FindFirst("D:\\LOCKED\\F.TXT", AllMask, rec) != DosOk) _exit(101);
-    if (files.Erase("D:\\LOCKED\\F.TXT") != DosAccessDenied) _exit(102);
-    _exit(files.EraseError() == EACCES ? 0 : 103);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot drop root privileges here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
