@@ -368,8 +368,8 @@ TEST(Refused, AReadOnlyFileEndsTheRunAndKeepsTheRest) {
   EXPECT_EQ(tree.Contents("C.BAK"), "c");
 }
 
-// A read-only file in the middle of a long pass, whose checks run ahead of
-// its erases: the pass stops exactly there. Every file before it is gone, it
+// A read-only file in the middle of a long pass, with the walk read ahead:
+// the pass stops exactly there. Every file before it is gone, it
 // and every file after it are in place and unchanged.
 TEST(Refused, InTheMiddleOfALongPassNoLaterFileIsTouched) {
   TempTree tree;

@@ -372,11 +372,10 @@ TEST_F(HostFilesTest, AFileMadeAgainOnItsOwnInodeIsNotErased) {
   EXPECT_EQ(tree_.Contents("a.bak"), "NEW");
 }
 
-// With read-ahead the checks of a deletion pass run ahead of its erases, from
-// the first erase on; a file made again after its check ahead, before its own
-// erase, is still not the one listed. (Without read-ahead every check is the
-// erase's own.)
-TEST_F(HostFilesTest, AFileMadeAgainAfterTheChecksAheadBeganIsNotErased) {
+// A file made again once the deletion pass has begun, between two erases, is
+// not the one listed: each erase checks its file right before the unlink,
+// never earlier on behalf of a later one.
+TEST_F(HostFilesTest, AFileMadeAgainAfterThePassBeganIsNotErased) {
   tree_.AddFile("a.bak", "first");
   tree_.AddFile("b.bak", "old");
   Start();

@@ -20,15 +20,12 @@ Erased EraseFailed(int error, bool directoryPresent) {
 
 // Removes the entry through a descriptor of its directory when it is still
 // the one that was listed under its name.
-Erased EraseThrough(int descriptor, const HostTable* table, std::uint32_t index, Verdict ahead) {
+Erased EraseThrough(int descriptor, const HostTable* table, std::uint32_t index) {
   const HostEntry& entry = table->Entries[index];
   const char* name = HostNameOf(table, entry);
-  // A check made ahead may only keep a file. What lets the unlink go is
-  // checked here, back to back with it on the same descriptor: a check made
-  // earlier, or through another opening of the directory, leaves a gap in
-  // which another file could take the listed one's place.
-  if (ahead == Verdict::NotTheListed) return Erased{DosFileNotFound, 0};
-  if (ahead == Verdict::Refused) return Erased{DosAccessDenied, 0};
+  // Checked back to back with the unlink, on the same descriptor: a check
+  // made earlier, or through another opening of the directory, would leave a
+  // gap in which another file could take the listed one's place.
   struct statx st;
   if (!StatxAt(descriptor, name, st)) return EraseFailed(errno, true);
   if (!SameEntry(table, index, st)) return Erased{DosFileNotFound, 0};
@@ -43,18 +40,18 @@ Erased EraseThrough(int descriptor, const HostTable* table, std::uint32_t index,
 
 }  // namespace
 
-Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t index, Verdict ahead) {
+Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t index) {
   bool reused = false;
   Opened directory = tables.EraseDirectory(table, reused);
   if (directory.Descriptor < 0) return Erased{directory.Code, directory.Error};
-  Erased erased = EraseThrough(directory.Descriptor, table, index, ahead);
+  Erased erased = EraseThrough(directory.Descriptor, table, index);
   if (erased.Code != DosOk && reused) {
     // The directory kept from the last erase may not be where its path leads
     // now: what failed there is tried again on the path, checked afresh.
     tables.DropEraseDirectory();
     directory = tables.EraseDirectory(table, reused);
     if (directory.Descriptor < 0) return Erased{directory.Code, directory.Error};
-    erased = EraseThrough(directory.Descriptor, table, index, Verdict::Unknown);
+    erased = EraseThrough(directory.Descriptor, table, index);
   }
   // Erased, or not what was listed any more: the name stays taken, and the
   // directory is read again before it is searched again.

@@ -4,20 +4,20 @@
 
 #include <cstdint>
 
-#include "platform/host/files/erase_checks.h"
 #include "platform/host/files/host_table.h"
 #include "platform/host/files/table_store.h"
 
 namespace kolv {
 
-// DosOk, or the DOS error code (with the host's error number behind it): file not found (and nothing erased) when the
-// entry or its directory is no longer the one listed, access denied for a
-// directory or a read-only file. The entry's name stays taken. `ahead` is
-// the check made of it ahead of time, Unknown when the erase is to make it.
+// DosOk, or the DOS error code (with the host's error number behind it): file
+// not found (and nothing erased) when the entry or its directory is no longer
+// the one listed, access denied for a directory or a read-only file. The
+// check is made back to back with the unlink, on the same descriptor. The
+// entry's name stays taken.
 struct Erased {
   int Code;
   int Error;  // the host's error number behind Code; 0 when the refusal is our own
 };
-Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t entry, Verdict ahead);
+Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t entry);
 
 }  // namespace kolv

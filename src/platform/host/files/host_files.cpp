@@ -10,7 +10,6 @@
 #include "base/text.h"
 #include "platform/dos_match.h"
 #include "platform/host/files/erase.h"
-#include "platform/host/files/erase_checks.h"
 #include "platform/host/files/identity.h"
 #include "platform/host/files/short_name_index.h"
 #include "platform/host/files/table_store.h"
@@ -103,7 +102,6 @@ class HostFiles final : public FileServices {
   int First(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec);
   int Next(SearchRecord& rec, bool subdirectories);
   int EraseNamed(const DosPath& path);
-  Verdict CheckedAhead(HostTable* table, std::uint32_t entry);
   void ReleaseDescriptors();
 
   // The names of the last path resolved by names alone, and its drive: the
@@ -114,18 +112,8 @@ class HostFiles final : public FileServices {
     std::vector<std::string> Names;
   };
 
-  // A file a file search found, in the order found.
-  struct Listed {
-    HostTable* Table;  // kept for the run
-    std::uint32_t Entry;
-  };
-
   TableStore tables_;
   Resolved last_;
-  std::vector<Listed> listed_;
-  bool checkAhead_;          // erases are checked ahead on a helper thread
-  EraseChecks checks_;
-  std::size_t nextErase_ = 0;  // in listed_: where the next erase is looked for
   int eraseError_ = 0;         // the host's error number behind the last erase's failure
   std::vector<DriveState> drives_;
   char currentDrive_;
@@ -140,7 +128,7 @@ class HostFiles final : public FileServices {
 
 HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start,
                      int readAhead)
-    : tables_(readAhead), checkAhead_(readAhead > 0), currentDrive_(UpperCaseChar(currentDrive)),
+    : tables_(readAhead), currentDrive_(UpperCaseChar(currentDrive)),
       start_(start) {
   for (HostDrive& drive : drives)
     drives_.push_back(DriveState{UpperCaseChar(drive.Letter), std::move(drive.Root),
@@ -317,10 +305,7 @@ int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t pos
       PutEntry(rec, name, entry.Attr, entry.Time, entry.Date, entry.Size);
       // A file found by a file search may be listed and erased later by this
       // name: the table stays.
-      if ((search.Mask & AttrDirectory) == 0 && (entry.Attr & AttrDirectory) == 0) {
-        tables_.Keep(table);
-        listed_.push_back(Listed{table, number});
-      }
+      if ((search.Mask & AttrDirectory) == 0 && (entry.Attr & AttrDirectory) == 0) tables_.Keep(table);
     }
     PutState(rec, SearchState{start_, index, search.Generation, position + 1});
     return DosOk;
@@ -394,7 +379,7 @@ int HostFiles::EraseNamed(const DosPath& path) {
   if (directory.Table == nullptr) return directory.Code;
   std::uint32_t index = FindShortName(directory.Table, path.Last);
   if (index == NoEntry || directory.Table->Entries[index].Gone) return DosFileNotFound;
-  Erased erased = EraseEntry(tables_, directory.Table, index, CheckedAhead(directory.Table, index));
+  Erased erased = EraseEntry(tables_, directory.Table, index);
   eraseError_ = erased.Error;
   return erased.Code;
 }
@@ -408,35 +393,6 @@ bool HostFiles::HostPath(const char* name, std::string& hostPath) {
   return index != NoEntry;
 }
 
-// The check made ahead of this erase: the files found are erased in the order
-// they were found (a deletion pass skips some at most), so the helper checks
-// them in that order from the first erase on.
-Verdict HostFiles::CheckedAhead(HostTable* table, std::uint32_t entry) {
-  if (!checkAhead_) return Verdict::Unknown;
-  if (!checks_.Started()) {
-    std::vector<CheckJob> jobs;
-    jobs.reserve(listed_.size());
-    const HostTable* pathOf = nullptr;
-    std::string path;
-    for (const Listed& listed : listed_) {
-      if (listed.Table != pathOf) {
-        pathOf = listed.Table;
-        path = DirectoryPathOf(listed.Table);
-      }
-      jobs.push_back(CheckJob{path, HostNameOf(listed.Table, listed.Table->Entries[listed.Entry]),
-                              RecordedOf(listed.Table, listed.Entry)});
-    }
-    checks_.Start(std::move(jobs));
-  }
-  constexpr std::size_t Lookahead = 64;
-  for (std::size_t at = nextErase_; at < listed_.size() && at < nextErase_ + Lookahead; ++at) {
-    if (listed_[at].Table != table || listed_[at].Entry != entry) continue;
-    nextErase_ = at + 1;
-    return checks_.Await(at);
-  }
-  return Verdict::Unknown;
-}
-
 int HostFiles::Erase(const char* name) {
   DosPath path = SplitDosPath(name);
   int code = EraseNamed(path);
@@ -448,10 +404,9 @@ int HostFiles::Erase(const char* name) {
   return code;
 }
 
-// Every descriptor kept for later closed, the helpers' too, for a call that
-// ran out of them and is tried again; from here on nothing runs ahead.
+// Every descriptor kept for later closed, the read-ahead's too, for a call
+// that ran out of them and is tried again.
 void HostFiles::ReleaseDescriptors() {
-  checks_.Stop();
   tables_.ReleaseDescriptors();
 }
 
