@@ -5,6 +5,7 @@
 #include "common/command_line.h"
 #include "common/program_state.h"
 #include "driver/usage.h"
+#include "platform/outcome.h"
 #include "platform/platform.h"
 #include "platform/termination.h"
 #include "screen/screen_layout.h"
@@ -18,9 +19,19 @@ namespace {
 // The files found: made empty by OpenScreen, handed to each step.
 FileList files;
 
+std::size_t FileLines(const FileList& list) {
+  std::size_t count = 0;
+  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next)
+    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) ++count;
+  return count;
+}
+
 void MainFlow() {
   OpenScreen(files);
-  if (!CommandLineFits()) FatalError("Command line : too long");
+  if (!CommandLineFits()) {
+    NoteCommandLineRefused();
+    FatalError("Command line : too long");
+  }
   bool usage = CommandWordCount() == 0;
   if (!usage) {
     // The lower-case key is looked up only when the upper-case one is absent.
@@ -34,6 +45,7 @@ void MainFlow() {
     ReadOptions(options.IncludeSubdirs, options.StartAtRoot, options.IndividualVerify,
                 options.NoVerify);
     SearchAll(files);
+    NoteSearchEnded(FileLines(files));
     VerifyAndDelete(files);
   }
   CloseScreen(files);

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "platform/backends.h"
+#include "platform/outcome.h"
 #include "platform/platform.h"
 #include "platform/record.h"
 #include "platform/termination.h"
@@ -93,6 +94,7 @@ void Erase(const char* name, std::size_t size) {
   CopyText(whole, sizeof whole, name, size < FullNameSize ? size : FullNameSize);
   int code = PlatformFiles().Erase(whole);
   RecordErase(whole, code);
+  if (code == DosOk) NoteFileDeleted();
   if (code == DosOk || code == DosFileNotFound) return;
   ReportFileError("Erase", code, whole, sizeof whole);
 }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/outcome.h"
 #include "platform/storage.h"
 
 namespace kolv {
@@ -29,6 +30,7 @@ void StartPlatform(const PlatformSetup& setup) {
   record = setup.record;
 
   output = setup.output;  // console output first: fatal reports need it
+  StartOutcome();
   StartStorage(setup.heapCapacity);
   StartWindows();
   StartKeyboard();

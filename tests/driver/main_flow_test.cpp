@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/cell_screen.h"
+#include "platform/outcome.h"
+#include "platform/virtual/virtual_drives.h"
 #include "support/file_service_doubles.h"
 #include "support/in_process.h"
 #include "support/screen_dump.h"
@@ -131,6 +133,60 @@ TEST(MainFlow, WithoutAKeyTheUsagePauseEndsAtEndOfInput) {
   ASSERT_EQ(result.waits.size(), 1u);
   EXPECT_EQ(result.waits[0], ScreenText(UsageScreen));
   EXPECT_EQ(DumpScreen(Screen()), std::string(ScreenRows, '\n')) << "and then closed";
+}
+
+}  // namespace
+}  // namespace kolv
+
+namespace kolv {
+namespace {
+
+struct OutcomeCase {
+  const char* tail;
+  const char* keys;
+  RunOutcome expected;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << '"' << c.tail << "\" keys \"" << c.keys << '"'; }
+
+class RunOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
+
+// What the closing lines are made from: deletions counted as they happen,
+// the list's size once the search ended, a refusal of the command line.
+TEST_P(RunOutcomeTest, IsNotedAsTheRunGoes) {
+  const OutcomeCase& c = GetParam();
+  VirtualDrives drives;
+  drives.AddDrive('D', "\\WORK");
+  drives.AddFile("D:\\WORK\\A.BAK");
+  drives.AddFile("D:\\WORK\\B.BAK");
+  drives.AddFile("D:\\WORK\\SUB\\C.BAK");
+  RunKolvInProcess(c.tail, &drives, c.keys);
+  const RunOutcome& got = Outcome();
+  EXPECT_EQ(got.FilesDeleted, c.expected.FilesDeleted);
+  EXPECT_EQ(got.FilesFound, c.expected.FilesFound);
+  EXPECT_EQ(got.SearchEnded, c.expected.SearchEnded);
+  EXPECT_EQ(got.NotSearched, 0u);
+  EXPECT_EQ(got.CommandLineRefused, c.expected.CommandLineRefused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunOutcomeTest,
+    ::testing::Values(OutcomeCase{"*.BAK", "y", {2, 2, true, 0, false}},
+                      OutcomeCase{"*.BAK /S", "n", {0, 3, true, 0, false}},
+                      OutcomeCase{"*.BAK /S /N", "", {3, 3, true, 0, false}},
+                      OutcomeCase{"*.TXT", "x", {0, 0, true, 0, false}},
+                      OutcomeCase{"/H", "x", {0, 0, false, 0, false}},
+                      OutcomeCase{"*.BAK /S /I", "ynq", {1, 3, true, 0, false}}));
+
+TEST(RunOutcome, ARefusedCommandLineIsNotedAndSearchesNothing) {
+  VirtualDrives drives;
+  drives.AddDrive('D', "\\WORK");
+  drives.AddFile("D:\\WORK\\A.BAK");
+  const std::string tail = "*.BAK /N " + std::string(300, 'x');
+  EXPECT_EQ(RunKolvInProcess(tail, &drives, "").exitCode, 1);
+  EXPECT_TRUE(Outcome().CommandLineRefused);
+  EXPECT_FALSE(Outcome().SearchEnded);
+  EXPECT_EQ(Outcome().FilesDeleted, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "platform/outcome.h"
+
+namespace kolv {
+namespace {
+
+RunOutcome outcome;
+
+}  // namespace
+
+void StartOutcome() { outcome = RunOutcome{}; }
+
+void NoteSearchEnded(std::size_t files) {
+  outcome.SearchEnded = true;
+  outcome.FilesFound = files;
+}
+
+void NoteFileDeleted() { ++outcome.FilesDeleted; }
+
+void NoteNotSearched() { ++outcome.NotSearched; }
+
+void NoteCommandLineRefused() { outcome.CommandLineRefused = true; }
+
+const RunOutcome& Outcome() { return outcome; }
+
+}  // namespace kolv

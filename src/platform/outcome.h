@@ -1,0 +1,33 @@
+#pragma once
+// What the run came to, noted as it goes, for the lines the host writes
+// below the screen once it ends: how many files were deleted, whether a
+// search found any, how many directories were left out for their path length.
+
+#include <cstddef>
+
+namespace kolv {
+
+struct RunOutcome {
+  std::size_t FilesDeleted;   // each Erase that removed its file
+  std::size_t FilesFound;     // the list's file lines, once the search ended
+  bool SearchEnded;           // the search ran to its end
+  std::size_t NotSearched;    // directories left out for their path length
+  bool CommandLineRefused;    // the run was refused for its command line
+};
+
+// Starts the run's outcome afresh (platform start-up).
+void StartOutcome();
+// The search ended with `files` file lines in the list.
+void NoteSearchEnded(std::size_t files);
+// A file removed by Erase.
+void NoteFileDeleted();
+// A directory not entered, or a start directory not searched, because its
+// search text would not fit.
+void NoteNotSearched();
+
+// The command line is refused: its report is all the run says.
+void NoteCommandLineRefused();
+
+const RunOutcome& Outcome();
+
+}  // namespace kolv
