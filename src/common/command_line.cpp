@@ -49,10 +49,13 @@ bool CarriesNoVerify(const char* word, std::size_t length) {
   return found;
 }
 
+// A filespec (a word's text before its first '/') that fits the joined line
+// fits a path too, so it is never cut (cut, it could name other files).
+static_assert(PathSize >= LineSize - 1);
+
 // One reading of the whole tail, before anything else reads it: the line fits
-// when the joined words fit `JoinedLine` (cut, a late /I would be lost) and
-// every filespec (a word's text before its first '/') fits a path (cut, it
-// could name other files). It stops at the first word that does not fit.
+// when the joined words fit `JoinedLine` (cut, a late /I would be lost). It
+// stops at the first word that does not fit.
 void MeasureCommandLine() {
   lineFits = true;
   noVerifyWord = false;
@@ -60,10 +63,8 @@ void MeasureCommandLine() {
   std::size_t length = 0;
   for (const char* word = NextWord(CommandTail(), length); word != nullptr;
        word = NextWord(word + length, length)) {
-    std::size_t spec = 0;
-    while (spec < length && word[spec] != '/') ++spec;
     joined += 1 + length;
-    if (joined > LineSize || spec > PathSize) {
+    if (joined > LineSize) {
       lineFits = false;
       return;
     }

@@ -32,8 +32,9 @@ struct SearchRecord {
 #pragma pack(pop)
 static_assert(sizeof(SearchRecord) == 43);
 
-// Longest path or filespec.
-constexpr std::size_t PathSize = 64;
+// Longest path or filespec, the size of the command line: on a host tree
+// half the files can lie deeper than DOS's own 64 characters.
+constexpr std::size_t PathSize = 255;
 // A full name as the deletion builds it: a whole path and a whole 8.3 name.
 constexpr std::size_t FullNameSize = PathSize + NameSize - 1;
 

@@ -81,4 +81,17 @@ void RecordErase(const char* name, int code) {
   }
 }
 
+void RecordNotSearched(const char* name, std::size_t size) {
+  RecordOutput* record = PlatformRecord();
+  if (record == nullptr) return;
+  const std::size_t length = TextLength(name, size);
+  std::string dos(name, length);
+  std::string path = dos;
+  if (length < size) {
+    if (dos.size() > 1 && dos.back() == '\\') dos.pop_back();
+    if (!PlatformFiles().HostPath(dos.c_str(), path)) path = dos;
+  }
+  WriteLine(*record, "kolv: not searched: " + ShellQuoted(path) + ": path too long\n");
+}
+
 }  // namespace kolv

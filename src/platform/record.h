@@ -9,6 +9,7 @@
 //   '/home/ann/na'$'\377''ve.bak'
 //   removed '/home/ann/MEETING notes.bak'
 //   kolv: cannot remove '/home/ann/na'$'\377''ve.bak': Permission denied
+//   kolv: not searched: '/home/ann/deep/.../dir': path too long
 
 #include <cstddef>
 
@@ -26,5 +27,11 @@ void RecordListEnd();
 // remove" with the host's words for a refusal; nothing for a file that was no
 // longer there, since nothing was deleted and nothing refused.
 void RecordErase(const char* name, int code);
+
+// A directory left out because its search texts would not fit: `name` is
+// its DOS name, with or without the closing backslash (at most `size`
+// characters, NUL-terminated when shorter). A name that fills `size` is
+// cut, and is written as it stands rather than taken for another entry.
+void RecordNotSearched(const char* name, std::size_t size);
 
 }  // namespace kolv

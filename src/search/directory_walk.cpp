@@ -2,6 +2,9 @@
 
 #include "base/text.h"
 #include "common/program_state.h"
+#include "common/shown_path.h"
+#include "platform/outcome.h"
+#include "platform/record.h"
 #include "platform/window.h"
 #include "search/unsearchable.h"
 
@@ -17,6 +20,13 @@ bool Fits(const char (&dir)[PathSize], const char (&tail)[PathSize]) {
 }
 
 void WriteCarriageReturn() { WriteText("\r"); }
+
+// Never silently: a directory left out is counted for the screen and the
+// closing lines, and named in the record as it is left out.
+void LeaveOut(const char* name, std::size_t size) {
+  NoteNotSearched();
+  RecordNotSearched(name, size);
+}
 
 bool FirstSubdirectory(const char (&pattern)[PathSize], SearchRecord& rec) {
   char terminated[PathSize + 1];
@@ -46,14 +56,19 @@ bool FindNext(SearchRecord& rec) {
 
 void WalkDirectory(const char (&dir)[PathSize], const char (&pattern)[PathSize], FileList& list) {
   static constexpr char AllEntries[PathSize] = "*.*";
+  const bool subdirectories = Program().Options.IncludeSubdirs;
   SearchRecord rec;
   char search[PathSize];
+  char shown[ShownPathSize];
+  ShowPath(dir, PathSize, SearchPathLongest, SearchPathKept, shown);
 
-  WriteText(dir);
+  WriteText(shown);
   WriteCarriageReturn();
-  // A directory whose pattern search would be cut is not searched at all:
-  // none of its subdirectories could fit the pattern either.
-  bool searchable = Fits(dir, pattern);
+  // A directory whose search texts would be cut is not searched at all: none
+  // of its subdirectories could fit them either. Only a start directory gets
+  // here so; a subdirectory is entered only when both fit.
+  bool searchable = Fits(dir, pattern) && (!subdirectories || Fits(dir, AllEntries));
+  if (!searchable) LeaveOut(dir, PathSize);
   bool found = false;
   if (searchable) {
     JoinText(search, dir, pattern);
@@ -61,7 +76,7 @@ void WalkDirectory(const char (&dir)[PathSize], const char (&pattern)[PathSize],
   }
   if (found) AddDirectory(list, dir);
   while (found) {
-    WriteText(dir);
+    WriteText(shown);
     ClearToLineEnd();
     WriteText(rec.Name);
     WriteCarriageReturn();
@@ -70,9 +85,8 @@ void WalkDirectory(const char (&dir)[PathSize], const char (&pattern)[PathSize],
   }
   WriteNewLine();
 
-  if (!searchable || !Program().Options.IncludeSubdirs) return;
+  if (!searchable || !subdirectories) return;
 
-  if (!Fits(dir, AllEntries)) return;
   // Of a search with mask 16h, the walk enters the entries whose attribute
   // is exactly 10h but "." and "..": the platform gives those alone.
   JoinText(search, dir, AllEntries);
@@ -82,7 +96,13 @@ void WalkDirectory(const char (&dir)[PathSize], const char (&pattern)[PathSize],
     JoinText(sub, dir, rec.Name, '\\');
     // Not entered when either of its search texts would be cut (a sub cut
     // itself is unsearchable, so it fails these too).
-    if (Fits(sub, pattern) && Fits(sub, AllEntries)) WalkDirectory(sub, pattern, list);
+    if (Fits(sub, pattern) && Fits(sub, AllEntries)) {
+      WalkDirectory(sub, pattern, list);
+    } else {
+      char whole[PathSize + NameSize];
+      JoinText(whole, dir, rec.Name);
+      LeaveOut(whole, sizeof whole);
+    }
     found = NextSubdirectory(rec);
   }
 }

@@ -1,10 +1,19 @@
 #include "search/file_list.h"
 
+#include <cstddef>
+
 #include "base/text.h"
 #include "platform/storage.h"
 
 namespace kolv {
 namespace {
+
+// The block of a directory whose path has `length` characters: its fields,
+// the path and its NUL.
+std::size_t DirNodeSize(std::size_t length) {
+  std::size_t size = offsetof(DirNode, Path) + length + 1;
+  return size < sizeof(DirNode) ? size : sizeof(DirNode);
+}
 
 // `node` after the last of a chain that keeps its first and its last node.
 template <typename Node>
@@ -24,12 +33,13 @@ void InitFileList(FileList& list) {
 }
 
 void AddDirectory(FileList& list, const char (&path)[PathSize]) {
-  DirNode* node = AllocRecord<DirNode>();
+  const std::size_t length = TextLength(path);
+  auto* node = static_cast<DirNode*>(AllocBlock(DirNodeSize(length)));
   Append(list.FirstDir, list.LastDir, node);
   node->Files.FirstFile = nullptr;
   node->Files.LastFile = nullptr;
   node->Next = nullptr;
-  CopyText(node->Path, path);
+  CopyText(node->Path, length < PathSize ? length + 1 : PathSize, path, PathSize);
 }
 
 void AddFile(FileChain& files, const SearchRecord& record) {
@@ -55,7 +65,8 @@ void DisposeFileList(FileList& list) {
   while (node != nullptr) {
     DisposeFiles(node->Files);
     DirNode* next = node->Next;
-    FreeRecord(node);
+    void* block = node;
+    FreeBlock(block, DirNodeSize(TextLength(node->Path)));
     node = next;
   }
   list.FirstDir = nullptr;

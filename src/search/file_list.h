@@ -20,10 +20,13 @@ struct FileChain {
   FileNode* LastFile;
 };
 
+// A directory's block holds its fixed fields and its path up to the NUL
+// alone, so a short path costs no more than it needs: Path is read up to its
+// NUL, never as a whole array.
 struct DirNode {
-  char Path[PathSize];  // drive, ':', absolute directory, closing '\'
   FileChain Files;
   DirNode* Next;
+  char Path[PathSize];  // drive, ':', absolute directory, closing '\'
 };
 
 struct FileList {

@@ -8,6 +8,12 @@
 #include "search/path_resolution.h"
 
 namespace kolv {
+namespace {
+
+// A title is cut at the window's width, whatever the paths hold.
+constexpr std::size_t TitleSize = 64;
+
+}  // namespace
 
 void SearchAll(FileList& list) {
   unsigned count = CommandWordCount();
@@ -39,7 +45,7 @@ void SearchAll(FileList& list) {
 void SearchSpec(const char (&shown)[PathSize], const char (&dir)[PathSize],
                 const char (&pattern)[PathSize], FileList& list) {
   const OptionFlags& options = Program().Options;
-  char title[PathSize];
+  char title[TitleSize];
   JoinText(title, " Searching for ", shown);
   if (options.IncludeSubdirs && options.StartAtRoot)
     AppendText(title, " in all directories");

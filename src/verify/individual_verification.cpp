@@ -4,6 +4,7 @@
 #include "common/program_state.h"
 #include "platform/window.h"
 #include "verify/deletion_pass.h"
+#include "verify/list_lines.h"
 #include "verify/read_answer.h"
 
 namespace kolv {
@@ -18,13 +19,19 @@ void VerifyIndividually(FileList list) {
   ClearWindow();
   SetWindowTitle(Program().WorkWindow, " Verify Files To Be Deleted ");
   bool quit = false;
+  char line[LineCells];
+  if (NotSearchedLine(line)) {
+    WriteText(line);
+    WriteNewLine();
+  }
   for (const DirNode* dir = list.FirstDir; dir != nullptr && !quit; dir = dir->Next) {
-    WriteText(dir->Path);
+    DirectoryLine(*dir, line);
+    WriteText(line);
     WriteNewLine();
     for (const FileNode* file = dir->Files.FirstFile; file != nullptr && !quit;
          file = file->Next) {
-      WriteText("   ");
-      WriteText(file->Entry.Name);
+      FileLine(*file, line);
+      WriteText(line);
       for (std::size_t length = TextLength(file->Entry.Name); length < NameColumn; ++length)
         WriteText(" ");
       WriteText(" - Delete? [Y/N/Q] ");

@@ -6,6 +6,7 @@
 #include "platform/record.h"
 #include "platform/window.h"
 #include "verify/deletion_pass.h"
+#include "verify/list_lines.h"
 #include "verify/read_answer.h"
 
 namespace kolv {
@@ -47,13 +48,18 @@ bool VerifyList(FileList list) {
   ClearWindow();
   SetWindowTitle(Program().WorkWindow, " Files To Be Deleted ");
   std::uint16_t lineCount = 0;
+  char line[LineCells];
   for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
-    WriteListLine(dir->Path, sizeof dir->Path, lineCount, ListPageLines);
+    DirectoryLine(*dir, line);
+    WriteListLine(line, LineCells, lineCount, ListPageLines);
     for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      WriteText("   ");
-      WriteListLine(file->Entry.Name, sizeof file->Entry.Name, lineCount, ListPageLines);
+      FileLine(*file, line);
+      WriteListLine(line, LineCells, lineCount, ListPageLines);
     }
   }
+  // Before the question: what the list cannot hold is said in it, as a
+  // line of its own that the paging counts.
+  if (NotSearchedLine(line)) WriteListLine(line, LineCells, lineCount, ListPageLines);
   WriteListLine("", 1, lineCount, ListPageLines);
   RecordList(list);
   WriteText("Delete these files? [Y/N] ");

@@ -5,6 +5,7 @@
 #include "platform/window.h"
 #include "verify/deletion_pass.h"
 #include "verify/individual_verification.h"
+#include "verify/list_lines.h"
 #include "verify/list_verification.h"
 
 namespace kolv {
@@ -12,6 +13,13 @@ namespace kolv {
 void VerifyAndDelete(FileList list) {
   const OptionFlags& options = Program().Options;
   if (list.FirstDir == nullptr) {
+    // Found nothing, yet not everything was searched: said on the row after
+    // the search rows.
+    char line[LineCells];
+    if (NotSearchedLine(line)) {
+      WriteText(line);
+      WriteNewLine();
+    }
     WriteNewLine();
     WriteText("No files found ... Press any key");
     WaitForKey();

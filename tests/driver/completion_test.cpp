@@ -64,7 +64,7 @@ TEST_P(CompletionTest, WritesTheDosNamesThatCompleteTheWord) {
   EXPECT_EQ(Complete(GetParam().word), GetParam().lines);
 }
 
-const std::string Dots26 = Repeated(".\\", 26);  // "SUB\" + these + "FILE.TXT": 64 characters
+const std::string Dots121 = Repeated(".\\", 121);  // "SUB\" + these + "FILE.TXT": 254 characters
 
 INSTANTIATE_TEST_SUITE_P(
     Words, CompletionTest,
@@ -86,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"NoSuchDirectory", "NOSUCH\\", {}},
         CompletionCase{"SwitchCutsThePath", "SUB/FI", {}},
         CompletionCase{"NothingMatches", "X", {}},
-        // The program reads a filespec of 64 characters and refuses a longer one.
-        CompletionCase{"FilespecOf64", "SUB\\" + Dots26 + "F", {"SUB\\" + Dots26 + "FILE.TXT"}},
-        CompletionCase{"FilespecOver64", "SUB\\" + Dots26 + ".\\F", {}},
+        // The program reads a filespec of 255 characters and refuses a longer one.
+        CompletionCase{"FilespecOf254", "SUB\\" + Dots121 + "F", {"SUB\\" + Dots121 + "FILE.TXT"}},
+        CompletionCase{"FilespecOver255", "SUB\\" + Dots121 + ".\\F", {}},
         // Its first 256 characters end in "RE".
         CompletionCase{"WordOverTheCommandLine", std::string(254, ',') + "RE" + std::string(40, 'Z'), {}}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.label); });

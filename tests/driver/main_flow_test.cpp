@@ -122,7 +122,7 @@ std::string Repeat(std::size_t count, const std::string& word) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, RefusedLineTest,
     ::testing::Values(RefusedCase{"late_i", "*.BAK /N " + Repeat(90, "WW") + "/I"},
-                      RefusedCase{"long_filespec", std::string(65, 'A') + " /N"},
+                      RefusedCase{"long_filespec", std::string(256, 'A') + " /N"},
                       RefusedCase{"usage_switch_past_the_line", Repeat(130, "S") + "/H"},
                       RefusedCase{"a_hundred_thousand_words", Repeat(100000, "A")}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, TooLongLine,
     ::testing::Values(
         TooLongCase{"late_i", WithWords({"*.BAK", "/N"}, 90, "WW", {"/I"})},
-        TooLongCase{"filespec_of_67",
-                    {"C:\\" + std::string(53, 'D') + "\\FFFF\\*.BAK", "/N"}},
+        TooLongCase{"filespec_of_258",
+                    {"C:\\" + std::string(244, 'D') + "\\FFFF\\*.BAK", "/N"}},
         TooLongCase{"a_hundred_thousand_words", WithWords({"/N"}, 100000, "A", {})}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -97,8 +97,8 @@ TEST_F(EraseTest, ErasesHiddenAndSystemFilesAndRecordsTheNamesInOrder) {
 }
 
 TEST_F(EraseTest, AWholeLongNameIsErasedAndReportedWhole) {
-  // 64 characters of directory and a 12-character name.
-  std::string dir = "D:\\" + std::string(30, 'A') + "\\" + std::string(29, 'B') + "\\";
+  // 255 characters of directory and a 12-character name.
+  std::string dir = "D:\\" + std::string(30, 'A') + "\\" + std::string(220, 'B') + "\\";
   ASSERT_EQ(dir.size(), PathSize);
   drives.AddFile(dir + "ABCDEFGH.TXT");
   drives.AddFile(dir + "ABCDEFGH.TX");

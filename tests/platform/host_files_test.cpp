@@ -673,18 +673,20 @@ TEST_F(HostFilesTest, GetDirWritesTheCurrentDirectoryByShortNames) {
 }
 
 TEST_F(HostFilesTest, GetDirRefusesACurrentDirectoryThatDoesNotFit) {
-  // Seven levels of eight characters: 62, with both backslashes 64.
-  std::string fits = "abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh";
+  // 253 characters, with both backslashes 255.
+  std::string fits;
+  for (int level = 0; level < 25; ++level) fits += "abcdefgh/";
+  fits += "abcdefgh.ijk/abcdefgh.ijk/ab";
   tree_.AddDirectory(fits + "/x");
   Start(fits);
   int code = -1;
-  EXPECT_EQ(GetDir(4, code).size(), 62u);
+  EXPECT_EQ(GetDir(4, code).size(), 253u);
   EXPECT_EQ(code, DosOk);
   Start(fits + "/x");
   GetDir(4, code);
   EXPECT_EQ(code, DosPathNotFound);
-  // Eight levels of seven: 63, which would still fit the buffer with its NUL.
-  std::string over = "abcdefg/abcdefg/abcdefg/abcdefg/abcdefg/abcdefg/abcdefg/abcdefg";
+  // 254, which would still fit the buffer with its NUL.
+  std::string over = fits + "c";
   tree_.AddDirectory(over);
   Start(over);
   GetDir(4, code);

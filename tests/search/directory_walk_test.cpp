@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "common/program_state.h"
 #include "platform/cell_screen.h"
+#include "platform/outcome.h"
 #include "platform/virtual/virtual_drives.h"
 #include "screen/screen_layout.h"
 #include "support/file_list_text.h"
@@ -281,7 +282,7 @@ void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.name; }
 class LongSubdirectories : public WalkTest, public ::testing::WithParamInterface<LongPathCase> {};
 
 // A subdirectory is entered only when its path with both search texts
-// (pattern and "*.*") fits in 64 characters.
+// (pattern and "*.*") fits in 255 characters; one left out is counted.
 TEST_P(LongSubdirectories, EnteredOnlyWhenBothSearchTextsFit) {
   const LongPathCase& c = GetParam();
   const std::string sub = c.dir + c.entered + "\\";
@@ -298,23 +299,24 @@ TEST_P(LongSubdirectories, EnteredOnlyWhenBothSearchTextsFit) {
   for (const std::string& search : files.searches)
     searchedSub = searchedSub || search.rfind(sub, 0) == 0;
   EXPECT_EQ(searchedSub, c.subdirEntered);
-  EXPECT_EQ(WorkRows(Screen())[1], c.subdirEntered ? sub + "IN" : "");
+  EXPECT_EQ(WorkRows(Screen())[1], c.subdirEntered ? SearchRowPath(sub) + "IN" : "");
+  EXPECT_EQ(Outcome().NotSearched, c.subdirEntered ? 0u : 1u);
 }
 
-// D:\ and five components: 48 characters, each row fitting one window row.
-const std::string Deep = "D:" + Components(5) + "\\";
+// D:\, 26 components and "A\": 239 characters.
+const std::string Deep = "D:" + Components(26) + "\\A\\";
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, LongSubdirectories,
     ::testing::Values(
-        // 57 + "*.*" = 60.
+        // 248 + "*.*" = 251.
         LongPathCase{"short_enough", Deep, "*.*", "SUBDIR12", true},
-        // 61 + "*.*" = 64: the search text fits exactly.
+        // 252 + "*.*" = 255: the search text fits exactly.
         LongPathCase{"pattern_fits_exactly", Deep, "*.*", "LONGER12.DIR", true},
-        // 61 + "??*.*" = 66.
+        // 252 + "??*.*" = 257.
         LongPathCase{"pattern_too_long", Deep, "??*.*", "LONGER12.DIR", false},
-        // 62 + "*." = 64 but 62 + "*.*" = 65.
-        LongPathCase{"all_entries_too_long", "D:" + Components(5) + "\\A\\", "*.", "LONGER1.DIR",
+        // 253 + "*." = 255 but 253 + "*.*" = 256.
+        LongPathCase{"all_entries_too_long", "D:" + Components(26) + "\\ABC\\", "*.", "LONGER1.DIR",
                      false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -330,7 +332,7 @@ class UnfitStart : public WalkTest, public ::testing::WithParamInterface<UnfitCa
 
 // A start directory whose search text would not fit shows its row and
 // searches nothing at all: neither its files nor its subdirectories, even
-// where "*.*" would still fit after it.
+// where "*.*" would still fit after it. It is counted as left out.
 TEST_P(UnfitStart, ShowsItsRowAndSearchesNothing) {
   const UnfitCase& c = GetParam();
   ASSERT_GT(c.dir.size() + TextLength(c.pattern, PathSize), PathSize);
@@ -338,26 +340,37 @@ TEST_P(UnfitStart, ShowsItsRowAndSearchesNothing) {
   drives.AddFile(c.dir + "SUB\\B.BAK");
   Walk(c.dir, c.pattern, true);
   EXPECT_EQ(FileListText(list), "");
-  EXPECT_EQ(WorkRows(Screen()), Rows({c.dir}));
+  EXPECT_EQ(WorkRows(Screen()), Rows({SearchRowPath(c.dir)}));
   EXPECT_EQ(files.searches, std::vector<std::string>{});
+  EXPECT_EQ(Outcome().NotSearched, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UnfitStart,
-    ::testing::Values(UnfitCase{"all_entries_would_fit", "D:" + Components(6) + "\\AA\\", "*.BAK"},
-                      UnfitCase{"neither_fits", "D:" + Components(6) + "\\AAAA\\", "*.BAK"},
-                      UnfitCase{"whole_array", "D:" + Components(6) + "\\ABCDEF\\", "*.*"}),
+    ::testing::Values(UnfitCase{"all_entries_would_fit", "D:" + Components(27) + "\\AAAAA\\", "*.BAK"},
+                      UnfitCase{"neither_fits", "D:" + Components(27) + "\\AAAAAA\\", "*.BAK"},
+                      UnfitCase{"whole_array", "D:" + Components(27) + "\\ABCDEFGH\\", "*.*"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Files searched but, with "*.*" too long, no subdirectory listing.
-TEST_F(WalkTest, StartDirectoryWithRoomForThePatternOnlySearchesItsFiles) {
-  const std::string dir = "D:" + Components(6) + "\\AAAA\\";
-  ASSERT_EQ(dir.size(), 62u);
+// With room for the pattern but not for "*.*", a start directory is searched
+// for its files alone without /S, and not at all with it: its subdirectories
+// cannot be looked for, so it is left out and counted, never half searched.
+TEST_F(WalkTest, StartDirectoryWithRoomForThePatternOnlyIsSearchedOnlyWithoutSubdirectories) {
+  const std::string dir = "D:" + Components(27) + "\\AAAAAA\\";
+  ASSERT_EQ(dir.size(), 253u);
   drives.AddFile(dir + "A");
   drives.AddFile(dir + "SUB\\A");
-  Walk(dir, "A.", true);
+  Walk(dir, "A.", false);
   EXPECT_EQ(FileListText(list), dir + ":A");
   EXPECT_EQ(files.searches, std::vector<std::string>{dir + "A. 06"});
+  EXPECT_EQ(Outcome().NotSearched, 0u);
+
+  DisposeFileList(list);
+  files.searches.clear();
+  Walk(dir, "A.", true);
+  EXPECT_EQ(FileListText(list), "");
+  EXPECT_EQ(files.searches, std::vector<std::string>{});
+  EXPECT_EQ(Outcome().NotSearched, 1u);
 }
 
 class FindTest : public WalkTest {};
@@ -400,16 +413,16 @@ TEST_F(FindTest, EveryFailureIsFalseWithoutAMessage) {
 }
 
 TEST_F(FindTest, APatternThatFillsItsArrayIsPassedWhole) {
-  // 64 characters, no NUL in the array.
-  const std::string dir = "D:" + Components(6);
-  const std::string path = dir + "\\ABC.TXT";
+  // 255 characters, no NUL in the array.
+  const std::string dir = "D:" + Components(27);
+  const std::string path = dir + "\\ABCDE.TXT";
   ASSERT_EQ(path.size(), PathSize);
   drives.AddFile(path);
   char p[PathSize];
   Fill(p, path);
   SearchRecord rec{};
   ASSERT_TRUE(FindFirst(p, 0x06, rec));
-  EXPECT_STREQ(rec.Name, "ABC.TXT");
+  EXPECT_STREQ(rec.Name, "ABCDE.TXT");
   EXPECT_EQ(files.searches, std::vector<std::string>{path + " 06"});
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/cell_screen.h"
 #include "platform/host/files/host_files.h"
+#include "platform/outcome.h"
 #include "search/file_list.h"
 #include "search_flow.h"
 #include "support/file_list_text.h"
@@ -77,26 +78,29 @@ TEST_F(HostWalkTest, HiddenFilesListedHiddenDirectoriesNotEntered) {
 }
 
 // Levels of one long host name each: every level adds 9 characters to the
-// path, and the level whose path and pattern would pass 64 is not entered.
+// path, every level past 64 characters is walked, and the level whose path
+// and pattern would pass 255 is not entered, and counted.
 TEST_F(HostWalkTest, DeepTreeIsWalkedOnlyWhereTheSearchTextsFit) {
   std::string host = "work";
   std::string dos = "D:\\WORK\\";
   std::string expected;
   std::vector<std::string> rows;
-  for (int level = 0; level <= 7; ++level) {
+  for (int level = 0; level <= 28; ++level) {
     tree.AddFile(host + "/file.bak");
     if (dos.size() + 5 <= PathSize) {
       if (!expected.empty()) expected += ';';
       expected += dos + ":FILE.BAK";
-      rows.push_back(dos + "FILE.BAK");
+      rows.push_back(SearchRowPath(dos) + "FILE.BAK");
     }
     host += "/A rather long directory name";
     dos += "ARATHE~1\\";
   }
-  ASSERT_EQ(rows.size(), 6u);
+  ASSERT_EQ(rows.size(), 27u);
   Search("*.BAK /S");
   EXPECT_EQ(FileListText(list), expected);
-  EXPECT_EQ(WorkRows(Screen()), Rows(rows));
+  // The last 13 rows, and the empty row the last line end leaves.
+  EXPECT_EQ(WorkRows(Screen()), Rows(std::vector<std::string>(rows.end() - 13, rows.end())));
+  EXPECT_EQ(Outcome().NotSearched, 1u);
 }
 
 enum class MountKind { Tmpfs, Bind };

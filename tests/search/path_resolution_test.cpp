@@ -283,12 +283,12 @@ TEST_F(PathResolutionTest, DriveDirectoryAddsBothBackslashes) {
   EXPECT_EQ(Text(dir), "\\WORK\\DATA\\");
   EXPECT_TRUE(DriveDirectory('E', dir));
   EXPECT_EQ(Text(dir), "\\");
-  // 62 characters fill the array exactly with both backslashes.
-  std::string long62 = std::string(40, 'A') + "\\" + std::string(21, 'B');
+  // 253 characters fill the array exactly with both backslashes.
+  std::string long62 = std::string(40, 'A') + "\\" + std::string(212, 'B');
   drives.SetCurrentDirectory('D', "\\" + long62);
   EXPECT_TRUE(DriveDirectory('D', dir));
   EXPECT_EQ(std::string(dir, PathSize), "\\" + long62 + "\\");
-  // 63 characters fill the array with the leading backslash; there is no
+  // 254 characters fill the array with the leading backslash; there is no
   // room left for the closing one, and the result says it is not whole.
   std::string long63 = long62 + "B";
   drives.SetCurrentDirectory('D', "\\" + long63);
@@ -298,7 +298,7 @@ TEST_F(PathResolutionTest, DriveDirectoryAddsBothBackslashes) {
   char roomy[PathSize + 3];
   EXPECT_TRUE(DriveDirectory('D', roomy));
   EXPECT_EQ(Text(roomy), "\\" + long63 + "\\");
-  // 64 characters fill GetDir's own array: it may have been cut there.
+  // 255 characters fill GetDir's own array: it may have been cut there.
   drives.SetCurrentDirectory('D', "\\" + long63 + "C");
   EXPECT_FALSE(DriveDirectory('D', roomy));
 }
@@ -308,18 +308,18 @@ class LongPathTest : public PathResolutionTest {
  protected:
   // A current directory of `length` characters with its leading backslash:
   // 9-character components and a last one of at least 2.
-  std::string UseCurrentDirectory(std::size_t length) {
+  std::string UseCurrentDirectory(std::size_t length, char last = 'Z') {
     std::string dir;
     while (dir.size() + 9 + 2 <= length) dir += "\\ABCDEFGH";
-    dir += "\\" + std::string(length - dir.size() - 1, 'Z');
+    dir += "\\" + std::string(length - dir.size() - 1, last);
     drives.SetCurrentDirectory('D', dir);
     return dir;
   }
 };
 
 TEST_F(LongPathTest, ADirectoryTooLongForDirPathLeavesItFull) {
-  std::string current = UseCurrentDirectory(52);
-  // Cut at 64, the working path would end inside LONGNAME and split into the
+  std::string current = UseCurrentDirectory(243);
+  // Cut at 255, the working path would end inside LONGNAME and split into the
   // directory SUB and the name LONGNAM.
   Resolved r = Resolve("SUB\\LONGNAME\\*.BAK");
   std::string intended = current + "\\SUB\\LONGNAME\\";
@@ -331,8 +331,8 @@ TEST_F(LongPathTest, ADirectoryTooLongForDirPathLeavesItFull) {
 }
 
 TEST_F(LongPathTest, ACurrentDirectoryTooLongForDirPathLeavesItFull) {
-  // GetDir gives 63 characters: with both backslashes 65.
-  std::string current = UseCurrentDirectory(64);
+  // GetDir gives 254 characters: with both backslashes 256.
+  std::string current = UseCurrentDirectory(255);
   for (const char* spec : {"*.BAK", "D:", "REPORT"}) {
     Resolved r = Resolve(spec);
     EXPECT_EQ(r.DirPath, (current + "\\").substr(0, PathSize)) << spec;
@@ -342,17 +342,17 @@ TEST_F(LongPathTest, ACurrentDirectoryTooLongForDirPathLeavesItFull) {
 }
 
 TEST_F(LongPathTest, TheParentOfALongCurrentDirectoryIsExact) {
-  std::string current = UseCurrentDirectory(64);
+  std::string current = UseCurrentDirectory(255);
   std::string parent = current.substr(0, current.rfind('\\') + 1);
   Resolved r = Resolve("..\\*.BAK");
   EXPECT_EQ(r.DirPath, parent);
-  EXPECT_EQ(r.FullSpec, "D:" + parent + "*.BAK");
+  EXPECT_EQ(r.FullSpec, ("D:" + parent + "*.BAK").substr(0, PathSize));
 }
 
 TEST_F(LongPathTest, ACurrentDirectoryThatFillsGetDirsArrayIsNotTrustedForItsParent) {
-  // 64 characters without the leading backslash: GetDir's text has no room
+  // 255 characters without the leading backslash: GetDir's text has no room
   // for a terminator, so its end may have been cut.
-  std::string current = "\\" + std::string(30, 'A') + "\\" + std::string(33, 'B');
+  std::string current = "\\" + std::string(30, 'A') + "\\" + std::string(224, 'B');
   drives.SetCurrentDirectory('D', current);
   Resolved r = Resolve("..\\*.BAK");
   EXPECT_EQ(r.DirPath.size(), PathSize);
@@ -365,9 +365,11 @@ TEST_F(LongPathTest, ABareNameIsProbedOnlyWhenItsProbeTextFits) {
     const char* expectName;
     const char* expectExt;
   };
-  // "D:" + current + "\" + "REPORTDIR": 64 characters at 52, 65 at 53.
-  for (const Row& row : {Row{52, "*", "*"}, Row{53, "REPORTDIR", "*"}}) {
-    std::string current = UseCurrentDirectory(row.currentLength);
+  // "D:" + current + "\" + "REPORTDIR": 255 characters at 243, 256 at 244.
+  for (const Row& row : {Row{243, "*", "*"}, Row{244, "REPORTDIR", "*"}}) {
+    // A last component of its own for each row: names past 8 characters
+    // match by their first 8.
+    std::string current = UseCurrentDirectory(row.currentLength, row.expectName[0] == '*' ? 'Z' : 'Y');
     drives.AddDirectory("D:" + current + "\\REPORTDIR");
     Resolved r = Resolve("REPORTDIR");
     EXPECT_EQ(r.NamePart, row.expectName) << row.currentLength;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cell_screen.h"
+#include "platform/outcome.h"
 #include "platform/virtual/virtual_drives.h"
 #include "search_flow.h"
 #include "support/file_list_text.h"
@@ -176,7 +177,7 @@ TEST_P(LongTitles, AreCutAtSixtyFourCharacters) {
   StartTestPlatform(1 << 20, c.tail, &drives);
   FileList list;
   RunSearchStep(list);
-  ASSERT_EQ(std::string(c.title).size(), PathSize);
+  ASSERT_EQ(std::string(c.title).size(), 64u);
   EXPECT_EQ(Title(), c.title);
 }
 
@@ -197,13 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
 // A start directory whose search text would not fit: its row, and nothing
 // searched there, though files are there to find.
 TEST_F(SearchTest, LongStartDirectoryShowsItsRowAndSearchesNothing) {
-  const std::string dir = Components(6) + "\\AAAAA";  // "D:" + it + "\" is 63
+  const std::string dir = Components(27) + "\\AAAAA";  // "D:" + it + "\" is 252
   drives.SetCurrentDirectory('D', dir);
   drives.AddFile("D:" + dir + "\\A.BAK");
   drives.AddFile("D:" + dir + "\\SUB\\B.BAK");
   Search("*.BAK /S");
   EXPECT_EQ(FileListText(list), "");
-  EXPECT_EQ(WorkRows(Screen()), Rows({"D:" + dir + "\\"}));
+  EXPECT_EQ(WorkRows(Screen()), Rows({SearchRowPath("D:" + dir + "\\")}));
+  EXPECT_EQ(Outcome().NotSearched, 1u);
 }
 
 // A filespec on a drive without a current directory ends the run as it

@@ -40,6 +40,14 @@ std::string TitleRow(const std::string& dump) {
   return lines.size() > 5 ? lines[5] : "";
 }
 
+std::string SearchRowPath(const std::string& path) {
+  return path.size() <= 64 ? path : "{AE}" + path.substr(path.size() - 55);
+}
+
+std::string ListLinePath(const std::string& path) {
+  return path.size() <= 68 ? path : "{AE}" + path.substr(path.size() - 67);
+}
+
 std::vector<std::string> Rows(std::vector<std::string> top) {
   top.resize(InsideRows);
   return top;

@@ -17,6 +17,13 @@ std::vector<std::string> WorkRows(const std::string& dump);
 // The work window's top frame row in a screen dump.
 std::string TitleRow(const std::string& dump);
 
+// A path as a search row shows it: whole up to 64 characters, else '«'
+// (dumped as "{AE}") and its last 55.
+std::string SearchRowPath(const std::string& path);
+// A path as a list line, a heading or the deletion pass shows it: whole up
+// to 68 characters, else '«' and its last 67.
+std::string ListLinePath(const std::string& path);
+
 // The given rows at the top of the work window, blank rows below them.
 std::vector<std::string> Rows(std::vector<std::string> top);
 

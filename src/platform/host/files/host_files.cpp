@@ -19,9 +19,9 @@ namespace kolv {
 namespace {
 
 // Searches that can go on at the same time. A walk needs one per level, and
-// the path length bounds the levels; a search left unfinished is recycled
-// when it is the longest unused.
-constexpr std::size_t MaxSearches = 128;
+// the path length bounds the levels (each takes two characters at least);
+// a search left unfinished is recycled when it is the longest unused.
+constexpr std::size_t MaxSearches = PathSize;
 
 // What a search record's reserved bytes hold: the start it belongs to, the
 // search and its generation, and the position in the directory.
