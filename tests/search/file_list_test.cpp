@@ -88,6 +88,31 @@ TEST_F(FileListTest, DisposeReleasesEveryNodeAndClearsTheHead) {
   EXPECT_EQ(StorageInUse(), before);
 }
 
+// A directory's block holds its fields and its path to the NUL, rounded to
+// 16 bytes: paths of 255 characters cost nothing where paths are short, and
+// each block goes back whole.
+TEST_F(FileListTest, ADirectoryTakesTheRoomOfItsPathAlone) {
+  struct Row {
+    std::size_t length;
+    std::size_t block;
+  };
+  const std::size_t before = StorageInUse();
+  std::size_t total = 0;
+  for (const Row& row : {Row{3, 32}, Row{8, 48}, Row{40, 80}, Row{254, 288}, Row{PathSize, 288}}) {
+    char path[PathSize];
+    CopyText(path, PathSize, std::string(row.length, 'P').c_str(), row.length + 1);
+    const std::size_t at = StorageInUse();
+    AddDirectory(list, path);
+    EXPECT_EQ(StorageInUse() - at, row.block) << row.length;
+    EXPECT_EQ(std::string(list.LastDir->Path, TextLength(list.LastDir->Path)),
+              std::string(row.length, 'P'));
+    total += row.block;
+  }
+  EXPECT_EQ(StorageInUse() - before, total);
+  DisposeFileList(list);
+  EXPECT_EQ(StorageInUse(), before);
+}
+
 TEST_F(FileListTest, DisposeFilesClearsThePair) {
   AddDir(list, "D:\\");
   AddFile(list.LastDir->Files, Record("A.TXT"));

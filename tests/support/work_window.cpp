@@ -17,6 +17,22 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The bytes of `count` cells of a dump line from `at`: a cell is one
+// printable byte, a "{XX}" code, or the UTF-8 form of a frame glyph.
+std::string Cells(const std::string& line, std::size_t at, std::size_t count) {
+  std::size_t end = at;
+  for (std::size_t cell = 0; cell < count && end < line.size(); ++cell) {
+    const auto byte = static_cast<unsigned char>(line[end]);
+    if (byte == '{' && end + 3 < line.size() && line[end + 3] == '}')
+      end += 4;
+    else if (byte >= 0xC0)
+      end += byte >= 0xE0 ? 3 : 2;
+    else
+      end += 1;
+  }
+  return line.substr(at, end - at);
+}
+
 }  // namespace
 
 std::vector<std::string> WorkRows(const CellScreen& screen) {
@@ -28,12 +44,14 @@ std::vector<std::string> WorkRows(const std::string& dump) {
   std::vector<std::string> lines = Lines(dump);
   std::vector<std::string> rows;
   for (std::size_t row = 6; row < 6 + InsideRows && row < lines.size(); ++row) {
-    std::string inside = lines[row].size() > 8 ? lines[row].substr(8, 69) : "";
+    std::string inside = lines[row].size() > 8 ? Cells(lines[row], 8, 69) : "";
     inside.erase(inside.find_last_not_of(' ') + 1);
     rows.push_back(inside);
   }
   return rows;
 }
+
+
 
 std::string TitleRow(const std::string& dump) {
   std::vector<std::string> lines = Lines(dump);
