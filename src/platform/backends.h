@@ -103,6 +103,15 @@ struct FileServices {
   // The host's error number behind the last Erase's failure; 0 when the
   // failure was the service's own (a read-only file, a replaced entry).
   virtual int EraseError() { return 0; }
+
+  // For the list. The host name of the entry a DOS full name stands for, as
+  // the screen's cells (one code page 437 byte each, never a control code);
+  // false when there is none to give: the virtual drives' names are 8.3.
+  virtual bool HostName(const char* name, std::string& cells) {
+    (void)name;
+    (void)cells;
+    return false;
+  }
 };
 
 }  // namespace kolv

@@ -27,7 +27,7 @@ void DeleteFiles(FileList list) {
     WriteText(line);
     WriteNewLine();
     for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      FileLine(*file, line);
+      FileLine(*dir, *file, line);
       WriteText(line);
       WriteNewLine();
       char fullName[FullNameSize];

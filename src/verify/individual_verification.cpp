@@ -8,12 +8,6 @@
 #include "verify/read_answer.h"
 
 namespace kolv {
-namespace {
-
-// The longest 8.3 name: the question always starts in the same column.
-constexpr std::size_t NameColumn = NameSize - 1;
-
-}  // namespace
 
 void VerifyIndividually(FileList list) {
   ClearWindow();
@@ -30,11 +24,19 @@ void VerifyIndividually(FileList list) {
     WriteNewLine();
     for (const FileNode* file = dir->Files.FirstFile; file != nullptr && !quit;
          file = file->Next) {
-      FileLine(*file, line);
+      NameColumns(*file, line);
+      AppendText(line, " - Delete? [Y/N/Q] ");
       WriteText(line);
-      for (std::size_t length = TextLength(file->Entry.Name); length < NameColumn; ++length)
-        WriteText(" ");
-      WriteText(" - Delete? [Y/N/Q] ");
+      // A tail name's host name is on the screen before the key is read,
+      // two blanks after the answer column; the cursor goes back to that
+      // column, so the answer lands where it always does.
+      char host[HostCellsSize];
+      if (QuestionHostName(*dir, *file, host)) {
+        WriteText("   ");
+        WriteText(host);
+        WriteText("\r");
+        WriteText(line);
+      }
       // End of input answers Q: nothing more is asked or deleted.
       const char answer[2] = {ReadAnswer("YNQ", 'Q'), '\0'};
       WriteText(answer);

@@ -53,7 +53,7 @@ bool VerifyList(FileList list) {
     DirectoryLine(*dir, line);
     WriteListLine(line, LineCells, lineCount, ListPageLines);
     for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      FileLine(*file, line);
+      FileLine(*dir, *file, line);
       WriteListLine(line, LineCells, lineCount, ListPageLines);
     }
   }

@@ -75,7 +75,10 @@ TEST_P(HostPathWord, IsAskedForAndKeptOnN) {
       << program.Screen().Text();
   const TerminalModel& screen = program.Screen();
   EXPECT_TRUE(Shows(screen, " Files To Be Deleted ")) << screen.Text();
-  const std::string directory = WorkText(screen, 6);
+  // The DOS path, without the host spelling of the temp directory's tail
+  // name beside it.
+  std::string directory = WorkText(screen, 6);
+  directory = directory.substr(0, directory.find("  "));
   const std::string suffix = c.listedDirectory;
   EXPECT_EQ(directory.rfind("C:\\", 0), 0u) << screen.Text();
   ASSERT_GE(directory.size(), suffix.size()) << screen.Text();

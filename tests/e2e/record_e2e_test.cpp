@@ -143,7 +143,9 @@ TEST(RecordOnTheScreensTerminal, WritesNothingThere) {
     ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
     EXPECT_EQ(program.ExitCode(), 1) << mode;
     EXPECT_FALSE(tree.Exists("WORK/MEETING notes.bak")) << mode;
-    for (const char* part : {"removed", "listed", "kolv:", "cannot remove", "MEETING notes", "'"})
+    // The screen shows the host name beside its tail name; the record's
+    // host path never comes.
+    for (const char* part : {"removed", "listed", "kolv:", "cannot remove", "WORK/MEETING", "'"})
       EXPECT_EQ(program.Output().find(part), std::string::npos) << mode << ": " << part;
     EXPECT_TRUE(Shows(program.Screen(), "Erase : access denied (")) << program.Screen().Text();
   }

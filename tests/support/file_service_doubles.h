@@ -42,6 +42,9 @@ class ForwardingFiles : public FileServices {
     return inner_->HostPath(name, path);
   }
   int EraseError() override { return inner_->EraseError(); }
+  bool HostName(const char* name, std::string& cells) override {
+    return inner_->HostName(name, cells);
+  }
 
  protected:
   void ForwardTo(FileServices& inner) { inner_ = &inner; }

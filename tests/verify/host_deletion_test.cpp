@@ -95,7 +95,8 @@ TEST(HostDeletion, HostNamesAreErasedThroughTheirShortNames) {
   EXPECT_EQ(result.exitCode, 0);
   ASSERT_EQ(result.waits.size(), 1u);
   EXPECT_EQ(WorkRows(result.waits[0]),
-            Rows({"D:\\WORK\\", "   LONGFI~1.BAK", "   A.BAK", "", "Delete these files? [Y/N]"}));
+            Rows({"D:\\WORK\\", "   LONGFI~1.BAK  Long File Name.bak", "   A.BAK", "",
+                   "Delete these files? [Y/N]"}));
   EXPECT_EQ(drives.Erases(),
             (std::vector<std::string>{"D:\\WORK\\LONGFI~1.BAK 0", "D:\\WORK\\A.BAK 0"}));
   EXPECT_FALSE(drives.Tree().Exists("WORK/Long File Name.bak"));

@@ -81,7 +81,9 @@ TEST_P(LongTree, PastSixtyFourIsListedWholeAndDeletedExactly) {
   for (int level = 0; level <= 12; ++level) {
     const std::string shown = ListLinePath(Level(level));
     EXPECT_NE(std::find(rows.begin(), rows.end(), shown), rows.end()) << shown;
-    if (Level(level).size() >= 69) EXPECT_EQ(CellCount(shown), 68u) << shown;
+    if (Level(level).size() >= 69) {
+      EXPECT_EQ(CellCount(shown), 68u) << shown;
+    }
   }
   for (const std::string& row : rows) EXPECT_LE(CellCount(row), 68u) << row;
 

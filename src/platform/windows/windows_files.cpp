@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "platform/dos.h"
 #include "platform/dos_match.h"
+#include "platform/host/host_name_cells.h"
 #include "platform/windows/wide_text.h"
 
 namespace kolv {
@@ -255,6 +256,18 @@ bool WindowsFiles::HostPath(const char* name, std::string& path) {
   const TableEntry* entry = table == nullptr ? nullptr : table->FindDos(last.c_str(), true);
   if (entry == nullptr || entry->HostName.empty()) return false;
   path = Utf8FromWide(Join(directory, entry->HostName));
+  return true;
+}
+
+bool WindowsFiles::HostName(const char* name, std::string& cells) {
+  std::wstring directory;
+  bool isRoot = false;
+  std::string last;
+  if (Locate(name, directory, isRoot, last) != DosOk || last.empty()) return false;
+  DirectoryTable* table = TableOf(directory, isRoot, false);
+  const TableEntry* entry = table == nullptr ? nullptr : table->FindDos(last.c_str(), true);
+  if (entry == nullptr || entry->HostName.empty()) return false;
+  cells = HostNameCells(Utf8FromWide(entry->HostName));
   return true;
 }
 

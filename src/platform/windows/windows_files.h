@@ -34,6 +34,8 @@ class WindowsFiles : public FileServices {
   // The Windows path (UTF-8) of the entry a DOS full name stands for, the
   // one listed under it even once erased.
   bool HostPath(const char* name, std::string& path) override;
+  // Its long name as the screen's cells.
+  bool HostName(const char* name, std::string& cells) override;
 
  private:
   struct Search {

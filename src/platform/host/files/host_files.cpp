@@ -13,6 +13,7 @@
 #include "platform/host/files/identity.h"
 #include "platform/host/files/short_name_index.h"
 #include "platform/host/files/table_store.h"
+#include "platform/host/host_name_cells.h"
 #include "platform/host/host_record.h"
 
 namespace kolv {
@@ -65,6 +66,7 @@ class HostFiles final : public FileServices {
   int FindNextSubdirectory(SearchRecord& rec) override { return Next(rec, true); }
   int Erase(const char* name) override;
   bool HostPath(const char* name, std::string& path) override;
+  bool HostName(const char* name, std::string& cells) override;
   int EraseError() override { return eraseError_; }
 
   HostFilesUsage Usage() const;
@@ -389,6 +391,15 @@ bool HostFiles::HostPath(const char* name, std::string& hostPath) {
   TableResult directory = ResolveDirectory(path);
   std::uint32_t index = directory.Table != nullptr ? FindShortName(directory.Table, path.Last) : NoEntry;
   if (index != NoEntry) hostPath = HostPathOf(directory.Table, index);
+  tables_.EndWork();
+  return index != NoEntry;
+}
+
+bool HostFiles::HostName(const char* name, std::string& cells) {
+  DosPath path = SplitDosPath(name);
+  TableResult directory = ResolveDirectory(path);
+  std::uint32_t index = directory.Table != nullptr ? FindShortName(directory.Table, path.Last) : NoEntry;
+  if (index != NoEntry) cells = HostNameCells(HostNameOf(directory.Table, directory.Table->Entries[index]));
   tables_.EndWork();
   return index != NoEntry;
 }
