@@ -16,7 +16,10 @@ class WatchedKeys : public KeySource {
  public:
   explicit WatchedKeys(const std::string& script) : keys_(script) {}
   bool ReadKey(std::uint8_t& code) override {
-    if (!secondCode_) waits.push_back(DumpScreen(Screen()));
+    if (!secondCode_) {
+      waits.push_back(DumpScreen(Screen()));
+      cursors.push_back({Screen().CursorColumn, Screen().CursorRow});
+    }
     bool read = keys_.ReadKey(code);
     secondCode_ = read && code == 0 && !secondCode_;
     return read;
@@ -26,6 +29,7 @@ class WatchedKeys : public KeySource {
   const std::vector<std::size_t>& WaitStarts() const { return keys_.WaitStarts(); }
 
   std::vector<std::string> waits;
+  std::vector<std::pair<int, int>> cursors;
 
  private:
   ScriptedKeys keys_;
@@ -79,8 +83,8 @@ KolvResult RunKolvInProcess(const KolvRun& run) {
     StartTestPlatform(run.heap, run.commandTail.c_str(), run.files, &keys, &display, &record);
     RunKolv();
   });
-  return KolvResult{code,          output.text,  keys.waits, keys.Unread(),
-                    display.beeps, keys.WaitStarts(), record.text};
+  return KolvResult{code,          output.text,       keys.waits,  keys.Unread(),
+                    display.beeps, keys.WaitStarts(), record.text, keys.cursors};
 }
 
 KolvResult RunKolvInProcess(const std::string& commandTail, FileServices* files,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backends.h"
@@ -48,6 +49,7 @@ struct KolvResult {
   int beeps;
   std::vector<std::size_t> waitStarts;  // keystroke bytes read before each wait began
   std::string record;                   // the record, kept as a host keeps it off the screen
+  std::vector<std::pair<int, int>> waitCursors;  // the screen's cursor (column, row) at each wait
 };
 
 // The whole program, start-up to termination, in-process.
