@@ -150,8 +150,8 @@ TEST(CommandWord, NumberZeroAndNumbersPastTheEndGiveTheEmptyText) {
 }
 
 // A line is held whole or refused: the joined words (each after one blank)
-// within the 255-character line, each filespec (the text before a word's
-// first '/') within a path's 64 characters.
+// within the 255-character line; each filespec (the text before a word's
+// first '/') then fits a path's 255 characters.
 struct FitCase {
   const char* name;
   std::string tail;

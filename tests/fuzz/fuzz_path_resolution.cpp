@@ -127,7 +127,7 @@ void Body() {
 
 // The first byte: bit 0 makes D: the current drive, bit 1 gives D: a current
 // directory below its root. Then the current directory of C: up to a NUL
-// (a '\' put in front when missing), then the filespec (64 bytes at
+// (a '\' put in front when missing), then the filespec (PathSize bytes at
 // most; shorter ones end with a NUL).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kolv;

@@ -242,7 +242,8 @@ TEST_F(WalkTest, RowsScrollOnceTheWindowIsFull) {
 }
 
 TEST_F(WalkTest, PathAndNameWiderThanTheWindowContinueOnTheNextRow) {
-  // 61 characters of path: with "*.*" the search text is exactly 64.
+  // 61 characters of path: a search row shows it whole, as every path of 64
+  // or fewer, and a long name wraps after it.
   const std::string dir = "D:\\WORK" + Components(5) + "\\ABCDEFG\\";
   ASSERT_EQ(dir.size(), 61u);
   drives.AddFile(dir + "LONGNAME.TXT");

@@ -122,17 +122,17 @@ TEST_P(JoinFullNameTest, JoinsWithoutASeparatorAndNeverCuts) {
   EXPECT_EQ(std::string(full, TextLength(full)), c.full);
 }
 
-// A path of 63 and of 64 characters (the latter fills its array, unterminated).
-const std::string Path63 = "D:\\" + std::string(59, 'A') + "\\";
-const std::string Path64 = "D:\\" + std::string(60, 'B') + "\\";
+// A path of 254 and of 255 characters (the latter fills its array, unterminated).
+const std::string Path254 = "D:\\" + std::string(250, 'A') + "\\";
+const std::string Path255 = "D:\\" + std::string(251, 'B') + "\\";
 
 INSTANTIATE_TEST_SUITE_P(
     Names, JoinFullNameTest,
     ::testing::Values(JoinCase{"D:\\", "A.TXT", "D:\\A.TXT"},
                       JoinCase{"D:\\DOCS\\", "OLD.TXT", "D:\\DOCS\\OLD.TXT"},
                       JoinCase{"D:\\DOCS\\OLD\\", "ABCDEFGH.TXT", "D:\\DOCS\\OLD\\ABCDEFGH.TXT"},
-                      JoinCase{Path63, "ABCDEFGH.TXT", Path63 + "ABCDEFGH.TXT"},
-                      JoinCase{Path64, "ABCDEFGH.TXT", Path64 + "ABCDEFGH.TXT"}));
+                      JoinCase{Path254, "ABCDEFGH.TXT", Path254 + "ABCDEFGH.TXT"},
+                      JoinCase{Path255, "ABCDEFGH.TXT", Path255 + "ABCDEFGH.TXT"}));
 
 // The modes that delete, with the keys that get them there.
 struct DeletingMode {
@@ -278,15 +278,17 @@ TEST_P(DeletingRun, AFileListedTwiceIsDeletedOnce) {
   EXPECT_TRUE(drives.Exists("D:\\WORK\\B.TXT"));
 }
 
-// The deepest directory a search for *.TXT enters (59 characters, 64 with the
-// pattern) and a 12-character name: the file is erased under its whole
-// 71-character name, never under one cut at 64.
+// The deepest directory a search for *.TXT enters (250 characters, 255 with
+// the pattern) and a 12-character name: the file is erased under its whole
+// 262-character name, never under one cut at 255.
 TEST_P(DeletingRun, ALongFullNameIsErasedWhole) {
   VerifyDrives drives(std::get<0>(GetParam()));
-  const std::string dir = "D:\\WORK\\DIR00001\\DIR00002\\DIR00003\\DIR00004\\DIR00005\\ABCDE\\";
-  ASSERT_EQ(dir.size(), 59u);
+  std::string dir = "D:\\WORK\\";
+  for (int level = 1; level <= 26; ++level) dir += "DIR" + std::to_string(100000 + level).substr(1) + "\\";
+  dir += "ABCDEFG\\";
+  ASSERT_EQ(dir.size(), 250u);
   drives.AddFile(dir + "ABCDEFGH.TXT");
-  // What the name cut at 64 characters would denote.
+  // What the name cut at 255 characters would denote.
   drives.AddFile(dir + "ABCDE");
   KolvResult result = Run(drives, "*.TXT /S");
   EXPECT_EQ(result.exitCode, 0);
