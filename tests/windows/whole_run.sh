@@ -35,10 +35,12 @@ screen=$(tmux capture-pane -p -t "$session")
 has() { printf '%s\n' "$screen" | grep -qE -- "$1" || fail "the screen lacks $1"; }
 has 'Kolv - Quindle'
 has 'Files To Be Deleted'
-has '^ +. *Z:\\[^ ]*\\WORK\\ +.$'
-has '^ +. *Z:\\[^ ]*\\WORK\\OLD\\ +.$'
-has '^ +. *Z:\\[^ ]*\\WORK\\OLD_?[A-Z0-9_]*~[A-Z0-9]+\\ +.$'
-for name in A.BAK X.BAK BUDGET.BAK '[A-Z0-9_]+~[A-Z0-9]+\.BAK'; do has "^ +.   $name +.$"; done
+# A directory row whose path holds a tail name has the long names beside it
+# from there on; a file with a tail name its long name.
+has '^ +. *Z:\\[^ ]*\\WORK\\(  [^ ]*/WORK/)? +.$'
+has '^ +. *Z:\\[^ ]*\\WORK\\OLD\\(  [^ ]*/WORK/OLD/)? +.$'
+has '^ +. *Z:\\[^ ]*\\WORK\\OLD_?[A-Z0-9_]*~[A-Z0-9]+\\  ([^ ]*/WORK/)?Old Stuff/ +.$'
+for name in A.BAK X.BAK BUDGET.BAK '[A-Z0-9_]+~[A-Z0-9]+\.BAK  Meeting notes\.bak'; do has "^ +.   $name +.$"; done
 tmux send-keys -t "$session" y
 wait_for "kolv-exit="
 tmux capture-pane -p -t "$session" | grep -qF "kolv-exit=0" || fail "exit code"

@@ -102,6 +102,29 @@ TEST_P(Listing, ShowsTheEntryUnderTheFileSystemsShortNameWithItsOwnBits) {
 INSTANTIATE_TEST_SUITE_P(Entries, Listing, ::testing::ValuesIn(ListingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The list shows the long name beside its short name: the file services
+// give it as the screen's cells, code page 437 where it has the character.
+TEST_F(WindowsFilesTest, GivesTheLongNameAsCells) {
+  struct Row {
+    const wchar_t* host;
+    std::string cells;
+  };
+  for (const Row& row : {Row{L"A Long File Name.txt", "A Long File Name.txt"},
+                         Row{L"caf\u00e9 notes.txt", "caf\x82 notes.txt"},
+                         Row{L"\u041e\u0442\u0447\u0451\u0442.txt", "?????.txt"}}) {
+    const std::wstring relative = std::wstring(L"WORK\\") + row.host;
+    tree.AddFile(relative);
+    const std::string dos = DosNameOf(relative);
+    WindowsFiles files = Files();
+    std::string cells;
+    ASSERT_TRUE(files.HostName(dos.c_str(), cells)) << dos;
+    EXPECT_EQ(cells, row.cells) << dos;
+  }
+  WindowsFiles files = Files();
+  std::string cells;
+  EXPECT_FALSE(files.HostName("NOSUCH.TXT", cells));
+}
+
 TEST_F(WindowsFilesTest, TheRootListsNoDotEntriesAndADirectoryCarriesTen) {
   tree.AddDirectory(L"WORK\\Sub Folder");
   WindowsFiles files = Files();
