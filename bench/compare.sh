@@ -13,7 +13,7 @@
 #
 # Settings (environment): KOLV (a built kolv; else a release build is made),
 # WORK (where trees and builds go; keep it short: the trees' DOS paths must
-# fit in 64 characters), ROUNDS, WARMUP (rounds not counted), COLD_ROUNDS,
+# fit in 255 characters), ROUNDS, WARMUP (rounds not counted), COLD_ROUNDS,
 # FILES, DIRS, DEPTH, MATCH (the default tree), ALL_FILES, ALL_DIRS (the tree
 # whose every file is deleted), MEM_FILES, MEM_DIRS, MEM_MATCH (the large
 # memory tree), COLD=0 to leave out the cold cache, MEMORY=0 to leave out
@@ -138,7 +138,7 @@ RESTORE_BAK="$MAKE_TREE --restore $TREE $TREE.bak"
 RESTORE_ALL="$MAKE_TREE --restore $ALLTREE $ALLTREE.files"
 
 # Every deleting command must delete what find finds and nothing else: a tree
-# whose DOS paths do not fit in 64 characters would be walked only in part.
+# whose DOS paths do not fit in 255 characters would be walked only in part.
 # $1 tree, $2 restore command, $3 the command, $4 what find must count after
 # it, $5 what is left of the tree's entries, $6 a name for the message.
 check_delete() {
