@@ -1,6 +1,6 @@
 // The manual page and the Debian package, as a user gets them: the files the
 // package installs, what lintian says of it, its binary, and the bash
-// completion it brings.
+// completion it brings (zsh's and fish's are tried in completion_e2e_test).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -170,8 +170,18 @@ TEST(DebianPackage, HoldsTheFilesOfADebianPackage) {
     EXPECT_EQ(RunShell("test -f '" + root + path + "'").status, 0) << path;
   EXPECT_NE(RunShell("test -e '" + root + "/usr/share/man/man1/kolv.1'").status, 0);
 
-  // Manual and changelog: the sources, gzipped as Debian keeps them.
+  // The completion scripts, each where its shell looks for it.
   const std::string source = KOLV_SOURCE_DIR;
+  const struct {
+    const char* installed;
+    const char* original;
+  } scripts[] = {{"/usr/share/bash-completion/completions/kolv", "/completion/kolv.bash"},
+                 {"/usr/share/zsh/vendor-completions/_kolv", "/completion/kolv.zsh"},
+                 {"/usr/share/fish/vendor_completions.d/kolv.fish", "/completion/kolv.fish"}};
+  for (const auto& script : scripts)
+    EXPECT_EQ(FileBytes(root + script.installed), FileBytes(source + script.original)) << script.installed;
+
+  // Manual and changelog: the sources, gzipped as Debian keeps them.
   const struct {
     const char* installed;
     const char* original;
