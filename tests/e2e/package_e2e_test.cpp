@@ -221,8 +221,9 @@ TEST(DebianPackage, HoldsTheFilesOfADebianPackage) {
 }
 
 // The binary: stripped, position-independent, read-only relocations bound at
-// start, stack protector; and the program built with fortify where it is
-// optimised, as dpkg-buildflags gives them.
+// start, stack protector, stack clash probes and control flow marks; and the
+// program built with fortify where it is optimised, as dpkg-buildflags gives
+// them.
 TEST(DebianPackage, TheBinaryIsStrippedAndHardened) {
   REQUIRE_PACKAGE();
   if (!Have("readelf")) GTEST_SKIP() << "readelf is not installed";
@@ -245,12 +246,23 @@ TEST(DebianPackage, TheBinaryIsStrippedAndHardened) {
     if (Holds(line, "\"command\":")) command = line;
     if (!Holds(line, "\"file\": \"" + program)) continue;
     ++units;
-    EXPECT_TRUE(Holds(command, " -fstack-protector-strong ")) << command;
+    for (const char* flag : {" -fstack-protector-strong ", " -fstack-clash-protection ", " -fcf-protection "})
+      EXPECT_TRUE(Holds(command, flag)) << flag << command;
     if (Holds(command, " -O2 ") || Holds(command, " -O3 ")) {
       EXPECT_TRUE(Holds(command, " -D_FORTIFY_SOURCE=")) << command;
     }
   }
   EXPECT_GT(units, 20);
+
+  // The two in the code: an endbr64 at the entry of functions reached
+  // indirectly, and the probe of each page of a large stack frame.
+  // (hardening-check, from devscripts, reads neither: it looks for the IBT
+  // and SHSTK note, which bookworm's crt objects lack, so the linker drops
+  // it, and for another shape of the probe than gcc 12's loop.)
+  if (!Have("objdump")) GTEST_SKIP() << "objdump is not installed";
+  Ran code = RunShell("objdump -d --no-show-raw-insn -M intel " + binary);
+  EXPECT_TRUE(Holds(code.output, "\tendbr64"));
+  EXPECT_TRUE(Holds(code.output, "\tor     QWORD PTR [rsp],0x0"));
 }
 
 struct CompletionCase {
