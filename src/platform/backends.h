@@ -103,6 +103,9 @@ struct FileServices {
   // The host's error number behind the last Erase's failure; 0 when the
   // failure was the service's own (a read-only file, a replaced entry).
   virtual int EraseError() { return 0; }
+  // The host's own words for why the last Erase failed, on one line; empty
+  // where they are those of EraseError's number (strerror).
+  virtual std::string EraseErrorWords() { return std::string(); }
 };
 
 }  // namespace kolv

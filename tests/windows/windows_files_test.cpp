@@ -187,6 +187,14 @@ TEST_P(Erasing, DeletesOnlyTheFileTheSearchListed) {
   EXPECT_EQ(files.Erase("D:\\WORK\\A.BAK"), c.code);
   EXPECT_EQ(tree.Exists(L"WORK\\a.bak"), c.remains);
   EXPECT_TRUE(tree.Exists(L"WORK\\b.bak"));
+  // The record's words for a refusal: the system's message, on one line.
+  const std::string words = files.EraseErrorWords();
+  if (c.code == DosAccessDenied) {
+    EXPECT_NE(words, "");
+    EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << words;
+    EXPECT_NE(words.back(), '.') << words;
+  }
+  if (c.code == DosOk) EXPECT_EQ(words, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, Erasing, ::testing::ValuesIn(EraseCases),

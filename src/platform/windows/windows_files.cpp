@@ -196,6 +196,32 @@ int WindowsFiles::Continue(std::uint32_t handle, std::uint32_t from, SearchRecor
 }
 
 int WindowsFiles::Erase(const char* name) {
+  eraseError_ = 0;
+  const int code = EraseEntry(name);
+  // A refusal of the service's own (a read-only file, a directory, a link
+  // that opened as its target): the Win32 error that means the same.
+  if (code != DosOk && code != DosFileNotFound && eraseError_ == 0)
+    eraseError_ = code == DosPathNotFound ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+  return code;
+}
+
+std::string WindowsFiles::EraseErrorWords() {
+  if (eraseError_ == 0) return std::string();
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(eraseError_), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring words(message != nullptr ? message : L"", length);
+  LocalFree(message);
+  // One line of the record: line ends and other controls become blanks; the
+  // closing blanks and full stop go, as in the host's other words.
+  for (wchar_t& c : words)
+    if (c < L' ' || c == 0x7F) c = L' ';
+  while (!words.empty() && (words.back() == L' ' || words.back() == L'.')) words.pop_back();
+  return Utf8FromWide(words);
+}
+
+int WindowsFiles::EraseEntry(const char* name) {
   std::wstring directory;
   bool isRoot = false;
   std::string last;
@@ -215,10 +241,10 @@ int WindowsFiles::Erase(const char* name) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) return DosCodeOf(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return DosCodeOf(eraseError_ = GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) {
-    code = DosCodeOf(GetLastError());
+    code = DosCodeOf(eraseError_ = GetLastError());
     CloseHandle(file);
     return code;
   }
@@ -239,7 +265,7 @@ int WindowsFiles::Erase(const char* name) {
     disposition.DeleteFile = TRUE;
     code = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)
                ? DosOk
-               : DosCodeOf(GetLastError());
+               : DosCodeOf(eraseError_ = GetLastError());
   }
   CloseHandle(file);
   if (code == DosOk || code == DosFileNotFound) entry->Gone = code == DosOk;
