@@ -254,15 +254,21 @@ TEST(DebianPackage, TheBinaryIsStrippedAndHardened) {
   }
   EXPECT_GT(units, 20);
 
-  // The two in the code: an endbr64 at the entry of functions reached
-  // indirectly, and the probe of each page of a large stack frame.
-  // (hardening-check, from devscripts, reads neither: it looks for the IBT
-  // and SHSTK note, which bookworm's crt objects lack, so the linker drops
-  // it, and for another shape of the probe than gcc 12's loop.)
+  // The two in the code: the probe of each page of a large stack frame, and
+  // an endbr64 at the entry of the program's functions (main, in the build's
+  // binary, which has its symbols; the C runtime's start files bring some of
+  // their own). hardening-check, from devscripts, reads neither: it looks
+  // for the IBT and SHSTK note, which bookworm's start files lack, so the
+  // linker leaves it out, and for another shape of the probe than gcc 12's.
   if (!Have("objdump")) GTEST_SKIP() << "objdump is not installed";
   Ran code = RunShell("objdump -d --no-show-raw-insn -M intel " + binary);
-  EXPECT_TRUE(Holds(code.output, "\tendbr64"));
   EXPECT_TRUE(Holds(code.output, "\tor     QWORD PTR [rsp],0x0"));
+  Ran main = RunShell("objdump -d --no-show-raw-insn -M intel --disassemble=main " +
+                      Quoted(std::string(KOLV_BUILD_DIR) + "/kolv"));
+  const std::size_t entry = main.output.find("<main>:\n");
+  ASSERT_NE(entry, std::string::npos) << main.output;
+  const std::string first = main.output.substr(entry, main.output.find('\n', main.output.find('\n', entry) + 1) - entry);
+  EXPECT_TRUE(Holds(first, "\tendbr64")) << first;
 }
 
 struct CompletionCase {
