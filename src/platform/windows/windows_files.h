@@ -34,6 +34,8 @@ class WindowsFiles : public FileServices {
   // The Windows path (UTF-8) of the entry a DOS full name stands for, the
   // one listed under it even once erased.
   bool HostPath(const char* name, std::string& path) override;
+  // `path` in UTF-8, '/' or '\\' between its components.
+  HostNamed NameHostPath(const char* path, std::string& dos) override;
 
  private:
   struct Search {
