@@ -281,14 +281,16 @@ struct CompletionCase {
 void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.label; }
 
 // The installed completion function called as bash calls it, in a directory
-// holding sub/file.txt, Long File Name.text, readme.md, it's.txt and a$b.txt.
+// holding sub/file.txt, Long File Name.text, readme.md, it's.txt, a$b.txt
+// and !go.txt.
 class InstalledCompletion : public ::testing::TestWithParam<CompletionCase> {};
 
 TEST_P(InstalledCompletion, RepliesWithDosNamesQuotedForTheShell) {
   REQUIRE_PACKAGE();
   const CompletionCase& c = GetParam();
   TempTree work;
-  for (const char* file : {"sub/file.txt", "Long File Name.text", "readme.md", "it's.txt", "a$b.txt"})
+  for (const char* file :
+       {"sub/file.txt", "Long File Name.text", "readme.md", "it's.txt", "a$b.txt", "!go.txt"})
     work.AddFile(file);
   TempTree scripts;
   scripts.AddFile("complete.sh",
@@ -324,6 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"QuoteInSingleQuotes", "kolv 'IT", "IT", {"IT'\\''S.TXT"}},
         CompletionCase{"InDoubleQuotes", "kolv \"sub\\\\", "sub\\\\", {"sub\\\\FILE.TXT"}},
         CompletionCase{"DollarInDoubleQuotes", "kolv \"A", "A", {"A\\$B.TXT"}},
+        // Readline puts the reply in place of the open quote it starts with.
+        CompletionCase{"BangInDoubleQuotes", "kolv \"!", "!", {"\"\"'!'\"GO.TXT"}},
+        CompletionCase{"BangInSingleQuotes", "kolv '!", "!", {"!GO.TXT"}},
+        CompletionCase{"BangOutsideQuotes", "kolv !", "!", {"'!GO.TXT'"}},
         // After a drive readline completes from the colon on.
         CompletionCase{"AfterADrive", "kolv C:RE", "RE", {"README.MD"}},
         CompletionCase{"NothingMatches", "kolv X", "X", {}},
@@ -337,6 +343,7 @@ TEST(InstalledCompletion, TabAtAnInteractiveShellGivesANameKolvTakes) {
   if (!Have("bash")) GTEST_SKIP() << "bash is not installed";
   TempTree work;
   work.AddFile("sub/file.txt");
+  work.AddFile("!go.txt");
   PtyLaunch launch;
   launch.workingDirectory = work.Root();
   launch.binary = "/bin/bash";
@@ -365,6 +372,17 @@ TEST(InstalledCompletion, TabAtAnInteractiveShellGivesANameKolvTakes) {
   shell.SendKeys("n");
   EXPECT_TRUE(shell.WaitUntil(showsLine("$ "))) << shell.Screen().Text();
   EXPECT_TRUE(work.Exists("sub/file.txt"));
+  // A '!' in an open double quote, with history expansion on: bash reads
+  // the name back whole.
+  shell.SendKeys("kolv \"!\t");
+  EXPECT_TRUE(shell.WaitUntil(showsLine("$ kolv \"\"'!'\"GO.TXT\" "))) << shell.Screen().Text();
+  shell.SendKeys("\r");
+  EXPECT_TRUE(shell.WaitUntil([](const TerminalModel& screen) {
+    return Shows(screen, "   !GO.TXT") && Shows(screen, "Delete these files? [Y/N]");
+  })) << shell.Screen().Text();
+  shell.SendKeys("n");
+  EXPECT_TRUE(shell.WaitUntil(showsLine("$ "))) << shell.Screen().Text();
+  EXPECT_TRUE(work.Exists("!go.txt"));
   shell.SendKeys("exit\r");
   ASSERT_TRUE(shell.WaitForExit());
   EXPECT_EQ(shell.ExitCode(), 0);

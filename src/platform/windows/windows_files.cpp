@@ -153,6 +153,72 @@ int WindowsFiles::Locate(const char* path, std::wstring& directory, bool& isRoot
   return DosOk;
 }
 
+HostNamed WindowsFiles::NameHostPath(const char* path, std::string& dos) {
+  const std::wstring wide = WideFromUtf8(path);
+  if (wide.empty()) return HostNamed::Nothing;
+  if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                   error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+                   error == ERROR_DIRECTORY
+               ? HostNamed::Nothing
+               : HostNamed::Unnamed;
+  }
+  std::wstring full(32768, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()),
+                                        full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return HostNamed::Unnamed;
+  full.resize(length);
+  // A trailing separator, "." or ".." names the directory itself.
+  const wchar_t lastTyped = wide.back();
+  const std::size_t cut = wide.find_last_of(L"/\\");
+  const std::wstring lastPart = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+  const bool whole = lastTyped == L'/' || lastTyped == L'\\' || lastPart == L"." || lastPart == L"..";
+  full = WithoutTrailingBackslash(full);
+
+  const WindowsDrive* drive = nullptr;
+  for (const WindowsDrive& candidate : drives_) {
+    const std::wstring& root = candidate.Root;
+    const bool inside = full.size() >= root.size() &&
+                        SameHostName(std::wstring_view(full).substr(0, root.size()), root) &&
+                        (full.size() == root.size() || root.back() == L'\\' ||
+                         full[root.size()] == L'\\');
+    if (inside && (drive == nullptr || root.size() > drive->Root.size())) drive = &candidate;
+  }
+  if (drive == nullptr) return HostNamed::Unnamed;
+  std::vector<std::wstring> names;
+  for (std::size_t from = drive->Root.size(); from < full.size();) {
+    std::size_t end = full.find(L'\\', from);
+    if (end == std::wstring::npos) end = full.size();
+    if (end > from) names.push_back(full.substr(from, end - from));
+    from = end + 1;
+  }
+  std::string form = std::string(1, drive->Letter) + ":\\";
+  if (names.empty()) {
+    dos = form;
+    return HostNamed::Root;
+  }
+  std::wstring at = drive->Root;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    DirectoryTable* table = TableOf(at, at == drive->Root, false);
+    const TableEntry* entry = table == nullptr ? nullptr : table->FindHost(names[i]);
+    if (entry == nullptr) return HostNamed::Unnamed;
+    const bool last = i + 1 == names.size();
+    const bool directory = (entry->Attr & AttrDirectory) != 0 && !entry->Reparse;
+    // The directories on the way are entered as a search enters them.
+    if (!last && !directory) return HostNamed::Unnamed;
+    if (last && whole && !directory) return HostNamed::Unnamed;
+    form += entry->Dos.Text;
+    if (directory)
+      form += '\\';
+    else if (std::strchr(entry->Dos.Text, '.') == nullptr)
+      form += '.';
+    at = Join(at, entry->HostName);
+  }
+  dos = form;
+  return HostNamed::Entry;
+}
+
 int WindowsFiles::FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
   std::wstring directory;
   bool isRoot = false;

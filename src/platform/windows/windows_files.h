@@ -37,6 +37,8 @@ class WindowsFiles : public FileServices {
   // The system's message (FormatMessageW) for the Win32 error behind the
   // last Erase's failure.
   std::string EraseErrorWords() override;
+  // `path` in UTF-8, '/' or '\\' between its components.
+  HostNamed NameHostPath(const char* path, std::string& dos) override;
 
  private:
   struct Search {
