@@ -12,6 +12,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One executable with nothing beside it: the C and C++ runtimes linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# Tests run under Wine.
-find_program(KOLV_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KOLV_WINE})

@@ -54,7 +54,7 @@ _kolv_dequote() {
 }
 
 _kolv() {
-  local word typed prefix open name rest quote=
+  local word typed lead prefix open name rest quote=
   local -a names=()
   COMPREPLY=()
   # Readline replaces only the end of the word ($2: after an open quote or a
@@ -62,7 +62,8 @@ _kolv() {
   _kolv_word
   word=$REPLY typed=$2
   [[ $word == *"$typed" ]] || word=$typed
-  _kolv_dequote "${word:0:${#word}-${#typed}}"
+  lead=${word:0:${#word}-${#typed}}
+  _kolv_dequote "$lead"
   prefix=$REPLY open=$_kolv_open
   _kolv_dequote "$word"
 
@@ -89,7 +90,12 @@ _kolv() {
       '"')
         rest=${rest//\\/\\\\}
         rest=${rest//\$/\\\$}
+        # No escape keeps '!' from history expansion inside double quotes:
+        # it goes in single quotes between them.
         rest=${rest//!/\"\'!\'\"}
+        # Readline takes a reply's first '"' for the open quote right before
+        # it, so one that closes that quote at once needs a second.
+        [[ $rest == '"'* && $lead == *'"' ]] && rest=\"$rest
         ;;
       *) [[ -n $quote ]] && rest="'${rest//\'/\'\\\'\'}'" ;;
     esac

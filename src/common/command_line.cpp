@@ -31,16 +31,12 @@ const char* NextWord(const char* at, std::size_t& length) {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// True for a switch word that holds N: '/' and switches alone, either each a
-// single letter (/S/N) or one switch of letters (/Now). N takes every question
-// away, so it is not read out of a host path typed with '/' (src/new.c) nor
-// off the end of a filespec (*.BAK/N).
+// True for a switch word that holds N as a part of its own: '/' and single
+// letters alone (/N, /S/N). N takes every question away, so it is read
+// neither out of a longer switch (/Now, /nix, /null are host paths as often
+// as switches) nor off the end of a filespec (*.BAK/N).
 bool CarriesNoVerify(const char* word, std::size_t length) {
-  if (length < 2 || word[0] != '/') return false;
-  std::size_t letters = 1;
-  while (letters < length && IsLetter(word[letters])) ++letters;
-  if (letters == length) return UpperCaseChar(word[1]) == 'N';
-  if (length % 2 != 0) return false;
+  if (length < 2 || length % 2 != 0) return false;
   bool found = false;
   for (std::size_t at = 0; at < length; at += 2) {
     if (word[at] != '/' || !IsLetter(word[at + 1])) return false;

@@ -58,8 +58,8 @@ void StripSwitches(char (&word)[N]) {
 }
 
 // Sets all four flags. S, R and I from the switches, the upper-case letter
-// first; N only from a switch word: '/' and switches alone, each a single
-// letter (/S/N) or one switch of letters (/Now).
+// first; N only from a switch word of single letters, each after its '/'
+// (/N, /S/N), never from /Now.
 void ReadOptions(bool& IncludeSubdirs, bool& StartAtRoot, bool& IndividualVerify,
                  bool& NoVerify);
 

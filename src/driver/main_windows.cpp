@@ -3,8 +3,13 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "driver/completion.h"
+#include "driver/host_arguments.h"
 #include "driver/program.h"
+#include "driver/usage.h"
 #include "platform/breaks.h"
 #include "platform/platform.h"
 #include "platform/windows/console_display.h"
@@ -15,35 +20,76 @@
 
 namespace {
 
-// The command tail as Windows hands it over, like DOS: the text after the
-// program's name, as typed, quotes and all.
-std::string CommandTailOf(const wchar_t* line) {
-  if (*line == L'"') {
-    ++line;
-    while (*line != L'\0' && *line != L'"') ++line;
-    if (*line == L'"') ++line;
-  } else {
-    while (*line != L'\0' && *line != L' ' && *line != L'\t') ++line;
-  }
-  return kolv::OemFromWide(line);
+// Standard error, for the words refused before any screen.
+void WriteError(const std::string& line) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
+}
+
+bool OutputIsConsole() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 }  // namespace
 
-int wmain() {
-  kolv::SwitchOffBreaks();  // before anything else, for the whole run
+// Each argument read as on Linux: a Unix-style shell on Windows passes host
+// paths with '/' too, and cmd's words are the same arguments.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<kolv::HostArgument> arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring word = argv[i];
+    std::string oem = kolv::OemFromWide(word);
+    const bool exact = kolv::WideFromOem(oem) == word;
+    arguments.push_back(kolv::HostArgument{kolv::Utf8FromWide(word), std::move(oem), exact});
+  }
+  kolv::KolvWords words = kolv::ReadKolvWords(std::move(arguments));
+  kolv::StandardOutput& output = kolv::WindowsStandardOutput();
+  switch (words.Request) {
+    case kolv::KolvRequest::Version: {
+      static const char line[] = "kolv " KOLV_VERSION "\n";
+      output.Write(line, sizeof line - 1);
+      return 0;
+    }
+    case kolv::KolvRequest::Help:
+      if (!OutputIsConsole()) {
+        const std::string text = kolv::UsageText();
+        output.Write(text.data(), text.size());
+        return 0;
+      }
+      break;
+    case kolv::KolvRequest::BadReadAhead:
+      WriteError("kolv: --read-ahead takes a number from 0 to 8\n");
+      return 2;
+    case kolv::KolvRequest::Complete:
+      kolv::WriteCompletions(kolv::DefaultWindowsFiles(), words.CompleteWord.c_str(), output);
+      return 0;
+    default:
+      break;
+  }
 
-  std::string tail = CommandTailOf(GetCommandLineW());
+  kolv::SwitchOffBreaks();  // before anything else of the run, for the whole run
+
+  kolv::FileServices& files = kolv::DefaultWindowsFiles();
+  kolv::CommandTailRead tail{"/H", nullptr, ""};
+  if (words.Request != kolv::KolvRequest::Help) tail = kolv::ReadCommandTail(words, files);
+  if (!tail.Complaint.empty()) {
+    WriteError(tail.Complaint);
+    return 2;
+  }
+
   kolv::PlatformSetup setup{};
-  setup.commandTail = tail.c_str();
-  setup.output = &kolv::WindowsStandardOutput();
+  setup.commandTail = tail.Tail.c_str();
+  setup.commandRefusal = tail.Refusal;
+  setup.output = &output;
   // The display first: it keeps the console's modes as found, before the
   // keys change the input's.
   setup.display = kolv::ConsoleDisplay::Open();
   kolv::ConsoleKeys keys;
   setup.record = kolv::OpenWindowsRecord();
   setup.keys = &keys;
-  setup.files = &kolv::DefaultWindowsFiles();
+  setup.files = &files;
   setup.heapCapacity = 0;
   setup.unwindOnEnd = false;
   kolv::StartAndRunKolv(setup);

@@ -28,6 +28,10 @@ std::size_t FileLines(const FileList& list) {
 
 void MainFlow() {
   OpenScreen(files);
+  if (const char* refusal = CommandLineRefusal()) {
+    NoteCommandLineRefused();
+    FatalError(refusal);
+  }
   if (!CommandLineFits()) {
     NoteCommandLineRefused();
     FatalError("Command line : too long");
@@ -37,6 +41,8 @@ void MainFlow() {
     // The lower-case key is looked up only when the upper-case one is absent.
     usage = SwitchPresent("H");
     if (!usage) usage = SwitchPresent("h");
+    // "/?" asks for the same screen, as it does of DOS programs.
+    if (!usage) usage = SwitchPresent("?");
   }
   if (usage) {
     ShowUsage();

@@ -1,6 +1,7 @@
 #include "driver/usage.h"
 
 #include <cstdint>
+#include <string>
 
 #include "common/wait_for_key.h"
 #include "platform/window.h"
@@ -27,7 +28,32 @@ constexpr UsageLine UsageLines[] = {
 
 constexpr std::uint16_t UsageColumn = 2;
 
+// The words only a Linux user types, after the screen's lines in the text.
+constexpr const char* KolvWordLines[] = {
+    "   kolv --help       this text (the screen on a terminal)",
+    "   kolv --version    the version",
+    "   --read-ahead=N    threads reading directories ahead, 0 to 8",
+    "   --                every word after it is a file, none a switch",
+};
+
 }  // namespace
+
+std::string UsageText() {
+  std::string text;
+  std::uint16_t row = UsageLines[0].Row;
+  for (const UsageLine& line : UsageLines) {
+    for (; row < line.Row; ++row) text += '\n';
+    text += line.Text;
+    text += '\n';
+    ++row;
+  }
+  text += '\n';
+  for (const char* line : KolvWordLines) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
 
 void ShowUsage() {
   for (const UsageLine& line : UsageLines) {

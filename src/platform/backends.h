@@ -68,6 +68,16 @@ constexpr int DosNotSameDevice = 17;
 constexpr int DosNoMoreFiles = 18;
 constexpr int DosDiskFull = 240;
 
+// What a host path names (FileServices::NameHostPath).
+enum class HostNamed : std::uint8_t {
+  Nothing,  // no entry has that path
+  Entry,    // an entry below a drive's root
+  Root,     // a drive's root directory itself
+  Unnamed,  // an entry without a DOS name: outside every drive, one the file
+            // services never show (a device, a FIFO), or one that cannot be
+            // looked at (no permission, a loop of links)
+};
+
 // The disk operating system's file services.
 struct FileServices {
   virtual ~FileServices() = default;
@@ -111,6 +121,24 @@ struct FileServices {
     (void)name;
     (void)cells;
     return false;
+  }
+
+  // The host's own words for why the last Erase failed, on one line; empty
+  // where they are those of EraseError's number (strerror).
+  virtual std::string EraseErrorWords() { return std::string(); }
+
+  // For reading the program's arguments as the host's user means them: what
+  // a host path names (relative to the working directory, from the host's
+  // root when it begins with its separator). Its last component is never
+  // followed when it is a link; a trailing separator, "." or ".." makes the
+  // whole path a directory, links followed. For an entry and for a root,
+  // `dos` is the DOS full name: the directory part as the host resolves it,
+  // each component by its short name, then the entry's short name, with '\'
+  // after a directory and '.' after a name without an extension.
+  virtual HostNamed NameHostPath(const char* path, std::string& dos) {
+    (void)path;
+    (void)dos;
+    return HostNamed::Nothing;
   }
 };
 

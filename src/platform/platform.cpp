@@ -9,6 +9,7 @@ namespace kolv {
 namespace {
 
 const char* tail;
+const char* refusal;
 StandardOutput* output;
 Display* display;
 KeySource* keys;
@@ -23,6 +24,7 @@ void StartPlatform(const PlatformSetup& setup) {
   started = std::this_thread::get_id();
   unwinds = setup.unwindOnEnd;
   tail = setup.commandTail;
+  refusal = setup.commandRefusal;
   while (*tail == ' ') ++tail;
   display = setup.display;
   keys = setup.keys;
@@ -38,6 +40,8 @@ void StartPlatform(const PlatformSetup& setup) {
 }
 
 const char* CommandTail() { return tail; }
+
+const char* CommandLineRefusal() { return refusal; }
 StandardOutput& PlatformOutput() { return *output; }
 Display* PlatformDisplay() { return display; }
 KeySource& PlatformKeys() { return *keys; }

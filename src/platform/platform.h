@@ -11,6 +11,9 @@ namespace kolv {
 
 struct PlatformSetup {
   const char* commandTail;   // the text after the program's name, NUL-terminated
+  // nullptr, or the report that refuses the command line: the host's entry
+  // could not read an argument the one way its user means it
+  const char* commandRefusal;
   StandardOutput* output;
   Display* display;          // nullptr: the screen is drawn nowhere
   KeySource* keys;
@@ -26,6 +29,9 @@ void StartPlatform(const PlatformSetup& setup);
 
 // The command tail: NUL-terminated, leading blanks skipped.
 const char* CommandTail();
+
+// The report the command line is refused with, or nullptr.
+const char* CommandLineRefusal();
 
 // The backends of the running platform, for the service modules.
 StandardOutput& PlatformOutput();

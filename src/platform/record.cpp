@@ -76,7 +76,9 @@ void RecordErase(const char* name, int code) {
   if (code == DosOk) {
     WriteLine(*record, "removed " + QuotedPath(name, FullNameSize) + "\n");
   } else {
-    const std::string words = RefusalWords(code, PlatformFiles().EraseError());
+    FileServices& files = PlatformFiles();
+    std::string words = files.EraseErrorWords();
+    if (words.empty()) words = RefusalWords(code, files.EraseError());
     WriteLine(*record, "kolv: cannot remove " + QuotedPath(name, FullNameSize) + ": " + words + "\n");
   }
 }

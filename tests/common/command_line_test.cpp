@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"/SI", {"/SI"}, {"SI"}, {}, "S"},
         LineCase{"/IN", {"/IN"}, {"IN"}, {}, "I"},
         LineCase{"/Sub /Root /Ind /Now", {"/Sub", "/Root", "/Ind", "/Now"},
-                 {"Sub ", "Root ", "Ind ", "Now"}, {}, "SRIN"},
+                 {"Sub ", "Root ", "Ind ", "Now"}, {}, "SRI"},
         LineCase{"/ S", {"/", "S"}, {" S"}, {"S"}, ""},
         LineCase{"/X", {"/X"}, {"X"}, {}, ""},
         LineCase{"TEMP/OLD.TXT", {"TEMP/OLD.TXT"}, {"OLD.TXT"}, {"TEMP"}, ""},
@@ -102,16 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"/i/N", {"/i/N"}, {"i", "N"}, {}, "IN"},
         LineCase{"   /R", {"/R"}, {"R"}, {}, "R"}));
 
-// N takes every question away, so it counts only from a switch word: '/' and
-// switches alone, each a single letter or one switch of letters. Host paths
-// typed with '/' and N glued to a filespec set nothing; S, R and I are read
-// from the switch texts as ever.
+// N takes every question away, so it counts only from a switch word of single
+// letters, each after its '/'. /Now, host paths typed with '/' and N glued to
+// a filespec set nothing; S, R and I are read from the switch texts as ever.
 INSTANTIATE_TEST_SUITE_P(
     NoVerifyWords, CommandLineTest,
     ::testing::Values(
         LineCase{"/N", {"/N"}, {"N"}, {}, "N"},
         LineCase{"/n", {"/n"}, {"n"}, {}, "N"},
-        LineCase{"/Now", {"/Now"}, {"Now"}, {}, "N"},
+        LineCase{"/Now", {"/Now"}, {"Now"}, {}, ""},
+        LineCase{"/nix /null", {"/nix", "/null"}, {"nix ", "null"}, {}, ""},
+        LineCase{"/N/1", {"/N/1"}, {"N", "1"}, {}, ""},
+        LineCase{"/S/N1", {"/S/N1"}, {"S", "N1"}, {}, "S"},
         LineCase{"/S/N", {"/S/N"}, {"S", "N"}, {}, "SN"},
         LineCase{"/s/i/n", {"/s/i/n"}, {"s", "i", "n"}, {}, "SIN"},
         LineCase{"*.BAK /N", {"*.BAK", "/N"}, {"N"}, {"*.BAK"}, "N"},

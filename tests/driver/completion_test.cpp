@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/host/files/host_files.h"
 #include "support/temp_tree.h"
 
@@ -66,6 +67,14 @@ TEST_P(CompletionTest, WritesTheDosNamesThatCompleteTheWord) {
 
 const std::string Dots121 = Repeated(".\\", 121);  // "SUB\" + these + "FILE.TXT": 254 characters
 
+// A way to WORK of (PathSize - 3) characters, so that its directory SUB ends
+// a path of PathSize characters and its backslash passes them.
+std::string WayOfPathSizeLessThree() {
+  const std::string odd = "SUB\\..\\";
+  const std::string start = (PathSize - 3) % 2 == 0 ? "" : odd;
+  return start + Repeated(".\\", static_cast<int>((PathSize - 3 - start.size()) / 2));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Words, CompletionTest,
     ::testing::Values(
@@ -89,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The program reads a filespec of 255 characters and refuses a longer one.
         CompletionCase{"FilespecOf254", "SUB\\" + Dots121 + "F", {"SUB\\" + Dots121 + "FILE.TXT"}},
         CompletionCase{"FilespecOver255", "SUB\\" + Dots121 + ".\\F", {}},
+        // A directory's backslash is part of the filespec it completes.
+        CompletionCase{"DirectoryWithItsBackslashOverAPath", WayOfPathSizeLessThree() + "SU", {}},
+        CompletionCase{"DirectoryWithItsBackslashAPath",
+                       WayOfPathSizeLessThree().substr(0, PathSize - 5) + "SU",
+                       {WayOfPathSizeLessThree().substr(0, PathSize - 5) + "SUB\\"}},
         // Its first 256 characters end in "RE".
         CompletionCase{"WordOverTheCommandLine", std::string(254, ',') + "RE" + std::string(40, 'Z'), {}}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.label); });

@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, UsageDecisionTest,
                                            DecisionCase{"/Hx", true},
                                            DecisionCase{"ABC.TXT/H", true},
                                            DecisionCase{"*.BAK /S /h", true},
+                                           DecisionCase{"/?", true},
+                                           DecisionCase{"*.BAK /S,/?", true},
                                            DecisionCase{"/S", false},
                                            DecisionCase{"/S /N", false}));
 
@@ -87,6 +89,8 @@ class CountingDrives : public NoDrives {
 struct RefusedCase {
   const char* name;
   std::string tail;
+  const char* refusal = nullptr;  // the host entry's, or none
+  const char* report = "Command line : too long";
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -97,19 +101,26 @@ class RefusedLineTest : public ::testing::TestWithParam<RefusedCase> {};
 // stands: no usage decision, no search, no key read.
 TEST_P(RefusedLineTest, EndsWithTheReportBeforeAnythingIsSearched) {
   CountingDrives drives;
-  KolvResult result = RunKolvInProcess(GetParam().tail, &drives, "yyyy");
+  KolvRun run;
+  run.commandTail = GetParam().tail;
+  run.files = &drives;
+  run.keys = "yyyy";
+  run.commandRefusal = GetParam().refusal;
+  KolvResult result = RunKolvInProcess(run);
+  const std::string report = GetParam().report;
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Command line : too long");
+  EXPECT_EQ(result.output, report);
+  EXPECT_TRUE(Outcome().CommandLineRefused);
   EXPECT_EQ(drives.calls, 0);
   EXPECT_TRUE(result.waits.empty());
   EXPECT_EQ(result.unreadKeys, 4u);
   const CellScreen& screen = Screen();
   // The report stands where the work window's cursor was, its first cell,
   // in the window's text colours, and nothing else is in the window.
-  EXPECT_EQ(WorkRows(screen), Rows({"Command line : too long"}));
+  EXPECT_EQ(WorkRows(screen), Rows({report}));
   EXPECT_EQ(screen.Cells[6][6].Attr, 0x1F);
   EXPECT_EQ(TitleRow(DumpScreen(screen)).find("Searching"), std::string::npos);
-  EXPECT_EQ(screen.CursorColumn, 6 + 23);
+  EXPECT_EQ(screen.CursorColumn, 6 + static_cast<int>(report.size()));
   EXPECT_EQ(screen.CursorRow, 6);
 }
 
@@ -124,7 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"late_i", "*.BAK /N " + Repeat(90, "WW") + "/I"},
                       RefusedCase{"long_filespec", std::string(256, 'A') + " /N"},
                       RefusedCase{"usage_switch_past_the_line", Repeat(130, "S") + "/H"},
-                      RefusedCase{"a_hundred_thousand_words", Repeat(100000, "A")}),
+                      RefusedCase{"a_hundred_thousand_words", Repeat(100000, "A")},
+                      RefusedCase{"switch_or_path", "*.BAK /N", "Command line : switch or path?",
+                                  "Command line : switch or path?"},
+                      RefusedCase{"no_such_file", "/S /N", "Command line : no such file",
+                                  "Command line : no such file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainFlow, WithoutAKeyTheUsagePauseEndsAtEndOfInput) {

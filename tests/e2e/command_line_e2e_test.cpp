@@ -20,32 +20,50 @@ constexpr char TooLong[] = "Command line : too long";
 // Every file the tests make, and whether each is still there. They stand in
 // TOP, a directory of a known DOS name, since the temporary directory's own
 // short name depends on its neighbours.
-const std::vector<std::string> TreeFiles = {"top/PARENT.TXT", "top/A.BAK",
-                                            "top/src/new.c",  "top/src/main.c",
-                                            "top/work/W.TXT", "top/backup/new.txt"};
+const std::vector<std::string> TreeFiles = {
+    "top/PARENT.TXT",       "top/A.BAK",         "top/src/new.c",
+    "top/src/main.c",       "top/src/a.bak",     "top/src/b.bak",
+    "top/src/sub/readme.txt", "top/src/sub/other.txt", "top/work/W.TXT",
+    "top/backup/new.txt",   "top/Meeting Notes.bak", "top/NOTES.BAK",
+    "top/Makefile",         "top/Makefile.in",   "top/x/n/N.TXT",
+    "top/x/s/S.TXT"};
 
 void MakeTree(TempTree& tree) {
   for (const std::string& file : TreeFiles) tree.AddFile(file, file);
 }
 
-void ExpectTreeUntouched(const TempTree& tree) {
-  for (const std::string& file : TreeFiles) EXPECT_EQ(tree.Contents(file), file) << file;
+// Every file not in `deleted` is there as it was made; those are gone.
+void ExpectOnlyDeleted(const TempTree& tree, const std::vector<std::string>& deleted) {
+  for (const std::string& file : TreeFiles) {
+    bool gone = false;
+    for (const std::string& name : deleted) gone = gone || "top/" + name == file;
+    if (gone)
+      EXPECT_FALSE(tree.Exists(file)) << file;
+    else
+      EXPECT_EQ(tree.Contents(file), file) << file;
+  }
 }
 
+void ExpectTreeUntouched(const TempTree& tree) { ExpectOnlyDeleted(tree, {}); }
+
+// `%` in an argument stands for TOP's host path.
 PtyLaunch In(const TempTree& tree, const std::string& directory,
              std::vector<std::string> arguments) {
   PtyLaunch launch;
   launch.workingDirectory = tree.Path("top/" + directory);
+  for (std::string& argument : arguments)
+    if (argument[0] == '%') argument = tree.Path("top") + argument.substr(1);
   launch.arguments = std::move(arguments);
   return launch;
 }
 
 struct PathCase {
   const char* name;
-  const char* directory;        // where it runs, in the tree
-  const char* word;
-  const char* listedDirectory;  // the end of the list's one directory line
-  std::vector<std::string> listedFiles;
+  const char* directory;  // where it runs, in the tree
+  std::vector<std::string> arguments;
+  const char* listedDirectory;  // the end of the list's first directory line
+  std::vector<std::string> listedFiles;  // its file lines
+  std::vector<std::string> deleted;      // what Y deletes: these and nothing else
 };
 
 // The text inside the work window's frame on a screen row.
@@ -59,17 +77,17 @@ std::string WorkText(const TerminalModel& screen, int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.word; }
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 class HostPathWord : public ::testing::TestWithParam<PathCase> {};
 
-// A host path typed with '/' is a filespec and switches; none of them takes
-// the question away, so the list is shown and N keeps everything.
-TEST_P(HostPathWord, IsAskedForAndKeptOnN) {
+// A host path names exactly what the shell gave; none of the words takes the
+// question away, and Y deletes the files named and nothing else.
+TEST_P(HostPathWord, ListsAndDeletesOnlyWhatItNames) {
   const PathCase& c = GetParam();
   TempTree tree;
   MakeTree(tree);
-  PtyProgram program(In(tree, c.directory, {c.word}));
+  PtyProgram program(In(tree, c.directory, c.arguments));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) { return Shows(t, ListQuestion); }))
       << program.Screen().Text();
@@ -84,23 +102,117 @@ TEST_P(HostPathWord, IsAskedForAndKeptOnN) {
   ASSERT_GE(directory.size(), suffix.size()) << screen.Text();
   EXPECT_EQ(directory.substr(directory.size() - suffix.size()), suffix) << screen.Text();
   int row = 7;
-  for (const std::string& file : c.listedFiles) EXPECT_EQ(WorkText(screen, row++), "   " + file);
-  EXPECT_EQ(WorkText(screen, row++), "");
-  EXPECT_EQ(WorkText(screen, row), "Delete these files? [Y/N]");
-  program.SendKeys("n");
+  for (const std::string& file : c.listedFiles)
+    EXPECT_EQ(WorkText(screen, row++), "   " + file) << screen.Text();
+  program.SendKeys("y");
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0);
-  ExpectTreeUntouched(tree);
+  ExpectOnlyDeleted(tree, c.deleted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Words, HostPathWord,
     ::testing::Values(
-        PathCase{"into_a_directory", "", "src/new.c", "\\TOP\\SRC\\", {"MAIN.C", "NEW.C"}},
-        PathCase{"up_and_down", "work", "../backup/new.txt", "\\TOP\\", {"A.BAK", "PARENT.TXT"}},
-        PathCase{"drive_path", "", "c:/nobackup/*.bak", "\\TOP\\", {"A.BAK", "PARENT.TXT"}},
-        PathCase{"glued_n", "", "*.BAK/N", "\\TOP\\", {"A.BAK"}}),
+        PathCase{"file_in_a_subdirectory", "", {"src/sub/readme.txt"}, "\\TOP\\SRC\\SUB\\",
+                 {"README.TXT"}, {"src/sub/readme.txt"}},
+        PathCase{"up_and_down", "work", {"../backup/new.txt"}, "\\TOP\\BACKUP\\",
+                 {"NEW.TXT"}, {"backup/new.txt"}},
+        PathCase{"glob_expanded", "", {"src/a.bak", "src/b.bak"}, "\\TOP\\SRC\\", {"A.BAK"},
+                 {"src/a.bak", "src/b.bak"}},
+        PathCase{"pattern_in_a_directory", "", {"src/*.c"}, "\\TOP\\SRC\\",
+                 {"MAIN.C", "NEW.C"}, {"src/main.c", "src/new.c"}},
+        PathCase{"name_with_a_blank", "", {"Meeting Notes.bak"}, "\\TOP\\",
+                 {"MEETIN~1.BAK  Meeting Notes.bak"}, {"Meeting Notes.bak"}},
+        PathCase{"name_without_extension", "", {"Makefile"}, "\\TOP\\", {"MAKEFILE"},
+                 {"Makefile"}},
+        PathCase{"slash_nix_sets_nothing", "", {"A.BAK", "/nix"}, "\\TOP\\", {"A.BAK"},
+                 {"A.BAK"}},
+        PathCase{"slash_now_sets_nothing", "", {"/Now", "A.BAK"}, "\\TOP\\", {"A.BAK"},
+                 {"A.BAK"}},
+        PathCase{"directories_n_and_s", "", {"%/x/n", "%/x/s"}, "\\TOP\\X\\N\\", {"N.TXT"},
+                 {"x/n/N.TXT", "x/s/S.TXT"}},
+        PathCase{"after_double_dash", "", {"--", "A.BAK"}, "\\TOP\\", {"A.BAK"}, {"A.BAK"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* report;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedWord : public ::testing::TestWithParam<RefusedCase> {};
+
+// The report at the work window's cursor, exit code 1, nothing searched or
+// deleted: every other reading of these words would have named other files.
+TEST_P(RefusedWord, IsRefusedWithTheTreeUntouched) {
+  const RefusedCase& c = GetParam();
+  TempTree tree;
+  MakeTree(tree);
+  PtyProgram program(In(tree, "", c.arguments));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  const TerminalModel& screen = program.Screen();
+  EXPECT_TRUE(screen.TextAt(6, 6, c.report)) << screen.Text();
+  EXPECT_FALSE(Shows(screen, "Searching")) << screen.Text();
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  ExpectTreeUntouched(tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, RefusedWord,
+    ::testing::Values(
+        RefusedCase{"path_naming_nothing", {"nodir/x.bak", "/N"}, "Command line : no such file"},
+        RefusedCase{"dos_drive_with_slashes", {"c:/nobackup/*.bak"}, "Command line : no such file"},
+        RefusedCase{"glued_n", {"*.BAK/N"}, "Command line : no such file"},
+        RefusedCase{"glued_s", {"*.BAK/S", "/N"}, "Command line : no such file"},
+        RefusedCase{"long_name_naming_nothing", {"report2024.txt", "/N"},
+                    "Command line : no such file"},
+        RefusedCase{"blank_naming_nothing", {"Notes Meeting.bak", "/N"},
+                    "Command line : no such file"},
+        RefusedCase{"the_root", {"/", "/N"}, "Command line : no such file"},
+        RefusedCase{"switch_shaped_directory", {"A.BAK", "/tmp"}, "Command line : switch or path?"},
+        RefusedCase{"switch_shaped_after_a_switch", {"/N", "/usr"},
+                    "Command line : switch or path?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A Linux user's option is no DOS name: standard error, exit 2, no screen.
+TEST(UnknownOption, IsRefusedOnStandardErrorWithNoScreen) {
+  TempTree tree;
+  MakeTree(tree);
+  TempTree out;
+  PtyLaunch launch = In(tree, "", {"--dry-run", "*.BAK", "/N"});
+  launch.errorFile = out.Path("error");
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 2);
+  EXPECT_EQ(out.Contents("error"),
+            "kolv: unknown option '--dry-run'; kolv --help lists Kolv's words\n");
+  EXPECT_EQ(program.Output(), "");
+  ExpectTreeUntouched(tree);
+}
+
+// Read by a pager, --help is plain lines, and decides over a bad tuning word.
+TEST(HelpWord, WritesPlainLinesWhenStandardOutputIsNoTerminal) {
+  TempTree tree;
+  MakeTree(tree);
+  TempTree out;
+  PtyLaunch launch = In(tree, "", {"--read-ahead=x", "--help", "*.BAK", "/N"});
+  launch.outputFile = out.Path("help");
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0);
+  const std::string text = out.Contents("help");
+  EXPECT_EQ(text.rfind("Command line usage:\n\n   KOLV [options] [filespec1]", 0), 0u) << text;
+  EXPECT_NE(text.find("\n              /N - No verify (be careful!)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("kolv --version"), std::string::npos) << text;
+  EXPECT_EQ(program.Output(), "");
+  ExpectTreeUntouched(tree);
+}
 
 struct TooLongCase {
   const char* name;
@@ -163,7 +275,8 @@ TEST_P(VersionWord, PrintsTheVersionAndDrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(Lines, VersionWord,
                          ::testing::Values(std::vector<std::string>{"--version"},
                                            std::vector<std::string>{"*.BAK", "/N", "--version"},
-                                           std::vector<std::string>{"--version", "--help"}));
+                                           std::vector<std::string>{"--version", "--help"},
+                                           std::vector<std::string>{"--read-ahead=x", "--version"}));
 
 }  // namespace
 }  // namespace kolv

@@ -1,9 +1,11 @@
 // The names the built program gives the shell's completion: the DOS names of
 // a real directory, one a line on standard output, with nothing drawn on the
-// terminal.
+// terminal; and zsh and fish completing with them at an interactive shell.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "support/pty_harness.h"
@@ -65,6 +67,146 @@ INSTANTIATE_TEST_SUITE_P(
         CompleteCase{"Nothing", "X", "", false},
         CompleteCase{"OnTheTerminal", "SUB\\M", "SUB\\MEETIN~1.BAK\n", true}),
     [](const ::testing::TestParamInfo<CompleteCase>& info) { return std::string(info.param.label); });
+
+struct ShellCase {
+  const char* shell;   // "zsh" or "fish"
+  const char* label;
+  const char* typed;   // the line typed before TAB
+  const char* line;    // the line after TAB, up to the cursor
+  const char* closing; // what closes a quote the completion left open
+  const char* word;    // the word the shell then reads, the name kolv gets
+};
+
+void PrintTo(const ShellCase& c, std::ostream* os) { *os << c.shell << c.label; }
+
+// `text` as one word for a POSIX shell, zsh and fish alike.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The row the line is typed on, as it stands with the cursor at its end.
+std::function<bool(const TerminalModel&)> ShowsLine(const std::string& line) {
+  return [line](const TerminalModel& screen) {
+    const int row = screen.CursorRow();
+    return (screen.RowText(row) + std::string(80, ' ')).compare(0, line.size(), line) == 0 &&
+           screen.CursorColumn() == static_cast<int>(line.size());
+  };
+}
+
+// TAB at an interactive zsh or fish with the completion script of this
+// source tree, kolv on the PATH, in a directory whose names hold the
+// characters each shell reads in its own way; then the line with printf in
+// front of it, so the shell says which word it reads.
+class ShellCompletion : public ::testing::TestWithParam<ShellCase> {};
+
+TEST_P(ShellCompletion, PutsTheNameOnTheLineAsTheShellReadsItBack) {
+  const ShellCase& c = GetParam();
+  const std::string shell = std::string("/usr/bin/") + c.shell;
+  if (access(shell.c_str(), X_OK) != 0) GTEST_SKIP() << c.shell << " is not installed";
+  TempTree work;
+  for (const char* file : {"sub/file.txt", "Long File Name.text", "readme.md", "it's.txt", "a$b.txt",
+                           "hi!.txt", "#l.txt", "~k.txt", "{e}.txt", "(f).txt", "g&h.txt",
+                           "p%q.txt", "c^d.txt"})
+    work.AddFile(file);
+  TempTree home;
+  home.AddDirectory("bin");
+  home.AddSymlink("bin/kolv", KolvBinary());
+  home.AddDirectory("functions");
+  home.AddSymlink("functions/_kolv", std::string(KOLV_SOURCE_DIR) + "/completion/kolv.zsh");
+
+  PtyLaunch launch;
+  launch.workingDirectory = work.Root();
+  launch.binary = "/usr/bin/env";
+  launch.arguments = {"HOME=" + home.Root(), "XDG_CONFIG_HOME=" + home.Path("config"),
+                      "XDG_DATA_HOME=" + home.Path("data"), "PATH=" + home.Path("bin") + ":/usr/bin:/bin",
+                      shell};
+  std::string setup;
+  if (std::string(c.shell) == "zsh") {
+    launch.arguments.insert(launch.arguments.end(), {"-f", "-i"});
+    setup = "unset HISTFILE; PS1='$ '; bindkey -e; fpath=(" + Quoted(home.Path("functions")) +
+            " $fpath); autoload -Uz compinit; compinit -u -D; echo re''ady\r";
+  } else {
+    launch.arguments.insert(launch.arguments.end(), {"--no-config", "-i"});
+    setup = "set fish_greeting; set -g fish_autosuggestion_enabled 0; function fish_prompt; "
+            "echo -n '$ '; end; source " + Quoted(std::string(KOLV_SOURCE_DIR) + "/completion/kolv.fish") +
+            "; echo re''ady\r";
+  }
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  program.SendKeys(setup);
+  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& screen) {
+    return Shows(screen, "\nready\n") && ShowsLine("$ ")(screen);
+  })) << program.Screen().Text();
+
+  program.SendKeys(std::string(c.typed) + "\t");
+  EXPECT_TRUE(program.WaitUntil(ShowsLine(std::string("$ ") + c.line))) << program.Screen().Text();
+  // Ctrl-A and Ctrl-E: the start and the end of the line.
+  program.SendKeys(std::string("\x01printf '<%s>\\n' \x05") + c.closing + "\r");
+  EXPECT_TRUE(program.WaitUntil([&c](const TerminalModel& screen) {
+    return Shows(screen, std::string("\n<kolv>\n<") + c.word + ">\n");
+  })) << program.Screen().Text();
+  program.SendKeys("exit\r");
+  EXPECT_TRUE(program.WaitForExit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zsh, ShellCompletion,
+    ::testing::Values(
+        // A directory: no blank after it, the quote left open to go on inside.
+        ShellCase{"zsh", "Directory", "kolv su", "kolv SUB\\\\", "", "SUB\\"},
+        ShellCase{"zsh", "DirectoryInSingleQuotes", "kolv 'SU", "kolv 'SUB\\", "'", "SUB\\"},
+        ShellCase{"zsh", "InsideADirectory", "kolv 'SUB\\'F", "kolv 'SUB\\FILE.TXT' ", "", "SUB\\FILE.TXT"},
+        ShellCase{"zsh", "EscapedBackslash", "kolv sub\\\\f", "kolv sub\\\\FILE.TXT ", "", "sub\\FILE.TXT"},
+        ShellCase{"zsh", "InDoubleQuotes", "kolv \"sub\\\\f", "kolv \"sub\\\\FILE.TXT\" ", "", "sub\\FILE.TXT"},
+        ShellCase{"zsh", "QuoteInAName", "kolv it", "kolv IT\\'S.TXT ", "", "IT'S.TXT"},
+        ShellCase{"zsh", "QuoteInSingleQuotes", "kolv 'it", "kolv 'IT'\\''S.TXT' ", "", "IT'S.TXT"},
+        ShellCase{"zsh", "AfterAnEscapedQuote", "kolv 'it'\\'", "kolv 'IT'\\''S.TXT' ", "", "IT'S.TXT"},
+        ShellCase{"zsh", "DollarInDoubleQuotes", "kolv \"a", "kolv \"A\\$B.TXT\" ", "", "A$B.TXT"},
+        // History expansion: '!' escaped even in double quotes.
+        ShellCase{"zsh", "BangInDoubleQuotes", "kolv \"hi", "kolv \"HI\\!.TXT\" ", "", "HI!.TXT"},
+        ShellCase{"zsh", "HashFirst", "kolv \\#", "kolv \\#L.TXT ", "", "#L.TXT"},
+        ShellCase{"zsh", "TildeFirst", "kolv \\~", "kolv \\~K.TXT ", "", "~K.TXT"},
+        ShellCase{"zsh", "Braces", "kolv \\{", "kolv \\{E\\}.TXT ", "", "{E}.TXT"},
+        ShellCase{"zsh", "Parentheses", "kolv \\(", "kolv \\(F\\).TXT ", "", "(F).TXT"},
+        ShellCase{"zsh", "Ampersand", "kolv g", "kolv G\\&H.TXT ", "", "G&H.TXT"},
+        ShellCase{"zsh", "Caret", "kolv c", "kolv C\\^D.TXT ", "", "C^D.TXT"},
+        ShellCase{"zsh", "LongName", "kolv lo", "kolv LONGFI\\~1.TEX ", "", "LONGFI~1.TEX"},
+        ShellCase{"zsh", "AfterADrive", "kolv C:RE", "kolv C:README.MD ", "", "C:README.MD"},
+        ShellCase{"zsh", "BlankBeforeTheName", "kolv 'a b,REA", "kolv 'a b,README.MD' ", "", "a b,README.MD"},
+        ShellCase{"zsh", "Switch", "kolv /i", "kolv /I ", "", "/I"},
+        ShellCase{"zsh", "NothingMatches", "kolv x", "kolv x", "", "x"}),
+    [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.label); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Fish, ShellCompletion,
+    ::testing::Values(
+        // A lone directory comes with its entries: fish puts their common
+        // start on the line, with no blank after it.
+        ShellCase{"fish", "Directory", "kolv su", "kolv SUB\\\\", "", "SUB\\"},
+        ShellCase{"fish", "DirectoryInSingleQuotes", "kolv 'SU", "kolv 'SUB\\\\", "'", "SUB\\"},
+        ShellCase{"fish", "DirectoryInDoubleQuotes", "kolv \"SU", "kolv \"SUB\\\\", "\"", "SUB\\"},
+        ShellCase{"fish", "InsideADirectory", "kolv 'SUB\\\\F", "kolv 'SUB\\\\FILE.TXT' ", "", "SUB\\FILE.TXT"},
+        ShellCase{"fish", "EscapedBackslash", "kolv sub\\\\f", "kolv sub\\\\FILE.TXT ", "", "sub\\FILE.TXT"},
+        ShellCase{"fish", "InDoubleQuotes", "kolv \"sub\\\\f", "kolv sub\\\\FILE.TXT ", "", "sub\\FILE.TXT"},
+        ShellCase{"fish", "QuoteInAName", "kolv it", "kolv IT\\'S.TXT ", "", "IT'S.TXT"},
+        ShellCase{"fish", "QuoteInSingleQuotes", "kolv 'it", "kolv IT\\'S.TXT ", "", "IT'S.TXT"},
+        ShellCase{"fish", "DollarInDoubleQuotes", "kolv \"a", "kolv A\\$B.TXT ", "", "A$B.TXT"},
+        ShellCase{"fish", "Bang", "kolv \"hi", "kolv HI!.TXT ", "", "HI!.TXT"},
+        // A '#' beginning a word begins a comment.
+        ShellCase{"fish", "HashFirst", "kolv \\#", "kolv \\#L.TXT ", "", "#L.TXT"},
+        ShellCase{"fish", "TildeFirst", "kolv \\~", "kolv \\~K.TXT ", "", "~K.TXT"},
+        ShellCase{"fish", "Braces", "kolv \\{", "kolv \\{E\\}.TXT ", "", "{E}.TXT"},
+        ShellCase{"fish", "Parentheses", "kolv \\(", "kolv \\(F\\).TXT ", "", "(F).TXT"},
+        ShellCase{"fish", "Ampersand", "kolv g", "kolv G\\&H.TXT ", "", "G&H.TXT"},
+        ShellCase{"fish", "Percent", "kolv p", "kolv P\\%Q.TXT ", "", "P%Q.TXT"},
+        ShellCase{"fish", "LongName", "kolv lo", "kolv LONGFI~1.TEX ", "", "LONGFI~1.TEX"},
+        ShellCase{"fish", "AfterADrive", "kolv C:RE", "kolv C:README.MD ", "", "C:README.MD"},
+        ShellCase{"fish", "BlankBeforeTheName", "kolv 'a b,REA", "kolv 'a b,README.MD' ", "", "a b,README.MD"},
+        ShellCase{"fish", "Switch", "kolv /i", "kolv /I ", "", "/I"},
+        ShellCase{"fish", "NothingMatches", "kolv x", "kolv x", "", "x"}),
+    [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace kolv

@@ -60,9 +60,8 @@ TEST_P(HostileNames, NeverReachTheTerminalAsTheyStand) {
 
   PtyLaunch launch;
   launch.workingDirectory = tree.Path(Work);
-  // Control characters part words: the second word is two, one of them *.BAK
-  // again, so the list holds every file twice and needs two pause keys.
-  launch.arguments = {"*.BAK", "\x1b[2J\x9b\x07*.BAK"};
+  // A hostile path on the command line names its file, listed once more.
+  launch.arguments = {"*.BAK", HostileFiles[10]};
   for (const std::string& s : GetParam().switches) launch.arguments.push_back(s);
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");

@@ -4,6 +4,9 @@
 // terminal's modes while the program waits; keys from a pipe as they stand.
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <signal.h>
 #include <termios.h>
 
@@ -74,7 +77,8 @@ void ExpectStillWaiting(PtyProgram& program, const std::string& prompt) {
 struct StrayInput {
   const char* name;
   std::string bytes;
-  char answer;  // the real key pressed afterwards
+  char answer;       // the real key pressed afterwards
+  std::string rest = "";  // sent 100 ms after `bytes`, as a slow link delivers it
 };
 
 void PrintTo(const StrayInput& c, std::ostream* os) { *os << c.name; }
@@ -92,6 +96,11 @@ TEST_P(StrayInputAtTheList, AnswersNothingAndTheQuestionWaitsForAKey) {
   ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
 
   program.SendKeys(GetParam().bytes);
+  if (!GetParam().rest.empty()) {
+    // The gap the link makes: twice the wait for a lone ESC.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    program.SendKeys(GetParam().rest);
+  }
   ExpectStillWaiting(program, ListQuestion);
   EXPECT_EQ(Existing(tree, names), 2);
 
@@ -111,7 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
                       StrayInput{"FocusOutAndIn", "\x1b[O\x1b[I", 'y'},
                       StrayInput{"AltY", "\x1by", 'n'},
                       StrayInput{"AltShiftY", "\x1bY", 'y'},
-                      StrayInput{"AltN", "\x1bn", 'y'}),
+                      StrayInput{"AltN", "\x1bn", 'y'},
+                      StrayInput{"CtrlAltUp", "\x1b[1;7A", 'n'},
+                      StrayInput{"PasteOfAnAnswer", "\x1b[200~y\x1b[201~", 'n'},
+                      StrayInput{"PasteOfLines", "\x1b[200~yes\ryes\r\x1b[201~", 'n'},
+                      StrayInput{"X10ReportSplitByTheLink", "\x1b[", 'n', "M yy"},
+                      StrayInput{"C1ReportSplitByTheLink", "\x9b", 'n', "M yy"},
+                      StrayInput{"Utf8C1ReportSplitByTheLink", "\xc2\x9b", 'n', "M yy"},
+                      StrayInput{"ReplySplitByTheLink", "\x1b]11;rgb:", 'n', "y/y/y\x07"},
+                      StrayInput{"PasteSplitByTheLink", "\x1b[200~", 'n', "yes\x1b[201~"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A terminal that an earlier program left reporting the mouse and the focus
@@ -127,7 +144,7 @@ TEST(TerminalReports, AreSwitchedOffWhenTheProgramStarts) {
   EXPECT_EQ(program.Screen().MouseMode(), VTERM_PROP_MOUSE_NONE);
   const std::string& output = program.Output();
   const std::size_t firstDrawn = output.find("Kolv - Quindle");
-  for (const char* mode : {"9", "1000", "1002", "1003", "1004", "1005", "1006", "1015"}) {
+  for (const char* mode : {"9", "1000", "1002", "1003", "1004", "1005", "1006", "1015", "2004"}) {
     const std::size_t off = output.find(std::string("\x1b[?") + mode + "l");
     EXPECT_NE(off, std::string::npos) << mode;
     EXPECT_LT(off, firstDrawn) << mode;

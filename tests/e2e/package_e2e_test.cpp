@@ -1,6 +1,6 @@
 // The manual page and the Debian package, as a user gets them: the files the
 // package installs, what lintian says of it, its binary, and the bash
-// completion it brings.
+// completion it brings (zsh's and fish's are tried in completion_e2e_test).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -170,8 +170,18 @@ TEST(DebianPackage, HoldsTheFilesOfADebianPackage) {
     EXPECT_EQ(RunShell("test -f '" + root + path + "'").status, 0) << path;
   EXPECT_NE(RunShell("test -e '" + root + "/usr/share/man/man1/kolv.1'").status, 0);
 
-  // Manual and changelog: the sources, gzipped as Debian keeps them.
+  // The completion scripts, each where its shell looks for it.
   const std::string source = KOLV_SOURCE_DIR;
+  const struct {
+    const char* installed;
+    const char* original;
+  } scripts[] = {{"/usr/share/bash-completion/completions/kolv", "/completion/kolv.bash"},
+                 {"/usr/share/zsh/vendor-completions/_kolv", "/completion/kolv.zsh"},
+                 {"/usr/share/fish/vendor_completions.d/kolv.fish", "/completion/kolv.fish"}};
+  for (const auto& script : scripts)
+    EXPECT_EQ(FileBytes(root + script.installed), FileBytes(source + script.original)) << script.installed;
+
+  // Manual and changelog: the sources, gzipped as Debian keeps them.
   const struct {
     const char* installed;
     const char* original;
@@ -211,8 +221,9 @@ TEST(DebianPackage, HoldsTheFilesOfADebianPackage) {
 }
 
 // The binary: stripped, position-independent, read-only relocations bound at
-// start, stack protector; and the program built with fortify where it is
-// optimised, as dpkg-buildflags gives them.
+// start, stack protector, stack clash probes and control flow marks; and the
+// program built with fortify where it is optimised, as dpkg-buildflags gives
+// them.
 TEST(DebianPackage, TheBinaryIsStrippedAndHardened) {
   REQUIRE_PACKAGE();
   if (!Have("readelf")) GTEST_SKIP() << "readelf is not installed";
@@ -235,12 +246,29 @@ TEST(DebianPackage, TheBinaryIsStrippedAndHardened) {
     if (Holds(line, "\"command\":")) command = line;
     if (!Holds(line, "\"file\": \"" + program)) continue;
     ++units;
-    EXPECT_TRUE(Holds(command, " -fstack-protector-strong ")) << command;
+    for (const char* flag : {" -fstack-protector-strong ", " -fstack-clash-protection ", " -fcf-protection "})
+      EXPECT_TRUE(Holds(command, flag)) << flag << command;
     if (Holds(command, " -O2 ") || Holds(command, " -O3 ")) {
       EXPECT_TRUE(Holds(command, " -D_FORTIFY_SOURCE=")) << command;
     }
   }
   EXPECT_GT(units, 20);
+
+  // The two in the code: the probe of each page of a large stack frame, and
+  // an endbr64 at the entry of the program's functions (main, in the build's
+  // binary, which has its symbols; the C runtime's start files bring some of
+  // their own). hardening-check, from devscripts, reads neither: it looks
+  // for the IBT and SHSTK note, which bookworm's start files lack, so the
+  // linker leaves it out, and for another shape of the probe than gcc 12's.
+  if (!Have("objdump")) GTEST_SKIP() << "objdump is not installed";
+  Ran code = RunShell("objdump -d --no-show-raw-insn -M intel " + binary);
+  EXPECT_TRUE(Holds(code.output, "\tor     QWORD PTR [rsp],0x0"));
+  Ran main = RunShell("objdump -d --no-show-raw-insn -M intel --disassemble=main " +
+                      Quoted(std::string(KOLV_BUILD_DIR) + "/kolv"));
+  const std::size_t entry = main.output.find("<main>:\n");
+  ASSERT_NE(entry, std::string::npos) << main.output;
+  const std::string first = main.output.substr(entry, main.output.find('\n', main.output.find('\n', entry) + 1) - entry);
+  EXPECT_TRUE(Holds(first, "\tendbr64")) << first;
 }
 
 struct CompletionCase {
@@ -253,14 +281,16 @@ struct CompletionCase {
 void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.label; }
 
 // The installed completion function called as bash calls it, in a directory
-// holding sub/file.txt, Long File Name.text, readme.md, it's.txt and a$b.txt.
+// holding sub/file.txt, Long File Name.text, readme.md, it's.txt, a$b.txt
+// and !go.txt.
 class InstalledCompletion : public ::testing::TestWithParam<CompletionCase> {};
 
 TEST_P(InstalledCompletion, RepliesWithDosNamesQuotedForTheShell) {
   REQUIRE_PACKAGE();
   const CompletionCase& c = GetParam();
   TempTree work;
-  for (const char* file : {"sub/file.txt", "Long File Name.text", "readme.md", "it's.txt", "a$b.txt"})
+  for (const char* file :
+       {"sub/file.txt", "Long File Name.text", "readme.md", "it's.txt", "a$b.txt", "!go.txt"})
     work.AddFile(file);
   TempTree scripts;
   scripts.AddFile("complete.sh",
@@ -296,6 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"QuoteInSingleQuotes", "kolv 'IT", "IT", {"IT'\\''S.TXT"}},
         CompletionCase{"InDoubleQuotes", "kolv \"sub\\\\", "sub\\\\", {"sub\\\\FILE.TXT"}},
         CompletionCase{"DollarInDoubleQuotes", "kolv \"A", "A", {"A\\$B.TXT"}},
+        // Readline puts the reply in place of the open quote it starts with.
+        CompletionCase{"BangInDoubleQuotes", "kolv \"!", "!", {"\"\"'!'\"GO.TXT"}},
+        CompletionCase{"BangInSingleQuotes", "kolv '!", "!", {"!GO.TXT"}},
+        CompletionCase{"BangOutsideQuotes", "kolv !", "!", {"'!GO.TXT'"}},
         // After a drive readline completes from the colon on.
         CompletionCase{"AfterADrive", "kolv C:RE", "RE", {"README.MD"}},
         CompletionCase{"NothingMatches", "kolv X", "X", {}},
@@ -309,6 +343,7 @@ TEST(InstalledCompletion, TabAtAnInteractiveShellGivesANameKolvTakes) {
   if (!Have("bash")) GTEST_SKIP() << "bash is not installed";
   TempTree work;
   work.AddFile("sub/file.txt");
+  work.AddFile("!go.txt");
   PtyLaunch launch;
   launch.workingDirectory = work.Root();
   launch.binary = "/bin/bash";
@@ -337,6 +372,17 @@ TEST(InstalledCompletion, TabAtAnInteractiveShellGivesANameKolvTakes) {
   shell.SendKeys("n");
   EXPECT_TRUE(shell.WaitUntil(showsLine("$ "))) << shell.Screen().Text();
   EXPECT_TRUE(work.Exists("sub/file.txt"));
+  // A '!' in an open double quote, with history expansion on: bash reads
+  // the name back whole.
+  shell.SendKeys("kolv \"!\t");
+  EXPECT_TRUE(shell.WaitUntil(showsLine("$ kolv \"\"'!'\"GO.TXT\" "))) << shell.Screen().Text();
+  shell.SendKeys("\r");
+  EXPECT_TRUE(shell.WaitUntil([](const TerminalModel& screen) {
+    return Shows(screen, "   !GO.TXT") && Shows(screen, "Delete these files? [Y/N]");
+  })) << shell.Screen().Text();
+  shell.SendKeys("n");
+  EXPECT_TRUE(shell.WaitUntil(showsLine("$ "))) << shell.Screen().Text();
+  EXPECT_TRUE(work.Exists("!go.txt"));
   shell.SendKeys("exit\r");
   ASSERT_TRUE(shell.WaitForExit());
   EXPECT_EQ(shell.ExitCode(), 0);

@@ -56,7 +56,8 @@ TEST(ReadmeSetUp, TheRunCommandInstallsTheTestPackagesLessTheTestOnlyOnes) {
   const std::set<std::string> testOnly = {"pkg-config", "libgtest-dev", "libvterm-dev",
                                           "groff-base", "lintian",      "valgrind",
                                           "clang-14",   "libclang-rt-14-dev",
-                                          "g++-mingw-w64-x86-64", "wine64", "wine", "tmux"};
+                                          "g++-mingw-w64-x86-64", "wine64", "wine", "tmux",
+                                          "zsh",        "fish"};
   std::vector<std::string> expected;
   std::set<std::string> named;
   for (const std::string& package : test.packages) {

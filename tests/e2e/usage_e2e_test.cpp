@@ -98,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, UsageOnTerminal,
                                            std::vector<std::string>{"X.TXT", "/h"},
                                            std::vector<std::string>{"--help"},
                                            std::vector<std::string>{"X.TXT", "/N", "--help"},
-                                           std::vector<std::string>{"--help", "--version"}));
+                                           std::vector<std::string>{"--help", "--version"},
+                                           std::vector<std::string>{"/?"},
+                                           std::vector<std::string>{"X.TXT", "/?"},
+                                           std::vector<std::string>{"ABC.TXT/H"},
+                                           std::vector<std::string>{"nodir/x.bak", "/H"}));
 
 struct WaitKey {
   const char* name;

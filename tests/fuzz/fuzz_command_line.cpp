@@ -100,13 +100,9 @@ std::vector<std::string> TailWords() {
 
 bool Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// '/' and single letters each after a '/', or '/' and letters only; true
-// when one of those switches begins with N or n.
+// '/' and single letters each after a '/'; true when one of them is N or n.
 bool SwitchWordWithN(const std::string& word) {
   if (word.size() < 2 || word[0] != '/') return false;
-  bool lettersOnly = true;
-  for (std::size_t i = 1; i < word.size(); ++i) lettersOnly = lettersOnly && Letter(word[i]);
-  if (lettersOnly) return word[1] == 'N' || word[1] == 'n';
   bool n = false;
   for (std::size_t i = 0; i < word.size(); i += 2) {
     if (i + 1 >= word.size() || word[i] != '/' || !Letter(word[i + 1])) return false;

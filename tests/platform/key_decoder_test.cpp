@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ctrl_f5", "\x1b[15;5~", {0x00, 0x62}},
                       KeyCase{"shift_f10", "\x1b[21;2~", {0x00, 0x5D}},
                       KeyCase{"alt_f12", "\x1b[24;3~", {0x00, 0x8C}},
-                      KeyCase{"meta_f1_as_alt", "\x1b[1;9P", {0x00, 0x68}}),
+                      KeyCase{"meta_f1_as_alt", "\x1b[1;9P", {0x00, 0x68}},
+                      KeyCase{"ctrl_alt_up_ctrl_wins", "\x1b[1;7A", {0x00, 0x8D}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,8 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"overlong_number", "\x1b[1234567890123~y", {'y'}},
                       KeyCase{"intermediate_byte", "\x1b[1 qy", {'y'}},
                       KeyCase{"unknown_ss3", "\x1bOxy", {'y'}},
-                      KeyCase{"ss3_tilde", "\x1bO2~y", {'y'}},
+                      KeyCase{"ss3_takes_one_byte", "\x1bO2~y", {'~', 'y'}},
                       KeyCase{"linux_unknown", "\x1b[[xy", {'y'}},
+                      KeyCase{"ss3_m_is_no_mouse_report", "\x1bOMyyy", {'y', 'y', 'y'}},
+                      KeyCase{"reply_cut_by_a_cursor_key", "\x1b]11;rgb\x1b[A", {0x00, 0x48}},
+                      KeyCase{"reply_cut_by_ss3", "\x1b]11;rgb\x1bOyn", {'n'}},
+                      KeyCase{"csi_of_64_bytes", "\x1b[" + std::string(64, '1') + "yn", {'n'}},
+                      KeyCase{"csi_past_64_bytes", "\x1b[" + std::string(66, '1') + "n",
+                              {'1', '1', 'n'}},
                       KeyCase{"cut_short_at_the_end", "\x1b[1;5", {}},
                       KeyCase{"bare_csi_at_the_end", "\x1b[", {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -147,6 +154,42 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"control_byte_ends_a_sequence", "\x1b[1\ry", {0x0D, 'y'}},
                       KeyCase{"escape_restarts_a_sequence", "\x1b[1\x1b[B", {0x00, 0x50}},
                       KeyCase{"escape_restarts_linux_form", "\x1b[[\x1b[B", {0x00, 0x50}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A paste never answers: from CSI 200~ to CSI 201~, or to the end of input,
+// dropped whole whatever it holds.
+INSTANTIATE_TEST_SUITE_P(
+    Pastes, KeyDecoderTable,
+    ::testing::Values(KeyCase{"paste", "\x1b[200~y\x1b[201~n", {'n'}},
+                      KeyCase{"paste_of_lines", "\x1b[200~yes\ryes\r\x1b[201~n", {'n'}},
+                      KeyCase{"paste_holding_sequences", "\x1b[200~\x1b[Ay\x1b[201y\x1b[201~n",
+                              {'n'}},
+                      KeyCase{"paste_holding_its_start", "\x1b[200~\x1b[200~y\x1b[201~n", {'n'}},
+                      KeyCase{"long_paste", "\x1b[200~" + std::string(100000, 'y') + "\x1b[201~n",
+                              {'n'}},
+                      KeyCase{"paste_to_the_end_of_input", "\x1b[200~yyy", {}},
+                      KeyCase{"csi_2000_is_no_paste", "\x1b[2000~y", {'y'}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The 8-bit introducers, raw where they go on no UTF-8 character, and as the
+// code points written in UTF-8, begin the same sequences.
+INSTANTIATE_TEST_SUITE_P(
+    EightBit, KeyDecoderTable,
+    ::testing::Values(KeyCase{"c1_csi_up", "\x9b" "A", {0x00, 0x48}},
+                      KeyCase{"c1_csi_mouse", "\x9bMyyyn", {'n'}},
+                      KeyCase{"c1_ss3_f1", "\x8fP", {0x00, 0x3B}},
+                      KeyCase{"c1_osc_to_st", "\x9d" "11;rgb:0/0/0\x9cn", {'n'}},
+                      KeyCase{"c1_dcs_to_bel", "\x90y\x07n", {'n'}},
+                      KeyCase{"c1_sos_pm_apc", "\x98y\x07\x9ey\x07\x9fy\x07n", {'n'}},
+                      KeyCase{"utf8_csi_mouse", "\xc2\x9bMyyyn", {'n'}},
+                      KeyCase{"utf8_ss3", "\xc2\x8fyn", {'n'}},
+                      KeyCase{"utf8_osc_to_utf8_st", "\xc2\x9dy\xc2\x9cn", {'n'}},
+                      KeyCase{"utf8_paste", "\xc2\x9b" "200~y\x1b[201~n", {'n'}},
+                      KeyCase{"string_text_in_utf8", "\x1b]2;\xc5\x9cy\x07n", {'n'}},
+                      KeyCase{"s_acute_is_a_character", "\xc5\x9b" "A", {0xC5, 0x9B, 'A'}},
+                      KeyCase{"pound_is_a_character", "\xc2\xa3n", {0xC2, 0xA3, 'n'}},
+                      KeyCase{"lead_c2_then_a_letter", "\xc2n", {0xC2, 'n'}},
+                      KeyCase{"three_byte_character", "\xe2\x82\x9bn", {0xE2, 0x82, 0x9B, 'n'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Alt with a key comes as ESC and the key's character: the PC code of Alt
@@ -194,6 +237,7 @@ const KeyCase Reports[] = {
     {"x10_control_payload", "\x1b[M\x1b\x03\x7f", {}},
     {"x10_utf8_column", "\x1b[M \xc3\x80Y", {}},
     {"x10_utf8_row", "\x1b[M Y\xc2\xa0", {}},
+    {"x10_utf8_lead_df", "\x1b[M \xdf\xbfY", {}},
     {"sgr_press", "\x1b[<0;57;5M", {}},
     {"sgr_release", "\x1b[<0;57;5m", {}},
     {"sgr_wheel_far_out", "\x1b[<64;1234;567M", {}},
@@ -269,8 +313,72 @@ INSTANTIATE_TEST_SUITE_P(
                       DiscardCase{"cursor_key", "\x1b[", "A"},
                       DiscardCase{"escape_before_its_letter", "\x1b", "y"},
                       DiscardCase{"colour_reply", "\x1b]11;rgb:", "ffff/ffff/ffff\x07"},
+                      DiscardCase{"paste", "\x1b[200~ye", "s\x1b[201~"},
+                      DiscardCase{"c1_mouse_report", "\x9bM", "yyy"},
+                      DiscardCase{"utf8_introducer", "\xc2", "\x9bMyyy"},
+                      DiscardCase{"string_escape", "\x1b]11;\x1b", "Oy"},
+                      DiscardCase{"utf8_character", "\xe2", "\x82\xac"},
                       DiscardCase{"nothing_begun", "yes", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each form of sequence split at every byte, 100 ms apart (the caller ends a
+// timed wait, EndKeyWait, wherever the decoder awaits an ESC's next byte):
+// no part of it ever answers. Inside a string, a gap after its ESC ends it.
+TEST(KeyDecoder, ASequenceSplitAtAnyByteNeverAnswers) {
+  const std::string forms[] = {
+      "\x1b[Myyy",           "\x9bMyyy",          "\xc2\x9bMyyy",   "\x1b[<0;57;5M",
+      "\x1bOy",              "\x8fy",             "\x1b[[y",        "\x1b]11;rgb:y/y/y\x07",
+      "\x1bPyes\x1b\\",      "\x9dyes\x9c",       "\xc2\x9dyes\xc2\x9c", "\x1b[200~yes\x1b[201~",
+      "\x1b[1;5y",           "\x1b[" + std::string(70, '1') + "A"};
+  for (const std::string& form : forms) {
+    // A gap right after the first ESC makes it the Esc key, so splits of
+    // ESC forms begin past their introducer.
+    for (std::size_t split = form[0] == '\x1b' ? 2 : 1; split < form.size(); ++split) {
+      KeyDecoder decoder;
+      StartKeyDecoder(decoder);
+      Codes out;
+      for (std::size_t i = 0; i < form.size(); ++i) {
+        if (i == split && KeyDecoderAwaitsEscape(decoder)) Collect(EndKeyWait(decoder), out);
+        Collect(DecodeKeyByte(decoder, static_cast<std::uint8_t>(form[i])), out);
+      }
+      Collect(DecodeKeyByte(decoder, 'n'), out);
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back(), 'n');
+      for (std::size_t i = 0; i + 1 < out.size(); ++i)
+        EXPECT_TRUE(out[i] != 'y' && out[i] != 'Y' && out[i] != 'n' && out[i] != 'N')
+            << "form " << &form - forms << " split at " << split;
+    }
+  }
+}
+
+TEST(KeyDecoder, OnlyAnEscapeIsTimed) {
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder);
+  for (int byte : {0x1B, int{'['}, int{'M'}, int{' '}}) {
+    DecodeKeyByte(decoder, static_cast<std::uint8_t>(byte));
+    EXPECT_EQ(KeyDecoderAwaitsEscape(decoder), byte == 0x1B) << int(byte);
+    EXPECT_TRUE(KeyDecoderPending(decoder));
+  }
+  for (int byte : {0xC2, 0x9B}) {
+    StartKeyDecoder(decoder);
+    DecodeKeyByte(decoder, static_cast<std::uint8_t>(byte));
+    EXPECT_FALSE(KeyDecoderAwaitsEscape(decoder)) << int(byte);
+  }
+}
+
+TEST(KeyDecoder, ALoneEscapeEndsAStringAndAPaste) {
+  for (const std::string& begun : std::vector<std::string>{"\x1b]11;rgb", "\x1b[200~yes"}) {
+    KeyDecoder decoder;
+    StartKeyDecoder(decoder);
+    Codes out;
+    for (char byte : begun + "\x1b")
+      Collect(DecodeKeyByte(decoder, static_cast<std::uint8_t>(byte)), out);
+    EXPECT_TRUE(KeyDecoderAwaitsEscape(decoder));
+    Collect(EndKeyWait(decoder), out);
+    Collect(DecodeKeyByte(decoder, 'n'), out);
+    EXPECT_EQ(out, Codes{'n'}) << begun;
+  }
+}
 
 TEST(KeyDecoder, StaysPendingWhileASequenceArrivesInPieces) {
   KeyDecoder decoder;

@@ -51,12 +51,13 @@ std::string tailKept;
 }  // namespace
 
 void StartTestPlatform(std::size_t heap, const char* tail, FileServices* files, KeySource* keys,
-                       Display* display, RecordOutput* kept) {
+                       Display* display, RecordOutput* kept, const char* refusal) {
   output.text.clear();
   noKeys = ScriptedKeys();
   tailKept = tail;
   PlatformSetup setup{};
   setup.commandTail = tailKept.c_str();
+  setup.commandRefusal = refusal;
   setup.output = &output;
   setup.display = display;
   setup.keys = keys != nullptr ? keys : &noKeys;
@@ -80,7 +81,8 @@ KolvResult RunKolvInProcess(const KolvRun& run) {
   VirtualDisplay display;
   int code = RunUnwinding([&] {
     record.text.clear();
-    StartTestPlatform(run.heap, run.commandTail.c_str(), run.files, &keys, &display, &record);
+    StartTestPlatform(run.heap, run.commandTail.c_str(), run.files, &keys, &display, &record,
+                      run.commandRefusal);
     RunKolv();
   });
   return KolvResult{code,          output.text,       keys.waits,  keys.Unread(),

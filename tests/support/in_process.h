@@ -18,7 +18,7 @@ namespace kolv {
 // no record is kept.
 void StartTestPlatform(std::size_t heap, const char* tail = "", FileServices* files = nullptr,
                        KeySource* keys = nullptr, Display* display = nullptr,
-                       RecordOutput* record = nullptr);
+                       RecordOutput* record = nullptr, const char* refusal = nullptr);
 
 // What the platform wrote to standard output since StartTestPlatform.
 const std::string& TestOutput();
@@ -39,6 +39,7 @@ struct KolvRun {
   FileServices* files = nullptr;
   std::string keys;              // the keystrokes; the input ends after them
   std::size_t heap = 1 << 22;
+  const char* commandRefusal = nullptr;  // the host entry's refusal of the line
 };
 
 struct KolvResult {

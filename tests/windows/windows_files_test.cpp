@@ -134,6 +134,31 @@ TEST_F(WindowsFilesTest, TheRootListsNoDotEntriesAndADirectoryCarriesTen) {
             (std::vector<std::string>{". 10", ".. 10", sub + " 10"}));
 }
 
+// For reading the program's arguments: a host path, with '/' or '\\', is its
+// entry's DOS full name by short names; the drive's root itself and a path
+// naming nothing are told apart.
+TEST_F(WindowsFilesTest, AHostPathNamesItsEntryByShortNames) {
+  tree.AddFile(L"WORK\\Makefile");
+  tree.AddFile(L"WORK\\A Long File Name.txt");
+  tree.AddDirectory(L"WORK\\sub");
+  WindowsFiles files = Files();
+  std::string root = Utf8FromWide(tree.Root());
+  std::replace(root.begin(), root.end(), '\\', '/');
+  std::string dos;
+  EXPECT_EQ(files.NameHostPath((root + "/WORK/Makefile").c_str(), dos), HostNamed::Entry);
+  EXPECT_EQ(dos, "D:\\WORK\\MAKEFILE.");
+  EXPECT_EQ(files.NameHostPath((root + "/WORK/A Long File Name.txt").c_str(), dos),
+            HostNamed::Entry);
+  EXPECT_EQ(dos, "D:\\WORK\\" + DosNameOf(L"WORK\\A Long File Name.txt"));
+  EXPECT_EQ(files.NameHostPath((root + "/WORK/sub/").c_str(), dos), HostNamed::Entry);
+  EXPECT_EQ(dos, "D:\\WORK\\SUB\\");
+  EXPECT_EQ(files.NameHostPath((root + "/WORK/sub/..").c_str(), dos), HostNamed::Entry);
+  EXPECT_EQ(dos, "D:\\WORK\\");
+  EXPECT_EQ(files.NameHostPath(root.c_str(), dos), HostNamed::Root);
+  EXPECT_EQ(files.NameHostPath((root + "/WORK/none.txt").c_str(), dos), HostNamed::Nothing);
+  EXPECT_EQ(files.NameHostPath((root + "/nodir/x.bak").c_str(), dos), HostNamed::Nothing);
+}
+
 TEST_F(WindowsFilesTest, TheCurrentDirectoryIsGivenInShortNames) {
   tree.AddDirectory(L"WORK\\Long Directory Name");
   WindowsFiles files({{'D', tree.Root(), tree.Path(L"WORK\\Long Directory Name")}}, 'D');
@@ -210,6 +235,14 @@ TEST_P(Erasing, DeletesOnlyTheFileTheSearchListed) {
   EXPECT_EQ(files.Erase("D:\\WORK\\A.BAK"), c.code);
   EXPECT_EQ(tree.Exists(L"WORK\\a.bak"), c.remains);
   EXPECT_TRUE(tree.Exists(L"WORK\\b.bak"));
+  // The record's words for a refusal: the system's message, on one line.
+  const std::string words = files.EraseErrorWords();
+  if (c.code == DosAccessDenied) {
+    EXPECT_NE(words, "");
+    EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << words;
+    EXPECT_NE(words.back(), '.') << words;
+  }
+  if (c.code == DosOk) EXPECT_EQ(words, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, Erasing, ::testing::ValuesIn(EraseCases),

@@ -51,9 +51,13 @@ constexpr char RestoreSequence[] = "\x1b[0m\x1b[?25h";
 // A terminal left reporting the mouse or the focus (by a program that ended
 // without switching it off) would type its reports into our questions: X10
 // and normal, button-event and any-event tracking, focus events, and the
-// UTF-8, SGR and urxvt report forms, all off.
+// UTF-8, SGR and urxvt report forms, all off. Bracketed paste too (the shell
+// turns it on at its prompt): a paste then comes as plain keys, which the
+// waits drop as type-ahead, and a paste that still comes marked is dropped
+// whole by the decoder.
 constexpr char ReportsOffSequence[] =
-    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
+    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b[?2004l";
 
 // Standard output: written whole unless it fails (a pipe closed, a file that
 // cannot grow), which leaves nothing more to do.
@@ -359,7 +363,8 @@ HostKeySource hostKeys;
 bool keysOpen = false;
 
 void HostKeySource::Fill() {
-  const bool sequence = terminal_ && KeyDecoderPending(decoder_);
+  // Only an ESC that may stand alone is timed; a sequence begun waits for its rest.
+  const bool sequence = terminal_ && KeyDecoderAwaitsEscape(decoder_);
   pollfd input{STDIN_FILENO, POLLIN, 0};
   const int ready = poll(&input, 1, sequence ? EscapeWaitMs : -1);
   if (ready < 0) {

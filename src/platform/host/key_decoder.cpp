@@ -12,8 +12,19 @@ enum State : std::uint8_t {
   MouseReport,    // after ESC [ M: the three characters of an X10 mouse report
   String,         // inside ESC P, ESC ], ESC X, ESC ^ or ESC _ (a terminal's reply)
   StringEscape,   // after an ESC inside such a string
-  Skipping,       // the rest of a sequence whose start was discarded
+  LeadC2,         // after C2h: a C1 introducer written in UTF-8, or a character
+  Paste,          // a pasted text, to its end marker
 };
+
+// The end of a pasted text: CSI 201 ~.
+constexpr char PasteEnd[] = "\x1b[201~";
+constexpr std::uint8_t PasteEndLength = sizeof PasteEnd - 1;
+constexpr int PasteStart = 200;
+
+// The 8-bit forms of the introducers.
+constexpr std::uint8_t C1Ss3 = 0x8F;
+constexpr std::uint8_t C1Csi = 0x9B;
+constexpr std::uint8_t C1St = 0x9C;
 
 // A cursor or function key: how its sequence ends, and its PC scan codes
 // plain and modified (0: the modified key has no code of its own).
@@ -89,9 +100,41 @@ void AddExtended(KeyCodes& codes, std::uint8_t scan) {
 void Reset(KeyDecoder& decoder) {
   decoder.State = Ground;
   decoder.ParameterLength = 0;
+  decoder.Length = 0;
   decoder.Unknown = false;
   decoder.PayloadLeft = 0;
   decoder.PayloadLead = false;
+  decoder.Continuations = 0;
+  decoder.AfterC2 = false;
+  decoder.PasteMatch = 0;
+  decoder.Dropped = false;
+}
+
+// The UTF-8 continuation bytes a lead byte announces.
+std::uint8_t ContinuationsAfter(std::uint8_t byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return 1;
+  if (byte >= 0xE0 && byte <= 0xEF) return 2;
+  if (byte >= 0xF0 && byte <= 0xF4) return 3;
+  return 0;
+}
+
+// The sequence a C1 introducer (8Fh SS3, 90h DCS, 98h SOS, 9Bh CSI, 9Dh OSC,
+// 9Eh PM, 9Fh APC) begins; Ground for any other byte.
+std::uint8_t C1Begins(std::uint8_t byte) {
+  switch (byte) {
+    case C1Csi:
+      return Csi;
+    case C1Ss3:
+      return Ss3;
+    case 0x90:
+    case 0x98:
+    case 0x9D:
+    case 0x9E:
+    case 0x9F:
+      return String;
+    default:
+      return Ground;
+  }
 }
 
 // The PC code of Alt with a printable character; 0 where the PC has none.
@@ -107,6 +150,15 @@ std::uint8_t AltCode(std::uint8_t byte) {
 
 bool StartsString(std::uint8_t byte) {
   return byte == 'P' || byte == ']' || byte == 'X' || byte == '^' || byte == '_';
+}
+
+// A code given only when the sequence began after the last discard.
+void AddKey(const KeyDecoder& decoder, KeyCodes& codes, std::uint8_t code) {
+  if (!decoder.Dropped) Add(codes, code);
+}
+
+void AddExtendedKey(const KeyDecoder& decoder, KeyCodes& codes, std::uint8_t scan) {
+  if (!decoder.Dropped) AddExtended(codes, scan);
 }
 
 // Reads the parameters "n" or "n;m"; an empty number is 1. False for any
@@ -146,21 +198,55 @@ void FinishSequence(KeyDecoder& decoder, char final, KeyCodes& codes) {
   int modifier = 1;
   const bool known = !decoder.Unknown && ReadParameters(decoder, number, modifier);
   const bool tilde = final == '~';
+  if (known && decoder.State == Csi && tilde && number == PasteStart &&
+      decoder.ParameterLength == 3) {
+    // A paste never answers: dropped whole, however long.
+    const bool dropped = decoder.Dropped;
+    Reset(decoder);
+    decoder.State = Paste;
+    decoder.Dropped = dropped;
+    return;
+  }
   if (known && !(decoder.State == Ss3 && tilde)) {
     for (const KeyEntry& key : Keys) {
       if (key.Final != final) continue;
       if (tilde ? key.Number != number : number != 1) continue;
-      AddExtended(codes, ModifiedCode(key, modifier));
+      AddExtendedKey(decoder, codes, ModifiedCode(key, modifier));
       break;
     }
   }
   Reset(decoder);
 }
 
+// Begins the sequence of an introducer, 7-bit or 8-bit.
+void Begin(KeyDecoder& decoder, std::uint8_t state) {
+  const bool dropped = decoder.Dropped;
+  Reset(decoder);
+  decoder.State = state;
+  decoder.Dropped = dropped;
+}
+
 void DecodeGround(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
+  if (decoder.Continuations > 0 && byte >= 0x80 && byte <= 0xBF) {
+    // The rest of a UTF-8 character, never an introducer.
+    --decoder.Continuations;
+    AddKey(decoder, codes, byte);
+    if (decoder.Continuations == 0) decoder.Dropped = false;
+    return;
+  }
+  decoder.Continuations = 0;
+  decoder.Dropped = false;
+  if (const std::uint8_t state = C1Begins(byte); state != Ground) {
+    Begin(decoder, state);
+    return;
+  }
   switch (byte) {
     case 0x1B:
       decoder.State = Escape;
+      break;
+    case 0xC2:
+      // U+0080 to U+00BF: the C1 controls among them begin sequences too.
+      decoder.State = LeadC2;
       break;
     case 0x7F:  // the terminal's Backspace
       Add(codes, 0x08);
@@ -173,14 +259,43 @@ void DecodeGround(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
       // the read goes on and the keystroke is gone.
       break;
     default:
+      decoder.Continuations = ContinuationsAfter(byte);
       Add(codes, byte);
       break;
   }
 }
 
+// The byte after C2h: a C1 introducer begins its sequence; any other byte
+// goes on the character C2h began.
+void DecodeLeadC2(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
+  if (const std::uint8_t state = C1Begins(byte); state != Ground) {
+    Begin(decoder, state);
+    return;
+  }
+  AddKey(decoder, codes, 0xC2);
+  const bool dropped = decoder.Dropped;
+  Reset(decoder);
+  if (byte >= 0x80 && byte <= 0xBF) {
+    decoder.Continuations = 1;
+    decoder.Dropped = dropped;
+  }
+  DecodeGround(decoder, byte, codes);
+}
+
 void DecodeParameterByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
+  if (byte < 0x20 || byte > 0x7E) {
+    // Malformed: the one begun is dropped, the byte read afresh.
+    Reset(decoder);
+    DecodeGround(decoder, byte, codes);
+    return;
+  }
+  if (decoder.State == Ss3) {
+    // SS3 and one byte.
+    FinishSequence(decoder, static_cast<char>(byte), codes);
+    return;
+  }
   if (byte >= 0x40 && byte <= 0x7E) {
-    const bool bare = decoder.State == Csi && decoder.ParameterLength == 0 && !decoder.Unknown;
+    const bool bare = decoder.ParameterLength == 0 && !decoder.Unknown;
     if (bare && byte == '[') {
       decoder.State = LinuxFKey;
       return;
@@ -194,8 +309,8 @@ void DecodeParameterByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes
     FinishSequence(decoder, static_cast<char>(byte), codes);
     return;
   }
-  if (byte < 0x20 || byte > 0x7E) {
-    // Not part of any sequence: the one begun is dropped, the byte stands alone.
+  if (++decoder.Length > KeySequenceLimit) {
+    // Too long for any key or report: dropped, the byte read afresh.
     Reset(decoder);
     DecodeGround(decoder, byte, codes);
     return;
@@ -231,14 +346,39 @@ void DecodeEscape(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
     decoder.State = String;
   } else if (byte >= 0x20 && byte <= 0x7E) {
     // Alt with a key: never the plain character.
+    if (const std::uint8_t scan = AltCode(byte)) AddExtendedKey(decoder, codes, scan);
     Reset(decoder);
-    if (const std::uint8_t scan = AltCode(byte)) AddExtended(codes, scan);
   } else {
     // No sequence: the ESC was a key of its own, and so is this byte.
-    Add(codes, 0x1B);
+    AddKey(decoder, codes, 0x1B);
     Reset(decoder);
     DecodeGround(decoder, byte, codes);
   }
+}
+
+// Inside a string: everything is the terminal's, to BEL or ST (ESC \, 9Ch,
+// or C2h 9Ch). A 9Ch that goes on a UTF-8 character of the text is text.
+void DecodeStringByte(KeyDecoder& decoder, std::uint8_t byte) {
+  const bool afterC2 = decoder.AfterC2;
+  decoder.AfterC2 = false;
+  if (decoder.Continuations > 0 && byte >= 0x80 && byte <= 0xBF) {
+    --decoder.Continuations;
+    if (afterC2 && byte == C1St) Reset(decoder);
+    return;
+  }
+  decoder.Continuations = ContinuationsAfter(byte);
+  decoder.AfterC2 = byte == 0xC2;
+  if (byte == 0x07 || byte == C1St) Reset(decoder);
+  if (byte == 0x1B) decoder.State = StringEscape;
+}
+
+// Inside a paste: everything is dropped to its end marker.
+void DecodePasteByte(KeyDecoder& decoder, std::uint8_t byte) {
+  if (static_cast<char>(byte) == PasteEnd[decoder.PasteMatch]) {
+    if (++decoder.PasteMatch == PasteEndLength) Reset(decoder);
+    return;
+  }
+  decoder.PasteMatch = byte == 0x1B ? 1 : 0;
 }
 
 }  // namespace
@@ -258,48 +398,62 @@ KeyCodes DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte) {
     case Ss3:
       DecodeParameterByte(decoder, byte, codes);
       break;
-    case LinuxFKey:
+    case LinuxFKey: {
+      const bool dropped = decoder.Dropped;
       Reset(decoder);
       if (byte >= 'A' && byte <= 'E') {
-        AddExtended(codes, LinuxFKeys[byte - 'A']);
+        if (!dropped) AddExtended(codes, LinuxFKeys[byte - 'A']);
       } else if (byte < 0x20 || byte > 0x7E) {
         DecodeGround(decoder, byte, codes);
       }
       break;
+    }
     case MouseReport:
       DecodeMouseByte(decoder, byte);
       break;
     case String:
-      // Ends at BEL or at ST (ESC \); everything inside is the terminal's.
-      if (byte == 0x07) Reset(decoder);
-      if (byte == 0x1B) decoder.State = StringEscape;
+      DecodeStringByte(decoder, byte);
       break;
-    case StringEscape:
-      if (byte == '\\') {
-        Reset(decoder);
-      } else {
-        // An ESC cuts the string short and begins a sequence of its own.
-        Reset(decoder);
+    case StringEscape: {
+      const bool dropped = decoder.Dropped;
+      Reset(decoder);
+      if (byte != '\\') {
+        // An ESC cuts the string short and begins a sequence of its own,
+        // taken whole like any other.
+        decoder.State = Escape;
+        decoder.Dropped = dropped;
         DecodeEscape(decoder, byte, codes);
       }
       break;
-    case Skipping:
+    }
+    case LeadC2:
+      DecodeLeadC2(decoder, byte, codes);
+      break;
+    case Paste:
+      DecodePasteByte(decoder, byte);
       break;
   }
   return codes;
 }
 
-bool KeyDecoderPending(const KeyDecoder& decoder) { return decoder.State != Ground; }
+bool KeyDecoderPending(const KeyDecoder& decoder) {
+  return decoder.State != Ground || decoder.Continuations > 0;
+}
+
+bool KeyDecoderAwaitsEscape(const KeyDecoder& decoder) {
+  return decoder.State == Escape || decoder.State == StringEscape ||
+         (decoder.State == Paste && decoder.PasteMatch == 1);
+}
 
 void DiscardKeyInput(KeyDecoder& decoder) {
-  const bool inSequence = decoder.State != Ground;
-  Reset(decoder);
-  if (inSequence) decoder.State = Skipping;
+  // Its place is kept: what it has begun ends where it would have.
+  decoder.Dropped = KeyDecoderPending(decoder);
 }
 
 KeyCodes EndKeyWait(KeyDecoder& decoder) {
   KeyCodes codes{};
-  if (decoder.State == Escape) Add(codes, 0x1B);
+  if (decoder.State == Escape) AddKey(decoder, codes, 0x1B);
+  if (decoder.State == LeadC2) AddKey(decoder, codes, 0xC2);
   Reset(decoder);
   return codes;
 }

@@ -14,6 +14,9 @@ std::string OemFromWide(std::wstring_view text);
 // A DOS name's bytes (ASCII, or the OEM code page) as UTF-16.
 std::wstring WideFromOem(std::string_view text);
 
+// UTF-8 (a host path as the program's arguments carry it) as UTF-16.
+std::wstring WideFromUtf8(std::string_view text);
+
 // The same name to the file system: compared without regard to case.
 bool SameHostName(std::wstring_view a, std::wstring_view b);
 

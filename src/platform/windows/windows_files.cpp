@@ -154,6 +154,72 @@ int WindowsFiles::Locate(const char* path, std::wstring& directory, bool& isRoot
   return DosOk;
 }
 
+HostNamed WindowsFiles::NameHostPath(const char* path, std::string& dos) {
+  const std::wstring wide = WideFromUtf8(path);
+  if (wide.empty()) return HostNamed::Nothing;
+  if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                   error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+                   error == ERROR_DIRECTORY
+               ? HostNamed::Nothing
+               : HostNamed::Unnamed;
+  }
+  std::wstring full(32768, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()),
+                                        full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return HostNamed::Unnamed;
+  full.resize(length);
+  // A trailing separator, "." or ".." names the directory itself.
+  const wchar_t lastTyped = wide.back();
+  const std::size_t cut = wide.find_last_of(L"/\\");
+  const std::wstring lastPart = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+  const bool whole = lastTyped == L'/' || lastTyped == L'\\' || lastPart == L"." || lastPart == L"..";
+  full = WithoutTrailingBackslash(full);
+
+  const WindowsDrive* drive = nullptr;
+  for (const WindowsDrive& candidate : drives_) {
+    const std::wstring& root = candidate.Root;
+    const bool inside = full.size() >= root.size() &&
+                        SameHostName(std::wstring_view(full).substr(0, root.size()), root) &&
+                        (full.size() == root.size() || root.back() == L'\\' ||
+                         full[root.size()] == L'\\');
+    if (inside && (drive == nullptr || root.size() > drive->Root.size())) drive = &candidate;
+  }
+  if (drive == nullptr) return HostNamed::Unnamed;
+  std::vector<std::wstring> names;
+  for (std::size_t from = drive->Root.size(); from < full.size();) {
+    std::size_t end = full.find(L'\\', from);
+    if (end == std::wstring::npos) end = full.size();
+    if (end > from) names.push_back(full.substr(from, end - from));
+    from = end + 1;
+  }
+  std::string form = std::string(1, drive->Letter) + ":\\";
+  if (names.empty()) {
+    dos = form;
+    return HostNamed::Root;
+  }
+  std::wstring at = drive->Root;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    DirectoryTable* table = TableOf(at, at == drive->Root, false);
+    const TableEntry* entry = table == nullptr ? nullptr : table->FindHost(names[i]);
+    if (entry == nullptr) return HostNamed::Unnamed;
+    const bool last = i + 1 == names.size();
+    const bool directory = (entry->Attr & AttrDirectory) != 0 && !entry->Reparse;
+    // The directories on the way are entered as a search enters them.
+    if (!last && !directory) return HostNamed::Unnamed;
+    if (last && whole && !directory) return HostNamed::Unnamed;
+    form += entry->Dos.Text;
+    if (directory)
+      form += '\\';
+    else if (std::strchr(entry->Dos.Text, '.') == nullptr)
+      form += '.';
+    at = Join(at, entry->HostName);
+  }
+  dos = form;
+  return HostNamed::Entry;
+}
+
 int WindowsFiles::FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) {
   std::wstring directory;
   bool isRoot = false;
@@ -197,6 +263,32 @@ int WindowsFiles::Continue(std::uint32_t handle, std::uint32_t from, SearchRecor
 }
 
 int WindowsFiles::Erase(const char* name) {
+  eraseError_ = 0;
+  const int code = EraseEntry(name);
+  // A refusal of the service's own (a read-only file, a directory, a link
+  // that opened as its target): the Win32 error that means the same.
+  if (code != DosOk && code != DosFileNotFound && eraseError_ == 0)
+    eraseError_ = code == DosPathNotFound ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+  return code;
+}
+
+std::string WindowsFiles::EraseErrorWords() {
+  if (eraseError_ == 0) return std::string();
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(eraseError_), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring words(message != nullptr ? message : L"", length);
+  LocalFree(message);
+  // One line of the record: line ends and other controls become blanks; the
+  // closing blanks and full stop go, as in the host's other words.
+  for (wchar_t& c : words)
+    if (c < L' ' || c == 0x7F) c = L' ';
+  while (!words.empty() && (words.back() == L' ' || words.back() == L'.')) words.pop_back();
+  return Utf8FromWide(words);
+}
+
+int WindowsFiles::EraseEntry(const char* name) {
   std::wstring directory;
   bool isRoot = false;
   std::string last;
@@ -216,10 +308,10 @@ int WindowsFiles::Erase(const char* name) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                             nullptr);
-  if (file == INVALID_HANDLE_VALUE) return DosCodeOf(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return DosCodeOf(eraseError_ = GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) {
-    code = DosCodeOf(GetLastError());
+    code = DosCodeOf(eraseError_ = GetLastError());
     CloseHandle(file);
     return code;
   }
@@ -240,7 +332,7 @@ int WindowsFiles::Erase(const char* name) {
     disposition.DeleteFile = TRUE;
     code = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)
                ? DosOk
-               : DosCodeOf(GetLastError());
+               : DosCodeOf(eraseError_ = GetLastError());
   }
   CloseHandle(file);
   if (code == DosOk || code == DosFileNotFound) entry->Gone = code == DosOk;

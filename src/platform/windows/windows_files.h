@@ -36,6 +36,11 @@ class WindowsFiles : public FileServices {
   bool HostPath(const char* name, std::string& path) override;
   // Its long name as the screen's cells.
   bool HostName(const char* name, std::string& cells) override;
+  // The system's message (FormatMessageW) for the Win32 error behind the
+  // last Erase's failure.
+  std::string EraseErrorWords() override;
+  // `path` in UTF-8, '/' or '\\' between its components.
+  HostNamed NameHostPath(const char* path, std::string& dos) override;
 
  private:
   struct Search {
@@ -51,11 +56,13 @@ class WindowsFiles : public FileServices {
   // The directory a DOS path's directory part names, and its last component.
   int Locate(const char* path, std::wstring& directory, bool& isRoot, std::string& last);
   int Continue(std::uint32_t handle, std::uint32_t from, SearchRecord& rec);
+  int EraseEntry(const char* name);
 
   std::vector<WindowsDrive> drives_;
   char current_;
   std::map<std::wstring, std::unique_ptr<DirectoryTable>> tables_;
   std::vector<Search> searches_;
+  unsigned long eraseError_ = 0;  // the Win32 error behind the last Erase's failure
 };
 
 // The machine's own drives, the current drive and the current directory of

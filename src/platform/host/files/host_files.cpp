@@ -1,9 +1,12 @@
 #include "platform/host/files/host_files.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -48,6 +51,26 @@ void PutEntry(SearchRecord& rec, const char* name, std::uint8_t attr, std::uint1
   CopyText(rec.Name, sizeof rec.Name, name, 13);
 }
 
+// The short names from the drive's root down to the table's directory,
+// separated by '\\'; empty for the root.
+std::string DosDirectoryOf(const HostTable* table) {
+  std::string form;
+  for (; table->Parent != nullptr; table = table->Parent) {
+    char text[13];
+    ShortNameOf(table->Parent->Entries[table->EntryInParent], text);
+    std::string name = text;
+    form = form.empty() ? name : name + "\\" + form;
+  }
+  return form;
+}
+
+// The host directory `path` resolves to (links followed), or "" when none.
+std::string ResolvedDirectory(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return "";
+  return resolved;
+}
+
 // The file services on the host drives: every table, search and descriptor
 // of the run is this object's.
 class HostFiles final : public FileServices {
@@ -68,6 +91,7 @@ class HostFiles final : public FileServices {
   bool HostPath(const char* name, std::string& path) override;
   bool HostName(const char* name, std::string& cells) override;
   int EraseError() override { return eraseError_; }
+  HostNamed NameHostPath(const char* path, std::string& dos) override;
 
   HostFilesUsage Usage() const;
 
@@ -94,6 +118,7 @@ class HostFiles final : public FileServices {
   DriveState* FindDrive(char letter);
   TableResult RootTableOf(DriveState& drive);
   TableResult CurrentTableOf(DriveState& drive);
+  TableResult TableByHostNames(DriveState& drive, const std::string& relative);
   TableResult ResolveDirectory(const DosPath& path);
   TableResult ResolvedPrefix(const DriveState& drive, const DosPath& path, std::size_t& shared);
   Search* SearchOf(const SearchRecord& rec, SearchState& state);
@@ -150,15 +175,15 @@ TableResult HostFiles::RootTableOf(DriveState& drive) {
   return root;
 }
 
-// The drive's current directory, found by its host names and kept for the run.
-TableResult HostFiles::CurrentTableOf(DriveState& drive) {
-  if (drive.CurrentTable != nullptr) return TableResult{drive.CurrentTable, DosOk};
+// The directory below the drive's root that a relative host path (its
+// components separated by '/') names, by host names.
+TableResult HostFiles::TableByHostNames(DriveState& drive, const std::string& relative) {
   TableResult at = RootTableOf(drive);
   std::size_t from = 0;
-  while (at.Table != nullptr && from <= drive.CurrentDir.size()) {
-    std::size_t slash = drive.CurrentDir.find('/', from);
-    if (slash == std::string::npos) slash = drive.CurrentDir.size();
-    std::string component = drive.CurrentDir.substr(from, slash - from);
+  while (at.Table != nullptr && from <= relative.size()) {
+    std::size_t slash = relative.find('/', from);
+    if (slash == std::string::npos) slash = relative.size();
+    std::string component = relative.substr(from, slash - from);
     from = slash + 1;
     if (component.empty() || component == ".") continue;
     std::uint32_t index = component == ".." ? NoEntry : FindHostName(at.Table, component);
@@ -166,6 +191,13 @@ TableResult HostFiles::CurrentTableOf(DriveState& drive) {
       return TableResult{nullptr, DosPathNotFound};
     at = tables_.Child(at.Table, index);
   }
+  return at;
+}
+
+// The drive's current directory, found by its host names and kept for the run.
+TableResult HostFiles::CurrentTableOf(DriveState& drive) {
+  if (drive.CurrentTable != nullptr) return TableResult{drive.CurrentTable, DosOk};
+  TableResult at = TableByHostNames(drive, drive.CurrentDir);
   if (at.Table == nullptr) return at;
   tables_.Keep(at.Table);
   drive.CurrentTable = at.Table;
@@ -433,17 +465,73 @@ int HostFiles::GetDir(std::uint8_t number, char* dir, std::size_t size) {
   tables_.EndWork();
   if (current.Table == nullptr)
     return current.Code == DosTooManyOpenFiles ? current.Code : DosPathNotFound;
-  std::string form;
-  for (const HostTable* table = current.Table; table->Parent != nullptr; table = table->Parent) {
-    char text[13];
-    ShortNameOf(table->Parent->Entries[table->EntryInParent], text);
-    std::string name = text;
-    form = form.empty() ? name : name + "\\" + form;
-  }
+  std::string form = DosDirectoryOf(current.Table);
   // A path that does not fit is never cut: a cut one could name another directory.
   if ((!form.empty() && form.size() + 2 > PathSize) || form.size() >= size) return DosPathNotFound;
   CopyText(dir, size, form.c_str(), form.size() + 1);
   return DosOk;
+}
+
+HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
+  std::string text = path;
+  struct stat status;
+  if (text.empty() || lstat(text.c_str(), &status) != 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || text.empty()
+               ? HostNamed::Nothing
+               : HostNamed::Unnamed;
+  // A trailing '/', "." or ".." names the directory itself; else the last
+  // component is an entry of the directory the rest resolves to.
+  bool whole = false;
+  while (text.size() > 1 && text.back() == '/') {
+    text.pop_back();
+    whole = true;
+  }
+  const std::size_t slash = text.rfind('/');
+  const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+  if (text == "/" || last == "." || last == "..") whole = true;
+  const std::string directory = whole ? ResolvedDirectory(text)
+                                : slash == std::string::npos ? ResolvedDirectory(".")
+                                : ResolvedDirectory(slash == 0 ? "/" : text.substr(0, slash));
+  if (directory.empty()) return HostNamed::Unnamed;
+
+  // The drive whose root holds it, the longest root first.
+  DriveState* drive = nullptr;
+  std::string relative;
+  for (DriveState& candidate : drives_) {
+    std::string root = candidate.Root;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    const bool inside = root == "/" ? true
+                        : directory.compare(0, root.size(), root) == 0 &&
+                              (directory.size() == root.size() || directory[root.size()] == '/');
+    if (!inside || (drive != nullptr && root.size() <= drive->Root.size())) continue;
+    drive = &candidate;
+    relative = root == "/" ? directory.substr(1) : directory.substr(root.size());
+  }
+  if (drive == nullptr) return HostNamed::Unnamed;
+  TableResult at = TableByHostNames(*drive, relative);
+  HostNamed named = HostNamed::Unnamed;
+  if (at.Table != nullptr) {
+    // Names from it are given out: the table stays as it is for the run.
+    tables_.Keep(at.Table);
+    std::string form = std::string(1, drive->Letter) + ":\\" + DosDirectoryOf(at.Table);
+    if (at.Table->Parent != nullptr) form += '\\';
+    if (whole) {
+      named = at.Table->Parent == nullptr ? HostNamed::Root : HostNamed::Entry;
+      dos = form;
+    } else if (std::uint32_t index = FindHostName(at.Table, last); index != NoEntry) {
+      char name[13];
+      ShortNameOf(at.Table->Entries[index], name);
+      form += name;
+      if (S_ISDIR(status.st_mode))
+        form += '\\';
+      else if (std::strchr(name, '.') == nullptr)
+        form += '.';
+      named = HostNamed::Entry;
+      dos = form;
+    }
+  }
+  tables_.EndWork();
+  return named;
 }
 
 HostFilesUsage HostFiles::Usage() const {

@@ -1,0 +1,31 @@
+#compdef kolv
+# Zsh completion for kolv: its switches, and the names of the current
+# directory in the form kolv takes them (8.3 names, '\' between directories).
+# The names come from `kolv --complete WORD`, so they are the ones kolv
+# itself will look up; compadd quotes each for the quote the word is in, so
+# the shell reads back exactly the name.
+
+local word
+local -a names directories files
+# PREFIX is the word up to the cursor, written for the quote still open.
+case $compstate[quote] in
+  \') word=${(Q)${:-\'$PREFIX\'}} ;;
+  \") word=${(Q)${:-\"$PREFIX\"}} ;;
+  \$\') word=${(Q)${:-\$\'$PREFIX\'}} ;;
+  *) word=${(Q)PREFIX} ;;
+esac
+
+if [[ $word == /* ]]; then
+  compadd -M 'm:{a-z}={A-Z}' -- /S /R /I /N /H
+  return
+fi
+# The names come one a line: a word holding a line end has none to give.
+[[ $word == *$'\n'* ]] && return 1
+
+names=(${(f)"$(command kolv --complete "$word" 2>/dev/null)"})
+# kolv has matched them in either case: each replaces the word whole.
+directories=(${(M)names:#*\\})
+files=(${names:#*\\})
+# A directory is completed inside, not ended with a blank.
+compadd -U -S '' -- $directories
+compadd -U -- $files
