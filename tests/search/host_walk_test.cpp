@@ -103,6 +103,27 @@ TEST_F(HostWalkTest, DeepTreeIsWalkedOnlyWhereTheSearchTextsFit) {
   EXPECT_EQ(Outcome().NotSearched, 1u);
 }
 
+// The narrowest deep tree: one-letter levels, each adding 2 characters, so
+// the walk holds a search open at every one of 121 levels at once; the file
+// at the deepest level that fits is found, the level below is left out, and
+// every level's search goes on after it: the sibling after the tree is walked.
+TEST_F(HostWalkTest, TheDeepestNarrowTreeIsWalkedToItsLastLevelThatFits) {
+  std::string host = "work";
+  std::string dos = "D:\\WORK\\";
+  for (int level = 1; level <= 122; ++level) {
+    host += "/a";
+    dos += "A\\";
+  }
+  tree.AddFile(host.substr(0, host.size() - 2) + "/deep.bak");
+  tree.AddFile(host + "/deeper.bak");
+  tree.AddFile("work/b/late.bak");
+  Search("*.BAK /S");
+  const std::string deepest = dos.substr(0, dos.size() - 2);
+  ASSERT_EQ(deepest.size() + 5, PathSize);
+  EXPECT_EQ(FileListText(list), deepest + ":DEEP.BAK;D:\\WORK\\B\\:LATE.BAK");
+  EXPECT_EQ(Outcome().NotSearched, 1u);
+}
+
 enum class MountKind { Tmpfs, Bind };
 
 // work/mnt is a mount point: of another file system, or a directory of the
