@@ -36,9 +36,14 @@ struct Display {
   // As the process ends after a fatal error: the terminal's cursor goes to
   // column 1 of screen row `row` (0-based), where what runs next writes.
   virtual void LeaveCursorAt(int row) = 0;
-  // Puts the terminal back as it was found; never clears it. Safe to call
+  // Puts the terminal back as it was found: its modes restored, the screen
+  // it had before the program shown again (the alternate screen left), what
+  // was typed on it and not read discarded; never clears it. Safe to call
   // more than once.
   virtual void Restore() = 0;
+  // After Restore: the lines that stay on the terminal once the program has
+  // ended, each ending in '\n', written where the terminal's cursor stands.
+  virtual void WriteClosingLines(const std::string& lines) = 0;
   // True when the screen is drawn on standard output itself, so that console
   // output on the screen is what standard output shows.
   virtual bool ShowsStandardOutput() const = 0;

@@ -99,7 +99,7 @@ TEST_P(RefusedLineTest, EndsWithTheReportBeforeAnythingIsSearched) {
   CountingDrives drives;
   KolvResult result = RunKolvInProcess(GetParam().tail, &drives, "yyyy");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Command line : too long");
+  EXPECT_EQ(result.output, "Command line : too long\n");
   EXPECT_EQ(drives.calls, 0);
   EXPECT_TRUE(result.waits.empty());
   EXPECT_EQ(result.unreadKeys, 4u);

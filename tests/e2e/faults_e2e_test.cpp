@@ -50,10 +50,11 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 // The terminal as the program found it: settings back, SGR reset and the
-// cursor shown by the last bytes the program sent.
+// cursor shown, the alternate screen left, and nothing after that but the
+// closing lines.
 void ExpectTerminalRestored(const PtyProgram& program) {
   EXPECT_TRUE(program.TerminalSettingsRestored());
-  EXPECT_TRUE(EndsWith(program.Output(), RestoreBytes)) << program.Screen().Text();
+  EXPECT_TRUE(program.RestoredThenClosingLines()) << program.Screen().Text();
   EXPECT_TRUE(program.Screen().CursorVisible());
 }
 
@@ -68,9 +69,9 @@ void ExpectFatal(PtyProgram& program, const std::string& report) {
 
 // The report stands on the screen as console output of the work window: in
 // its text colours (bright white on blue), and the terminal's cursor is left
-// below the work window, at column 1 of row 21.
+// below the work window, at column 1 of row 21, as the alternate screen is left.
 void ExpectReportInWorkWindow(const PtyProgram& program, const std::string& report) {
-  const TerminalModel& screen = program.Screen();
+  const TerminalModel& screen = program.ScreenAsLeft();
   bool found = false;
   for (int row = 6; row <= 19 && !found; ++row) {
     const std::size_t at = screen.RowText(row).find(report);
@@ -362,7 +363,7 @@ TEST(Refused, AReadOnlyFileEndsTheRunAndKeepsTheRest) {
   ExpectReportInWorkWindow(program, "Erase : access denied (");
   // After the last frame the cursor goes below the work window, and the
   // terminal is put back.
-  EXPECT_TRUE(EndsWith(program.Output(), "\x1b[22;1H" + std::string(RestoreBytes)));
+  EXPECT_TRUE(EndsWith(program.BeforeLeavingAlternateScreen(), "\x1b[22;1H" + std::string(RestoreBytes)));
   EXPECT_FALSE(tree.Exists("A.BAK"));
   EXPECT_EQ(tree.Contents("B.BAK"), "b");
   EXPECT_EQ(tree.Contents("C.BAK"), "c");
@@ -406,13 +407,13 @@ TEST(Refused, TheReportAloneGoesToARedirectedOutput) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 1);
   ExpectTerminalRestored(program);
-  EXPECT_TRUE(Shows(program.Screen(), " Deleting ... ")) << program.Screen().Text();
+  EXPECT_TRUE(Shows(program.ScreenAsLeft(), " Deleting ... ")) << program.ScreenAsLeft().Text();
   // The screen shows the report as well, where it would stand on it.
   ExpectReportInWorkWindow(program, "Erase : access denied (");
   const std::string report = out.Contents("report");
   EXPECT_EQ(report.rfind("Erase : access denied (C:\\", 0), 0u) << report;
-  EXPECT_TRUE(EndsWith(report, "\\B.BAK)")) << report;
-  EXPECT_EQ(report.find_first_of("\x1b\r\n"), std::string::npos) << report;
+  EXPECT_TRUE(EndsWith(report, "\\B.BAK)\n")) << report;
+  EXPECT_EQ(report.find_first_of("\x1b\r\n"), report.size() - 1) << report;
   EXPECT_FALSE(tree.Exists("A.BAK"));
   EXPECT_EQ(tree.Contents("B.BAK"), "b");
 }
@@ -537,8 +538,8 @@ TEST(Memory, ExhaustedDuringTheSearchDeletesNothing) {
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
   ExpectFatal(program, "Storage, Fatal error : Heap overflow");
-  EXPECT_TRUE(Shows(program.Screen(), " Searching for ")) << program.Screen().Text();
-  EXPECT_FALSE(Shows(program.Screen(), " Deleting ... ")) << program.Screen().Text();
+  EXPECT_TRUE(Shows(program.ScreenAsLeft(), " Searching for ")) << program.ScreenAsLeft().Text();
+  EXPECT_FALSE(Shows(program.ScreenAsLeft(), " Deleting ... ")) << program.ScreenAsLeft().Text();
   for (int d = 0; d < 100; d += 33)
     for (int f = 0; f < 100; f += 33) {
       char name[32];
@@ -571,7 +572,7 @@ TEST_P(EndSignal, AtAQuestionOnlyTheConfirmedFilesAreGone) {
 
   EXPECT_EQ(program.TermSignal(), GetParam());
   ExpectTerminalRestored(program);
-  const TerminalModel& screen = program.Screen();
+  const TerminalModel& screen = program.ScreenAsLeft();
   EXPECT_TRUE(Shows(screen, Question("A.BAK") + "Y")) << screen.Text();
   EXPECT_TRUE(Shows(screen, Question("B.BAK") + "Y")) << screen.Text();
   EXPECT_TRUE(Shows(screen, Question("C.BAK") + "N")) << screen.Text();
@@ -620,7 +621,7 @@ TEST_P(EndSignal, InTheMiddleOfTheDeletionPass) {
   // The last file line on the screen is the file the pass stood at: the
   // last one gone, or the first one kept when the signal came before its
   // erase. No file went without its line.
-  const TerminalModel& screen = program.Screen();
+  const TerminalModel& screen = program.ScreenAsLeft();
   std::string last;
   for (int row = 19; row >= 6 && last.empty(); --row) {
     const std::string text = screen.RowText(row);
@@ -733,7 +734,7 @@ TEST_P(InputEnds, NothingIsDeletedAndTheRunEnds) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
   EXPECT_TRUE(program.TerminalSettingsRestored());
-  EXPECT_TRUE(EndsWith(program.Output(), RestoreBytes));
+  EXPECT_TRUE(program.RestoredThenClosingLines());
   EXPECT_LT(program.CpuSeconds(), 1.0);
   EXPECT_NE(program.Output().find(param.shown), std::string::npos) << param.shown;
   for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;

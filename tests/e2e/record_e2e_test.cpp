@@ -120,34 +120,73 @@ TEST(RecordOnStandardError, LookingWithoutDeletingLeavesTheListAndEveryFile) {
   EXPECT_TRUE(tree.Exists("WORK/old/a.bak"));
 }
 
-// Standard error on the terminal the screen is drawn on: the screen says it
-// all, and no line of the record reaches the terminal.
-TEST(RecordOnTheScreensTerminal, WritesNothingThere) {
-  for (const char* mode : {"/N", ""}) {
-    TempTree tree;
-    tree.AddFile("WORK/MEETING notes.bak");
-    tree.AddFile("WORK/z.bak");
-    tree.MakeReadOnly("WORK/z.bak");
-    PtyLaunch launch;
-    launch.workingDirectory = RealPath(tree.Path("WORK"));
-    launch.arguments = {"*.BAK"};
-    if (*mode != '\0') launch.arguments.push_back(mode);
-    PtyProgram program(launch);
-    ASSERT_EQ(program.StartError(), "");
-    if (*mode == '\0') {
-      ASSERT_TRUE(program.WaitUntil(
-          [](const TerminalModel& t) { return Shows(t, "Delete these files? [Y/N]"); }))
-          << program.Screen().Text();
-      program.SendKeys("y");
-    }
-    ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
-    EXPECT_EQ(program.ExitCode(), 1) << mode;
-    EXPECT_FALSE(tree.Exists("WORK/MEETING notes.bak")) << mode;
-    for (const char* part : {"removed", "listed", "kolv:", "cannot remove", "MEETING notes", "'"})
-      EXPECT_EQ(program.Output().find(part), std::string::npos) << mode << ": " << part;
-    EXPECT_TRUE(Shows(program.Screen(), "Erase : access denied (")) << program.Screen().Text();
+// Standard error on the terminal the screen is drawn on, however it was
+// opened or wherever standard output goes: the screen says it all, and no
+// line of the record reaches the terminal; what stays there once the run
+// has ended is the closing lines alone.
+struct ScreenTerminalCase {
+  const char* label;
+  const char* mode;          // the verification switch, "" for the list's question
+  bool outputToFile;         // kolv '*.BAK' > log.txt: the screen through /dev/tty
+  bool errorThroughDevTty;   // 2>/dev/tty
+};
+
+void PrintTo(const ScreenTerminalCase& c, std::ostream* out) { *out << c.label; }
+
+class RecordOnTheScreensTerminal : public ::testing::TestWithParam<ScreenTerminalCase> {};
+
+TEST_P(RecordOnTheScreensTerminal, WritesNothingThere) {
+  const ScreenTerminalCase& c = GetParam();
+  TempTree tree;
+  tree.AddFile("WORK/MEETING notes.bak");
+  tree.AddFile("WORK/z.bak");
+  tree.MakeReadOnly("WORK/z.bak");
+  PtyLaunch launch;
+  launch.workingDirectory = RealPath(tree.Path("WORK"));
+  launch.arguments = {"*.BAK"};
+  if (*c.mode != '\0') launch.arguments.push_back(c.mode);
+  if (c.outputToFile) launch.outputFile = tree.Path("log.txt");
+  launch.errorThroughDevTty = c.errorThroughDevTty;
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  if (*c.mode == '\0') {
+    ASSERT_TRUE(program.WaitUntil(
+        [](const TerminalModel& t) { return Shows(t, "Delete these files? [Y/N]"); }))
+        << program.Screen().Text();
+    program.SendKeys("y");
+  }
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  EXPECT_FALSE(tree.Exists("WORK/MEETING notes.bak"));
+  const std::string drawn = program.BeforeLeavingAlternateScreen();
+  for (const char* part : {"removed", "listed", "kolv:", "cannot remove", "MEETING notes", "'"})
+    EXPECT_EQ(drawn.find(part), std::string::npos) << part;
+  EXPECT_TRUE(Shows(program.ScreenAsLeft(), "Erase : access denied (")) << program.ScreenAsLeft().Text();
+  const std::string closing = program.AfterAlternateScreen();
+  EXPECT_EQ(closing.rfind("Erase : access denied (C:\\", 0), 0u) << closing;
+  const std::string end = "\\Z.BAK)\r\nkolv: deleted 1 file\r\n";
+  EXPECT_TRUE(closing.size() > end.size() &&
+              closing.compare(closing.size() - end.size(), end.size(), end) == 0)
+      << closing;
+  if (c.outputToFile) {
+    const std::string log = FileBytes(tree.Path("log.txt"));
+    EXPECT_EQ(log.rfind("Erase : access denied (C:\\", 0), 0u) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Opened, RecordOnTheScreensTerminal,
+    ::testing::Values(ScreenTerminalCase{"NoVerify", "/N", false, false},
+                      ScreenTerminalCase{"List", "", false, false},
+                      ScreenTerminalCase{"OutputToAFile", "/N", true, false},
+                      ScreenTerminalCase{"ListOutputToAFile", "", true, false},
+                      ScreenTerminalCase{"ErrorThroughDevTty", "/N", false, true},
+                      ScreenTerminalCase{"ListErrorThroughDevTty", "", false, true},
+                      ScreenTerminalCase{"BothThroughDevTty", "", true, true}),
+    [](const ::testing::TestParamInfo<ScreenTerminalCase>& info) {
+      return std::string(info.param.label);
+    });
 
 }  // namespace
 }  // namespace kolv

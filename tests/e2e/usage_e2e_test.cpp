@@ -32,18 +32,24 @@ bool BlankWithCursorHome(const TerminalModel& terminal) {
   return terminal.CursorRow() == 0 && terminal.CursorColumn() == 0;
 }
 
-// The program ended normally and left the terminal as it found it.
+// The program ended normally, its own screen left blank with the cursor at
+// the top-left, and left the terminal as it found it: the shell's screen
+// back, the usage screen writing no closing line.
 void ExpectCleanEnd(PtyProgram& program) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0);
+  const TerminalModel& left = program.ScreenAsLeft();
+  EXPECT_TRUE(BlankWithCursorHome(left)) << left.Text();
+  EXPECT_EQ(left.Attr(0, 0), 0x0F);
+  EXPECT_EQ(left.Attr(24, 79), 0x0F);
+  EXPECT_EQ(left.Attr(10, 40), 0x0F);
+  EXPECT_TRUE(program.AlternateScreenUsed());
+  EXPECT_TRUE(program.RestoredThenClosingLines());
+  EXPECT_EQ(program.AfterAlternateScreen(), "");
   const TerminalModel& terminal = program.Screen();
   EXPECT_TRUE(BlankWithCursorHome(terminal)) << terminal.Text();
-  EXPECT_EQ(terminal.Attr(0, 0), 0x0F);
-  EXPECT_EQ(terminal.Attr(24, 79), 0x0F);
-  EXPECT_EQ(terminal.Attr(10, 40), 0x0F);
   EXPECT_TRUE(terminal.CursorVisible());
   EXPECT_TRUE(program.TerminalSettingsRestored());
-  EXPECT_FALSE(program.AlternateScreenUsed());
   EXPECT_EQ(program.UnreadInput(), 0u);
 }
 
@@ -168,8 +174,11 @@ TEST(UsageSignals, SigtermRestoresTheTerminalAndEnds) {
   EXPECT_EQ(program.TermSignal(), SIGTERM);
   EXPECT_TRUE(program.TerminalSettingsRestored());
   EXPECT_TRUE(program.Screen().CursorVisible());
-  // The screen is left as it was: never cleared.
-  EXPECT_TRUE(ShowsUsage(program.Screen())) << program.Screen().Text();
+  // The program's screen is left as it was, never cleared; the shell's is
+  // back, and a signal writes no closing line.
+  EXPECT_TRUE(ShowsUsage(program.ScreenAsLeft())) << program.ScreenAsLeft().Text();
+  EXPECT_TRUE(program.RestoredThenClosingLines());
+  EXPECT_EQ(program.AfterAlternateScreen(), "");
 }
 
 TEST(UsageTerminalSizes, ALargerTerminalIsClearedAndDrawnAtItsTopLeft) {

@@ -79,8 +79,8 @@ KolvResult RunKolvInProcess(const KolvRun& run) {
     StartTestPlatform(run.heap, run.commandTail.c_str(), run.files, &keys, &display, &record);
     RunKolv();
   });
-  return KolvResult{code,          output.text,  keys.waits, keys.Unread(),
-                    display.beeps, keys.WaitStarts(), record.text};
+  return KolvResult{code,          output.text,      keys.waits,  keys.Unread(),
+                    display.beeps, keys.WaitStarts(), record.text, display.closingLines};
 }
 
 KolvResult RunKolvInProcess(const std::string& commandTail, FileServices* files,

@@ -48,6 +48,7 @@ struct KolvResult {
   int beeps;
   std::vector<std::size_t> waitStarts;  // keystroke bytes read before each wait began
   std::string record;                   // the record, kept as a host keeps it off the screen
+  std::string closingLines;             // what stays on the terminal after the run
 };
 
 // The whole program, start-up to termination, in-process.

@@ -138,6 +138,11 @@ void WriteAll(int fd, const std::string& bytes) {
     if (file < 0 || dup2(file, STDERR_FILENO) < 0) _exit(126);
     close(file);
   }
+  if (launch.errorThroughDevTty) {
+    const int tty = open("/dev/tty", O_WRONLY);
+    if (tty < 0 || dup2(tty, STDERR_FILENO) < 0) _exit(126);
+    close(tty);
+  }
   if (chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
   // Signals that end the program with a core dump leave none in the tree.
   const rlimit noCore{0, 0};
@@ -325,7 +330,8 @@ PtyProgram::PtyProgram(const std::string& workingDirectory,
                        const std::string& binary)
     : PtyProgram(TerminalLaunch(workingDirectory, arguments, rows, columns, binary)) {}
 
-PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.columns) {
+PtyProgram::PtyProgram(const PtyLaunch& launch)
+    : terminal_(launch.rows, launch.columns), screenAsLeft_(launch.rows, launch.columns) {
   const std::string& binary = launch.binary;
   if (access(binary.c_str(), X_OK) != 0) {
     startError_ = "no program at " + binary;
@@ -341,6 +347,7 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave_, &before_);
   terminal_.Feed(launch.terminalLeftWith);
+  screenAsLeft_.Feed(launch.terminalLeftWith);
   if (!launch.typedAhead.empty()) {
     // Once echoed the keys are in the terminal's input, before the program
     // could read anything.
@@ -483,6 +490,7 @@ void PtyProgram::Resize(int rows, int columns) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   terminal_.Resize(rows, columns);
+  screenAsLeft_.Resize(rows, columns);
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
@@ -515,6 +523,24 @@ void PtyProgram::Pump(int waitMs) {
     terminal_.Feed(buffer, static_cast<std::size_t>(n));
     wait = 0;
   }
+  FeedScreenAsLeft();
+}
+
+void PtyProgram::FeedScreenAsLeft() {
+  if (alternateLeft_) return;
+  static const std::string off = "\x1b[?1049l";
+  const std::size_t at = output_.find(off, screenAsLeftFed_);
+  std::size_t end = at != std::string::npos ? at : output_.size();
+  // The start of the sequence at the end of what came so far waits for its rest.
+  for (std::size_t k = off.size() - 1; at == std::string::npos && k > 0; --k) {
+    if (output_.size() - screenAsLeftFed_ >= k && output_.compare(output_.size() - k, k, off, 0, k) == 0) {
+      end = output_.size() - k;
+      break;
+    }
+  }
+  if (end > screenAsLeftFed_) screenAsLeft_.Feed(output_.data() + screenAsLeftFed_, end - screenAsLeftFed_);
+  screenAsLeftFed_ = end;
+  alternateLeft_ = at != std::string::npos;
 }
 
 void PtyProgram::CheckExit() {
@@ -627,6 +653,27 @@ bool PtyProgram::AlternateScreenUsed() const {
   return terminal_.AlternateScreenUsed() || output_.find("\x1b[?1049h") != std::string::npos ||
          output_.find("\x1b[?1047h") != std::string::npos ||
          output_.find("\x1b[?47h") != std::string::npos;
+}
+
+namespace {
+constexpr char AlternateScreenOff[] = "\x1b[?1049l";
+}  // namespace
+
+std::string PtyProgram::BeforeLeavingAlternateScreen() const {
+  const std::size_t at = output_.rfind(AlternateScreenOff);
+  return at == std::string::npos ? output_ : output_.substr(0, at);
+}
+
+std::string PtyProgram::AfterAlternateScreen() const {
+  const std::size_t at = output_.rfind(AlternateScreenOff);
+  return at == std::string::npos ? "" : output_.substr(at + sizeof AlternateScreenOff - 1);
+}
+
+bool PtyProgram::RestoredThenClosingLines() const {
+  static const std::string restore = "\x1b[0m\x1b[?25h";
+  const std::string before = BeforeLeavingAlternateScreen();
+  return output_.rfind(AlternateScreenOff) != std::string::npos && EndsWith(before, restore) &&
+         AfterAlternateScreen().find('\x1b') == std::string::npos;
 }
 
 }  // namespace kolv

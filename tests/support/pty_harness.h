@@ -123,6 +123,7 @@ struct PtyLaunch {
   bool unprivileged = false;     // run as UnprivilegedId (only possible as root)
   std::string outputFile;        // standard output to this file; "" for the terminal
   std::string errorFile;         // standard error to this file; "" for the terminal
+  bool errorThroughDevTty = false;  // standard error the terminal, opened as /dev/tty (2>/dev/tty)
   bool outputClosedPipe = false; // standard output a pipe whose reading end is closed
 };
 
@@ -190,7 +191,13 @@ class PtyProgram {
   // User and system CPU time the program used, once it has ended.
   double CpuSeconds() const { return cpuSeconds_; }
 
+  // The terminal as the user sees it: during the run the program's screen,
+  // once it has ended the shell's lines and the closing lines below them.
   const TerminalModel& Screen() const { return terminal_; }
+  // The program's own screen as it stood when the program left the
+  // alternate screen (as it stands, while it has not): what a terminal
+  // without an alternate screen shows before the closing lines.
+  const TerminalModel& ScreenAsLeft() const { return screenAsLeft_; }
   // Every byte the program wrote to the terminal (screen and standard output).
   const std::string& Output() const { return output_; }
   // Bytes sent to the program that it has not read (in canonical mode only
@@ -202,6 +209,13 @@ class PtyProgram {
   bool TerminalSettingsRestored() const;
   // The alternate screen was used (seen by the terminal or in the bytes).
   bool AlternateScreenUsed() const;
+  // The bytes the program wrote before it last left the alternate screen
+  // (all of them while it has not), and those after it: the closing lines.
+  std::string BeforeLeavingAlternateScreen() const;
+  std::string AfterAlternateScreen() const;
+  // The program's last bytes were SGR reset and the cursor shown, then the
+  // alternate screen left, then plain lines alone (no escape sequence).
+  bool RestoredThenClosingLines() const;
 
  private:
   // Reads what is there, waiting up to `waitMs` for the first bytes.
@@ -213,7 +227,13 @@ class PtyProgram {
   // did not within the limit.
   bool Hold();
 
+  // Feeds ScreenAsLeft the output up to the alternate screen's end.
+  void FeedScreenAsLeft();
+
   TerminalModel terminal_;
+  TerminalModel screenAsLeft_;
+  std::size_t screenAsLeftFed_ = 0;  // the bytes of output_ it has been fed
+  bool alternateLeft_ = false;       // the program has left the alternate screen
   std::string startError_;
   std::string output_;
   int master_ = -1;

@@ -48,6 +48,11 @@ constexpr long long SignalWriteWait = 200'000'000;
 
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?25h";
 
+// The screen is drawn on the terminal's alternate screen, so that the
+// shell's lines and scrollback come back as they were at every end.
+constexpr char AlternateScreenOn[] = "\x1b[?1049h";
+constexpr char AlternateScreenOff[] = "\x1b[?1049l";
+
 // A terminal left reporting the mouse or the focus (by a program that ended
 // without switching it off) would type its reports into our questions: X10
 // and normal, button-event and any-event tracking, focus events, and the
@@ -78,6 +83,13 @@ void RestoreSettings() {
   RestoreSaved(savedDisplay);
 }
 
+// Keys typed on the screen's terminal during the run and never read would
+// reach the shell once the program ends: dropped. Safe in a signal handler.
+void DiscardUnreadInput() {
+  if (displayFd >= 0) tcflush(displayFd, TCIFLUSH);
+  if (savedKeys.Saved) tcflush(savedKeys.Fd, TCIFLUSH);
+}
+
 bool Save(SavedTerminal& saved, int fd) {
   if (tcgetattr(fd, &saved.Attrs) != 0) return false;
   saved.Fd = fd;
@@ -98,11 +110,26 @@ void TerminalSize(int fd, int& rows, int& columns) {
   columns = known ? size.ws_col : ScreenColumns;
 }
 
+// The terminal behind `fd` as the terminal itself names it: /dev/tty and
+// /dev/console stand for another device, whose number is the one that counts.
+// Falls back on the device of the path where the kernel does not say.
+bool TerminalDevice(int fd, dev_t& device) {
+  if (!isatty(fd)) return false;
+  unsigned int real = 0;
+  if (ioctl(fd, TIOCGDEV, &real) == 0) {
+    device = real;
+    return true;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0) return false;
+  device = st.st_rdev;
+  return true;
+}
+
 bool SameTerminal(int a, int b) {
-  struct stat statA{};
-  struct stat statB{};
-  return isatty(a) && isatty(b) && fstat(a, &statA) == 0 && fstat(b, &statB) == 0 &&
-         statA.st_rdev == statB.st_rdev;
+  dev_t deviceA = 0;
+  dev_t deviceB = 0;
+  return TerminalDevice(a, deviceA) && TerminalDevice(b, deviceB) && deviceA == deviceB;
 }
 
 // A descriptor opened while 0, 1 or 2 is closed must not pass for standard
@@ -154,6 +181,7 @@ class HostDisplay final : public Display {
     // Room for any frame, so that one built in a signal handler allocates nothing.
     pending_.reserve(64 * 1024);
     held_ = HeldSignals();
+    Put(AlternateScreenOn);
     Put(ReportsOffSequence);
   }
 
@@ -178,6 +206,22 @@ class HostDisplay final : public Display {
   void Restore() override {
     RestoreSettings();
     Put(RestoreSequence);
+    Put(AlternateScreenOff);
+    DiscardUnreadInput();
+  }
+
+  void WriteClosingLines(const std::string& lines) override {
+    // The terminal's settings are back; where they do not turn a line feed
+    // into a new line, each line ends in both.
+    termios now{};
+    const bool newLines = tcgetattr(displayFd, &now) == 0 && (now.c_oflag & OPOST) != 0 &&
+                          (now.c_oflag & ONLCR) != 0;
+    Begin();
+    for (char c : lines) {
+      if (c == '\n' && !newLines) pending_ += '\r';
+      pending_ += c;
+    }
+    Finish();
   }
 
   bool ShowsStandardOutput() const override { return displayOnStandardOutput; }
@@ -198,12 +242,14 @@ class HostDisplay final : public Display {
     SendWithin(SignalWriteWait);
   }
 
-  // In a signal handler: SGR reset and the cursor shown, unless bytes are
-  // still pending (a frame cut short, or one being built when a fault came),
-  // where they would land inside a sequence.
+  // In a signal handler: SGR reset, the cursor shown and the alternate
+  // screen left. What is left of a frame cut short (or one being built when
+  // a fault came) is dropped, and a CAN ends a sequence it may have begun.
   void RestoreOnSignal() {
-    if (!displayNonBlocking || sent_ < pending_.size()) return;
-    pending_.assign(RestoreSequence);
+    if (!displayNonBlocking) return;
+    pending_.assign(sent_ < pending_.size() ? "\x18" : "");
+    pending_ += RestoreSequence;
+    pending_ += AlternateScreenOff;
     sent_ = 0;
     SendWithin(SignalWriteWait);
   }
@@ -462,6 +508,7 @@ void DrawLastFrameOnSignal() {
 void RestoreHostTerminals() {
   RestoreSettings();
   if (displayFd >= 0) hostDisplay.RestoreOnSignal();
+  DiscardUnreadInput();
 }
 
 }  // namespace kolv
