@@ -467,6 +467,9 @@ TEST_P(WindowInvalidTest, IsFatal) {
   EXPECT_TRUE(SameCells(Screen(), expected)) << DumpScreen(Screen());
   EXPECT_EQ(display.leftAtRow, 21) << "below the work window";
   EXPECT_EQ(display.restores, 1);
+  // The report again on the terminal put back, where it stays.
+  EXPECT_EQ(display.restoresBeforeClosingLines, 1);
+  EXPECT_EQ(display.closingLines, report + "\nkolv: no files deleted\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
