@@ -23,6 +23,22 @@ struct StandardOutput {
 struct RecordOutput {
   virtual ~RecordOutput() = default;
   virtual void Write(const char* text, std::size_t length) = 0;
+  // A file's line, made before its erase and held until WriteHeld (the erase
+  // removed it) or DropHeld (it did not). `hostPath` is the file the line is
+  // about, empty when unknown: a record that outlives a signal writes a line
+  // still held when that file is gone by then.
+  virtual void Hold(const std::string& line, const std::string& hostPath) {
+    (void)hostPath;
+    held_ = line;
+  }
+  virtual void WriteHeld() {
+    Write(held_.data(), held_.size());
+    held_.clear();
+  }
+  virtual void DropHeld() { held_.clear(); }
+
+ private:
+  std::string held_;
 };
 
 // Where the cell screen is shown.

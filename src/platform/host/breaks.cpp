@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "platform/host/host_record.h"
 #include "platform/host/host_terminal.h"
 
 namespace kolv {
@@ -21,11 +22,13 @@ void Ignore(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
-// The last frame shown (so every line written, a deleted file's among them,
-// is on the terminal), the terminal back as it was found, then the signal's
-// own action: the handler is reset on entry, and the signal raised here
-// arrives as it returns, with the cause the shell then sees.
+// The record's line of a file already erased, the last frame shown (so
+// every line written, a deleted file's among them, is on the terminal), the
+// terminal back as it was found, then the signal's own action: the handler
+// is reset on entry, and the signal raised here arrives as it returns, with
+// the cause the shell then sees.
 void OnEndSignal(int signal) {
+  FinishRecordOnSignal();
   DrawLastFrameOnSignal();
   RestoreHostTerminals();
   raise(signal);

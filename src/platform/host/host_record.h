@@ -16,6 +16,11 @@ struct HostTable;
 // display is open.
 RecordOutput* OpenHostRecord();
 
+// For a signal that ends the process: the line of a file whose erase is
+// under way written, where the file is gone. Uses only calls a signal
+// handler may make; may wait for standard error to take it.
+void FinishRecordOnSignal();
+
 // The host path of entry `entry` of `table`: the drive's root path and the
 // host name of each directory below it.
 std::string HostPathOf(const HostTable* table, std::uint32_t entry);
