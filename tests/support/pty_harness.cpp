@@ -115,7 +115,7 @@ void WriteAll(int fd, const std::string& bytes) {
 
 // In the child, between fork and exec.
 [[noreturn]] void StartChild(const PtyLaunch& launch, int slave, int pipeRead, int outputPipe,
-                             char* const* argv) {
+                             int errorPipe, char* const* argv) {
   if (login_tty(slave) != 0) _exit(126);
   if (launch.input == KeyInput::DevNull) {
     const int null = open("/dev/null", O_RDONLY);
@@ -138,6 +138,7 @@ void WriteAll(int fd, const std::string& bytes) {
     if (file < 0 || dup2(file, STDERR_FILENO) < 0) _exit(126);
     close(file);
   }
+  if (errorPipe >= 0 && dup2(errorPipe, STDERR_FILENO) < 0) _exit(126);
   if (launch.errorThroughDevTty) {
     const int tty = open("/dev/tty", O_WRONLY);
     if (tty < 0 || dup2(tty, STDERR_FILENO) < 0) _exit(126);
@@ -372,6 +373,13 @@ PtyProgram::PtyProgram(const PtyLaunch& launch)
     return;
   }
 
+  int errorEnds[2] = {-1, -1};
+  if (launch.errorPipe && pipe2(errorEnds, O_CLOEXEC) != 0) {
+    startError_ = std::string("pipe: ") + std::strerror(errno);
+    return;
+  }
+  if (launch.errorPipeNonBlocking && errorEnds[1] >= 0) fcntl(errorEnds[1], F_SETFL, O_NONBLOCK);
+
   // Everything the child needs is built before the fork.
   std::vector<char*> argv;
   for (const std::string& word : launch.runUnder) argv.push_back(const_cast<char*>(word.c_str()));
@@ -390,8 +398,10 @@ PtyProgram::PtyProgram(const PtyLaunch& launch)
   if (pid_ == 0) {
     close(master_);
     if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-    StartChild(launch, slave_, pipeEnds[0], outputEnds[1], argv.data());
+    StartChild(launch, slave_, pipeEnds[0], outputEnds[1], errorEnds[1], argv.data());
   }
+  if (errorEnds[1] >= 0) close(errorEnds[1]);
+  errorPipe_ = errorEnds[0];
   // Nobody reads the output pipe: a write to it fails.
   for (int end : outputEnds)
     if (end >= 0) close(end);
@@ -415,6 +425,7 @@ PtyProgram::~PtyProgram() {
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
   if (pipe_ >= 0) close(pipe_);
+  if (errorPipe_ >= 0) close(errorPipe_);
 }
 
 long long PtyProgram::BytesRead() const {
@@ -621,6 +632,46 @@ bool PtyProgram::WaitUntilAsleepAfterInput(std::chrono::milliseconds limit) {
     if (left == 0) return false;
     Pump(left < 5 ? left : 5);
   }
+}
+
+bool PtyProgram::WaitUntilErrorPipeFull(std::chrono::milliseconds limit) {
+  if (pid_ <= 0 || errorPipe_ < 0) return false;
+  const int capacity = fcntl(errorPipe_, F_GETPIPE_SZ);
+  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    Pump(0);
+    CheckExit();
+    if (exited_) return false;
+    int unread = 0;
+    std::ifstream file(path);
+    long number = -1;
+    if (ioctl(errorPipe_, FIONREAD, &unread) == 0 && capacity - unread < 4096 && file >> number &&
+        OutputWaitSyscall(number))
+      return true;
+    const int left = RemainingMs(deadline);
+    if (left == 0) return false;
+    Pump(left < 5 ? left : 5);
+  }
+}
+
+bool PtyProgram::ReadErrorPipe(std::chrono::milliseconds limit) {
+  if (errorPipe_ < 0) return false;
+  const auto deadline = Clock::now() + limit;
+  char buffer[8192];
+  for (;;) {
+    Pump(0);
+    pollfd ready{errorPipe_, POLLIN, 0};
+    if (poll(&ready, 1, 5) > 0) {
+      const ssize_t n = read(errorPipe_, buffer, sizeof buffer);
+      if (n == 0) break;  // every writer has ended
+      if (n > 0) errorText_.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (RemainingMs(deadline) == 0) return false;
+  }
+  close(errorPipe_);
+  errorPipe_ = -1;
+  return WaitForExit(limit);
 }
 
 int PtyProgram::ExitCode() const {

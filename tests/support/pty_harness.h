@@ -124,6 +124,10 @@ struct PtyLaunch {
   std::string outputFile;        // standard output to this file; "" for the terminal
   std::string errorFile;         // standard error to this file; "" for the terminal
   bool errorThroughDevTty = false;  // standard error the terminal, opened as /dev/tty (2>/dev/tty)
+  // Standard error a pipe the test reads when it chooses (ReadErrorPipe),
+  // non-blocking on the program's side when `errorPipeNonBlocking`.
+  bool errorPipe = false;
+  bool errorPipeNonBlocking = false;
   bool outputClosedPipe = false; // standard output a pipe whose reading end is closed
 };
 
@@ -183,6 +187,15 @@ class PtyProgram {
   // within the limit.
   bool WaitUntilAsleepAfterInput(std::chrono::milliseconds limit = DefaultLimit);
 
+  // With `errorPipe`: true once the program's main thread waits in a write
+  // or a poll while the pipe, unread, has less room than one page.
+  bool WaitUntilErrorPipeFull(std::chrono::milliseconds limit = DefaultLimit);
+  // With `errorPipe`: reads it to its end (the program's end), the terminal
+  // read all the while; false when it did not end within the limit.
+  bool ReadErrorPipe(std::chrono::milliseconds limit = DefaultLimit);
+  // What has been read from the error pipe.
+  const std::string& ErrorText() const { return errorText_; }
+
   bool Exited() const { return exited_; }
   // The exit code, or -1 when the program did not end by exiting.
   int ExitCode() const;
@@ -239,6 +252,8 @@ class PtyProgram {
   int master_ = -1;
   int slave_ = -1;  // kept open so the settings can be read after the end
   int pipe_ = -1;   // the write end of a pipe that stays open
+  int errorPipe_ = -1;  // the read end of standard error's pipe
+  std::string errorText_;
   pid_t pid_ = -1;
   bool exited_ = false;
   int status_ = 0;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/host/end_signal.h"
 #include "platform/host/files/host_table.h"
 #include "platform/host/host_terminal.h"
 
@@ -59,6 +60,14 @@ class StandardErrorRecord final : public RecordOutput {
 
   void DropHeld() override { state_ = Empty; }
 
+  // In a signal handler: true when a write is under way, the signal then
+  // put off until it is back.
+  bool DeferSignal(int signal) {
+    if (!inWrite_) return false;
+    deferred_ = signal;
+    return true;
+  }
+
   // In a signal handler that ends the run: the held line written, or what
   // is left of it, where its file is gone. Plain writes; allocates nothing.
   void FinishOnSignal() {
@@ -78,12 +87,24 @@ class StandardErrorRecord final : public RecordOutput {
  private:
   enum : int { Empty, Held, Writing };
 
-  // Writes `text` from `sent` on, counting in `sent` what went.
+  // Writes `text` from `sent` on, counting in `sent` what went. A signal
+  // that ends the run while a write is under way cannot tell whether it went
+  // (it may come as the write returns): it is put off until `sent` counts
+  // it, and the run then ends here.
   void WriteRest(const char* text, std::size_t length, volatile std::size_t& sent) {
     while (sent < length && !failed_) {
+      inWrite_ = 1;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
       const ssize_t written = write(STDERR_FILENO, text + sent, length - sent);
+      const int error = errno;
+      if (written > 0) sent = sent + static_cast<std::size_t>(written);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      inWrite_ = 0;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      if (deferred_ != 0) EndBySignal(deferred_);
+      errno = error;
       if (written > 0) {
-        sent = sent + static_cast<std::size_t>(written);
+        continue;
       } else if (written < 0 && errno == EAGAIN) {
         // A non-blocking pipe read late: every line must still arrive.
         pollfd ready{STDERR_FILENO, POLLOUT, 0};
@@ -95,6 +116,8 @@ class StandardErrorRecord final : public RecordOutput {
   }
 
   volatile sig_atomic_t failed_ = 0;
+  volatile sig_atomic_t inWrite_ = 0;
+  volatile sig_atomic_t deferred_ = 0;  // a signal put off until the write is back
   volatile sig_atomic_t state_ = Empty;
   std::string line_;
   std::string path_;
@@ -122,6 +145,8 @@ RecordOutput* OpenHostRecord() {
 }
 
 void FinishRecordOnSignal() { standardError.FinishOnSignal(); }
+
+bool RecordDefersSignal(int signal) { return standardError.DeferSignal(signal); }
 
 std::string HostPathOf(const HostTable* table, std::uint32_t entry) {
   std::string path = DirectoryPathOf(table);
