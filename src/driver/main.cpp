@@ -93,6 +93,12 @@ int main(int argc, char** argv) {
   UnixRequest request = FindUnixRequest(argc, argv);
   if (request == UnixRequest::Version) return WriteVersion();
 
+  const std::string refusal = kolv::ScreenTerminalRefusal();
+  if (!refusal.empty()) {
+    WriteLine(STDERR_FILENO, (refusal + "\n").c_str(), refusal.size() + 1);
+    return 1;
+  }
+
   // The command tail as DOS hands it over: the words after the program's
   // name, joined with one blank each. --help is /H.
   std::string tail = request == UnixRequest::Help ? "/H" : "";

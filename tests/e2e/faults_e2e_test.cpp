@@ -839,25 +839,36 @@ struct SmallTerminal {
 
 void PrintTo(const SmallTerminal& param, std::ostream* out) { *out << param.name; }
 
-class SmallTerminalRun : public ::testing::TestWithParam<SmallTerminal> {};
-
-// The list question stands on row 19 of the screen, below the rows of an
-// 80x12 terminal: the view follows the cursor, so the question and the
-// cursor after it are on the terminal, and the N typed there keeps the files.
-TEST_P(SmallTerminalRun, TheQuestionAndItsCursorAreInView) {
-  TempTree tree;
+std::vector<std::string> KeptFiles(TempTree& tree, int count) {
   std::vector<std::string> names;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < count; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%03d.BAK", i);
     tree.AddFile(name, "keep");
     names.push_back(name);
   }
+  return names;
+}
+
+class SmallTerminalRun : public ::testing::TestWithParam<SmallTerminal> {};
+
+// A terminal smaller than the screen that holds the work window's inside
+// shows all of it at every wait: the first page of a list of 20 files with
+// its directory row and first file at its pause, the last page with the
+// question and the cursor after it; the N typed there keeps the files.
+TEST_P(SmallTerminalRun, EveryWaitShowsWhatItAsksAbout) {
+  TempTree tree;
+  const std::vector<std::string> names = KeptFiles(tree, 20);
   PtyLaunch launch = In(tree, {"*.BAK"});
   launch.rows = GetParam().rows;
   launch.columns = GetParam().columns;
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing("More ... Press any key"))) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_TRUE(Shows(program.Screen(), ":\\")) << "the directory row\n" << program.Screen().Text();
+  EXPECT_TRUE(Shows(program.Screen(), "   F000.BAK")) << "its first file\n" << program.Screen().Text();
+  program.SendKeys(" ");
   // Without the blank after it: the row's text ends there on a narrow terminal.
   ASSERT_TRUE(program.WaitUntil(Showing("Delete these files? [Y/N]"))) << program.Screen().Text();
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
@@ -867,18 +878,81 @@ TEST_P(SmallTerminalRun, TheQuestionAndItsCursorAreInView) {
   ASSERT_GE(screen.CursorColumn(), length) << screen.Text();
   EXPECT_TRUE(screen.TextAt(screen.CursorRow(), screen.CursorColumn() - length, ListQuestion))
       << screen.Text();
-  EXPECT_TRUE(Shows(screen, "   F009.BAK")) << "the end of the list above it\n" << screen.Text();
+  EXPECT_TRUE(Shows(screen, "   F019.BAK")) << "the end of the list above it\n" << screen.Text();
   program.SendKeys("n");
   ExpectNormalEnd(program);
   for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminalRun,
-                         ::testing::Values(SmallTerminal{"Rows12", 12, 80},
-                                           SmallTerminal{"Columns60Rows20", 20, 60}),
+                         ::testing::Values(SmallTerminal{"Rows14", 14, 80},
+                                           SmallTerminal{"Smallest", 14, 69},
+                                           SmallTerminal{"Columns71Rows16", 16, 71},
+                                           SmallTerminal{"Rows24", 24, 80},
+                                           SmallTerminal{"Columns70Rows25", 25, 70}),
                          [](const ::testing::TestParamInfo<SmallTerminal>& info) {
                            return std::string(info.param.name);
                          });
+
+class TooSmallTerminal : public ::testing::TestWithParam<SmallTerminal> {};
+
+// A terminal that cannot show the work window's inside is refused before
+// anything is drawn or searched, with a line on standard error that says so.
+TEST_P(TooSmallTerminal, IsRefusedAtStart) {
+  TempTree tree;
+  const std::vector<std::string> names = KeptFiles(tree, 3);
+  PtyLaunch launch = In(tree, {"*.BAK", "/N"});
+  launch.rows = GetParam().rows;
+  launch.columns = GetParam().columns;
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  EXPECT_EQ(program.Output(), "kolv: this terminal is too small for the screen (" +
+                                  std::to_string(GetParam().columns) + "x" +
+                                  std::to_string(GetParam().rows) + "; it needs 69x14)\r\n");
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TooSmallTerminal,
+                         ::testing::Values(SmallTerminal{"Pane60x10", 10, 60},
+                                           SmallTerminal{"Rows13", 13, 80},
+                                           SmallTerminal{"Columns68", 25, 68},
+                                           SmallTerminal{"Rows12", 12, 80}),
+                         [](const ::testing::TestParamInfo<SmallTerminal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Made too small during the question: the view follows the cursor, and a
+// key typed then answers nothing; back to a size that shows the question
+// whole, the screen is drawn again and the next key answers.
+TEST(SmallTerminalResize, AKeyWhileTheQuestionIsNotWholeInViewAnswersNothing) {
+  TempTree tree;
+  const std::vector<std::string> names = KeptFiles(tree, 3);
+  PtyProgram program(In(tree, {"*.BAK"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  program.Resize(10, 40);
+  // The cursor waits after the question in column 32 of screen row 11: the
+  // view of 10 rows follows it, screen rows 2 to 11.
+  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
+    return t.CursorVisible() && t.CursorRow() == 9 && t.CursorColumn() == 32 &&
+           t.TextAt(9, 6, ListQuestion);
+  })) << program.Screen().Text();
+  program.SendKeys("y");
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_FALSE(program.Exited());
+  for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
+  program.Resize(25, 80);
+  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
+    return t.TextAt(2, 5, "│      Kolv - Quindle") && t.TextAt(11, 6, ListQuestion);
+  })) << program.Screen().Text();
+  program.SendKeys("y");
+  ExpectNormalEnd(program);
+  for (const std::string& name : names) EXPECT_FALSE(tree.Exists(name)) << name;
+}
 
 }  // namespace
 }  // namespace kolv

@@ -226,6 +226,16 @@ class HostDisplay final : public Display {
 
   bool ShowsStandardOutput() const override { return displayOnStandardOutput; }
 
+  // The terminal as it is now shows the work window's inside whole (true
+  // when there is no display: nothing is shown anywhere).
+  bool ShowsWorkWindow() const {
+    if (displayFd < 0) return true;
+    int rows = 0;
+    int columns = 0;
+    TerminalSize(displayFd, rows, columns);
+    return ViewHoldsWorkWindow(rows, columns);
+  }
+
   // The terminal was resized while waiting for a key: drawn again at once.
   void RepaintIfResized() {
     if (resized && last_ != nullptr) Draw(*last_);
@@ -436,6 +446,12 @@ void HostKeySource::Fill() {
       codes_[count_++] = bytes[i];
     }
   }
+  if (terminal_ && !hostDisplay.ShowsWorkWindow()) {
+    // Typed while what is asked about cannot all be seen: dropped whole, as
+    // type-ahead is, so that nothing unseen is answered.
+    next_ = 0;
+    count_ = 0;
+  }
 }
 
 class HostOutput final : public StandardOutput {
@@ -448,6 +464,23 @@ class HostOutput final : public StandardOutput {
 HostOutput hostOutput;
 
 }  // namespace
+
+std::string ScreenTerminalRefusal() {
+  int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1;
+  const int opened = fd < 0 ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
+  if (opened >= 0 && isatty(opened)) fd = opened;
+  std::string refusal;
+  if (fd >= 0) {
+    int rows = 0;
+    int columns = 0;
+    TerminalSize(fd, rows, columns);
+    if (!ViewHoldsWorkWindow(rows, columns))
+      refusal = "kolv: this terminal is too small for the screen (" + std::to_string(columns) + "x" +
+                std::to_string(rows) + "; it needs 69x14)";
+  }
+  if (opened >= 0) close(opened);
+  return refusal;
+}
 
 Display* OpenHostDisplay() {
   if (displayFd >= 0) return &hostDisplay;
