@@ -731,12 +731,13 @@ TEST_P(InputEnds, NothingIsDeletedAndTheRunEnds) {
   launch.pipedKeys = param.keys;
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
+  program.Watch(param.shown);
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
   EXPECT_TRUE(program.TerminalSettingsRestored());
   EXPECT_TRUE(program.RestoredThenClosingLines());
   EXPECT_LT(program.CpuSeconds(), 1.0);
-  EXPECT_NE(program.Output().find(param.shown), std::string::npos) << param.shown;
+  EXPECT_TRUE(program.Showed(param.shown)) << param.shown;
   for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
 }
 

@@ -83,6 +83,7 @@ bool OutputWaitSyscall(long number) {
   switch (number) {
     case SYS_write:
     case SYS_writev:
+    case SYS_futex:  // waiting for its renderer thread to send a frame
       return true;
     default:
       return InputWaitSyscall(number) && number != SYS_read;
@@ -182,6 +183,7 @@ TerminalModel::TerminalModel(int rows, int columns) : rows_(rows), columns_(colu
   static const VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};
     c.settermprop = &TerminalModel::OnTermProp;
+    c.damage = &TerminalModel::OnDamage;
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
@@ -197,6 +199,21 @@ int TerminalModel::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_ALTSCREEN && value->boolean) model->alternateScreen_ = true;
   if (prop == VTERM_PROP_MOUSE) model->mouseMode_ = value->number;
   return 1;
+}
+
+int TerminalModel::OnDamage(VTermRect rect, void* user) {
+  auto* model = static_cast<TerminalModel*>(user);
+  for (WatchedText& watched : model->watched_) {
+    for (int row = rect.start_row; row < rect.end_row && !watched.Seen; ++row)
+      watched.Seen = model->RowText(row).find(watched.Text) != std::string::npos;
+  }
+  return 1;
+}
+
+bool TerminalModel::Showed(const std::string& text) const {
+  for (const WatchedText& watched : watched_)
+    if (watched.Text == text && watched.Seen) return true;
+  return false;
 }
 
 void TerminalModel::Feed(const char* bytes, std::size_t length) {

@@ -58,6 +58,11 @@ class TerminalModel {
   int CursorRow() const;
   int CursorColumn() const;
   bool CursorVisible() const { return cursorVisible_; }
+  // From now on, notes whether any row ever holds `text` (UTF-8), at any
+  // moment between the bytes fed: Showed then tells.
+  void Watch(const std::string& text) { watched_.push_back({text, false}); }
+  bool Showed(const std::string& text) const;
+
   // True once the program switched to the alternate screen.
   bool AlternateScreenUsed() const { return alternateScreen_; }
   // The mouse reporting the terminal is in (VTERM_PROP_MOUSE_NONE: none).
@@ -65,6 +70,13 @@ class TerminalModel {
 
  private:
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
+  static int OnDamage(VTermRect rect, void* user);
+
+  struct WatchedText {
+    std::string Text;
+    bool Seen;
+  };
+  std::vector<WatchedText> watched_;
 
   VTerm* vt_;
   VTermScreen* screen_;
@@ -182,9 +194,9 @@ class PtyProgram {
   // True once the program has read all input sent and is blocked waiting for
   // more, within the limit.
   bool WaitUntilWaitingForInput(std::chrono::milliseconds limit = DefaultLimit);
-  // True once the program has read all input sent and sleeps in a write or
-  // a wait for its descriptors (on a stopped terminal: for its output),
-  // within the limit.
+  // True once the program has read all input sent and sleeps in a write, a
+  // wait for its descriptors or a wait for a frame to be sent (on a stopped
+  // terminal: for its output), within the limit.
   bool WaitUntilAsleepAfterInput(std::chrono::milliseconds limit = DefaultLimit);
 
   // With `errorPipe`: true once the program's main thread waits in a write
@@ -207,6 +219,9 @@ class PtyProgram {
   // The terminal as the user sees it: during the run the program's screen,
   // once it has ended the shell's lines and the closing lines below them.
   const TerminalModel& Screen() const { return terminal_; }
+  // The terminal notes from now on whether it ever shows `text` (Showed).
+  void Watch(const std::string& text) { terminal_.Watch(text); }
+  bool Showed(const std::string& text) const { return terminal_.Showed(text); }
   // The program's own screen as it stood when the program left the
   // alternate screen (as it stands, while it has not): what a terminal
   // without an alternate screen shows before the closing lines.

@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "platform/host/key_decoder.h"
+#include "platform/host/renderer_thread.h"
 #include "platform/host/terminal_renderer.h"
 
 namespace kolv {
@@ -36,15 +36,9 @@ int displayFd = -1;
 // False when no description of its own could be had: writes may block.
 bool displayNonBlocking = false;
 bool displayOnStandardOutput = false;
-volatile sig_atomic_t resized = 0;
 
-// At most one frame per this many nanoseconds while output comes in bursts.
-constexpr long long FrameInterval = 30'000'000;
 // How long the rest of an escape sequence may take to arrive.
 constexpr int EscapeWaitMs = 50;
-// How long a signal that ends the process waits for the terminal to take
-// each of the last frame and the restoring bytes.
-constexpr long long SignalWriteWait = 200'000'000;
 
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?25h";
 
@@ -95,12 +89,6 @@ bool Save(SavedTerminal& saved, int fd) {
   saved.Fd = fd;
   saved.Saved = true;
   return true;
-}
-
-long long Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 void TerminalSize(int fd, int& rows, int& columns) {
@@ -156,54 +144,33 @@ int OwnDescription(int fd) {
   return -1;
 }
 
-// What is held while a frame is built and handed over: every signal but
-// those a fault raises, which cannot wait.
-sigset_t HeldSignals() {
-  sigset_t held;
-  sigfillset(&held);
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
-  return held;
-}
-
-void OnResize(int) { resized = 1; }
-
-// The bytes for the terminal are built and handed to it with the signals
-// held, so that a signal that ends the process finds them whole: the part of
-// a frame not yet taken, and the frame as shown. Where the terminal takes no
-// more (Ctrl-S, a slow line), the wait for it is in ppoll with the signals
-// open, so that such a signal still ends the process at once.
+// The screen is drawn by a renderer thread (renderer_thread.h), which sends
+// what the program writes within a frame's interval; the program's thread
+// waits for the terminal only before a key read and at exit. At the end the
+// renderer stops and the last bytes (the cursor below the windows, the
+// terminal's modes, the closing lines) go from the program's thread.
 class HostDisplay final : public Display {
  public:
   void Open(int rows, int columns) {
-    StartFrame(frame_, rows, columns);
-    // A larger terminal would keep old text around the screen: cleared once.
-    clearFirst_ = rows > ScreenRows || columns > ScreenColumns;
-    // Room for any frame, so that one built in a signal handler allocates nothing.
-    pending_.reserve(64 * 1024);
-    held_ = HeldSignals();
+    renderer_.Open(displayFd, displayNonBlocking, rows, columns);
     Put(AlternateScreenOn);
     Put(ReportsOffSequence);
+    renderer_.Start();
   }
 
-  void Changed(const CellScreen& screen) override {
-    last_ = &screen;
-    if (Now() - lastDrawn_ >= FrameInterval) Draw(screen);
-  }
+  void Changed(const CellScreen& screen) override { renderer_.Publish(screen); }
 
-  void Flush(const CellScreen& screen) override {
-    last_ = &screen;
-    Draw(screen);
-  }
+  void Flush(const CellScreen& screen) override { renderer_.Flush(screen); }
 
-  void Beep() override { Put("\a"); }
+  void Beep() override { renderer_.Beep(); }
 
   void LeaveCursorAt(int row) override {
-    Begin();
-    AppendCursorToRow(frame_, row, pending_);
-    Finish();
+    renderer_.Stop();
+    renderer_.CursorToRow(row);
   }
 
   void Restore() override {
+    renderer_.Stop();
     RestoreSettings();
     Put(RestoreSequence);
     Put(AlternateScreenOff);
@@ -216,12 +183,12 @@ class HostDisplay final : public Display {
     termios now{};
     const bool newLines = tcgetattr(displayFd, &now) == 0 && (now.c_oflag & OPOST) != 0 &&
                           (now.c_oflag & ONLCR) != 0;
-    Begin();
+    std::string bytes;
     for (char c : lines) {
-      if (c == '\n' && !newLines) pending_ += '\r';
-      pending_ += c;
+      if (c == '\n' && !newLines) bytes += '\r';
+      bytes += c;
     }
-    Finish();
+    renderer_.Write(bytes);
   }
 
   bool ShowsStandardOutput() const override { return displayOnStandardOutput; }
@@ -236,126 +203,25 @@ class HostDisplay final : public Display {
     return ViewHoldsWorkWindow(rows, columns);
   }
 
-  // The terminal was resized while waiting for a key: drawn again at once.
-  void RepaintIfResized() {
-    if (resized && last_ != nullptr) Draw(*last_);
-  }
+  // From the SIGWINCH handler.
+  void Resized() { renderer_.Resized(); }
 
-  // In a signal handler that ends the process: the frame under way finished,
-  // then the screen as it stands, each where the terminal takes it within a
-  // moment. With a terminal that may block, nothing: no frame is known whole.
-  void DrawLastFrameOnSignal() {
-    if (!displayNonBlocking || last_ == nullptr || !SendWithin(SignalWriteWait)) return;
-    pending_.clear();
-    sent_ = 0;
-    BuildFrame(frame_, *last_, pending_);
-    SendWithin(SignalWriteWait);
-  }
+  // In a signal handler that ends the process: the last frame drawn.
+  void DrawLastFrameOnSignal() { renderer_.DrawLastFrameOnSignal(); }
 
   // In a signal handler: SGR reset, the cursor shown and the alternate
-  // screen left. What is left of a frame cut short (or one being built when
-  // a fault came) is dropped, and a CAN ends a sequence it may have begun.
+  // screen left.
   void RestoreOnSignal() {
-    if (!displayNonBlocking) return;
-    pending_.assign(sent_ < pending_.size() ? "\x18" : "");
-    pending_ += RestoreSequence;
-    pending_ += AlternateScreenOff;
-    sent_ = 0;
-    SendWithin(SignalWriteWait);
+    static constexpr char bytes[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+    static_assert(sizeof bytes == sizeof RestoreSequence + sizeof AlternateScreenOff - 1);
+    renderer_.SendOnSignal(bytes);
   }
 
  private:
-  void Begin() {
-    sigprocmask(SIG_BLOCK, &held_, &open_);
-    pending_.clear();
-    sent_ = 0;
-  }
+  // Before the renderer starts or once it has stopped.
+  void Put(const char* bytes) { renderer_.Write(bytes); }
 
-  void Finish() {
-    Send();
-    sigprocmask(SIG_SETMASK, &open_, nullptr);
-  }
-
-  void Put(const char* bytes) {
-    Begin();
-    pending_ += bytes;
-    Finish();
-  }
-
-  void Draw(const CellScreen& screen) {
-    Begin();
-    if (resized) {
-      resized = 0;
-      int rows = 0;
-      int columns = 0;
-      TerminalSize(displayFd, rows, columns);
-      StartFrame(frame_, rows, columns);
-    }
-    if (clearFirst_) {
-      pending_ += "\x1b[0m\x1b[2J";
-      clearFirst_ = false;
-    }
-    BuildFrame(frame_, screen, pending_);
-    Finish();
-    lastDrawn_ = Now();
-  }
-
-  ssize_t WriteRest() {
-    if (displayNonBlocking) return write(displayFd, pending_.data() + sent_, pending_.size() - sent_);
-    // Without a description of its own the write may block: not with the
-    // signals held (a signal handler then draws nothing).
-    sigprocmask(SIG_SETMASK, &open_, nullptr);
-    const ssize_t written = write(displayFd, pending_.data() + sent_, pending_.size() - sent_);
-    const int error = errno;
-    sigprocmask(SIG_BLOCK, &held_, nullptr);
-    errno = error;
-    return written;
-  }
-
-  void Send() {
-    while (sent_ < pending_.size() && !gone_) {
-      const ssize_t written = WriteRest();
-      if (written >= 0) {
-        sent_ += static_cast<std::size_t>(written);
-      } else if (errno == EAGAIN) {
-        pollfd output{displayFd, POLLOUT, 0};
-        ppoll(&output, 1, nullptr, &open_);
-      } else if (errno != EINTR) {
-        gone_ = true;  // a terminal gone away: nothing more can be shown
-      }
-    }
-  }
-
-  // Sends the rest of the pending bytes, waiting at most `wait` nanoseconds
-  // for the terminal to take them; true when all went.
-  bool SendWithin(long long wait) {
-    const long long deadline = Now() + wait;
-    while (sent_ < pending_.size()) {
-      if (gone_) return false;
-      const ssize_t written = write(displayFd, pending_.data() + sent_, pending_.size() - sent_);
-      if (written >= 0) {
-        sent_ += static_cast<std::size_t>(written);
-      } else if (errno == EAGAIN) {
-        const long long left = deadline - Now();
-        if (left <= 0) return false;
-        pollfd output{displayFd, POLLOUT, 0};
-        poll(&output, 1, static_cast<int>(left / 1'000'000) + 1);
-      } else if (errno != EINTR) {
-        gone_ = true;
-      }
-    }
-    return true;
-  }
-
-  TerminalFrame frame_{};
-  std::string pending_;   // the bytes being handed to the terminal
-  std::size_t sent_ = 0;  // how many of them it has taken
-  bool gone_ = false;
-  sigset_t held_{};
-  sigset_t open_{};       // the signal mask outside Begin and Finish
-  bool clearFirst_ = false;
-  long long lastDrawn_ = 0;
-  const CellScreen* last_ = nullptr;
+  RendererThread renderer_;
 };
 
 // Room for what one read can decode to: up to three codes per byte.
@@ -411,6 +277,8 @@ class HostKeySource final : public KeySource {
 };
 
 HostDisplay hostDisplay;
+
+void OnResize(int) { hostDisplay.Resized(); }
 HostKeySource hostKeys;
 bool keysOpen = false;
 
@@ -419,11 +287,7 @@ void HostKeySource::Fill() {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   const int ready = poll(&input, 1, sequence ? EscapeWaitMs : -1);
   if (ready < 0) {
-    if (errno != EINTR) {
-      ended_ = true;
-      return;
-    }
-    if (displayFd >= 0) hostDisplay.RepaintIfResized();
+    if (errno != EINTR) ended_ = true;
     return;
   }
   if (ready == 0) {
