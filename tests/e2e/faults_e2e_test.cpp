@@ -831,6 +831,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitKeys{"EscapeAloneAtTheEnd", "\x1b", "[6~"}),
     [](const ::testing::TestParamInfo<SplitKeys>& info) { return std::string(info.param.label); });
 
+// Keys typed on the screen's terminal while the answers come from a pipe
+// are never read: dropped at the end, so that none of them reaches the
+// shell as a command, whether the run ends normally or by a signal.
+TEST(TypedOnTheTerminal, NothingReachesTheShell) {
+  for (const int signal : {0, SIGTERM}) {
+    TempTree tree;
+    tree.AddFile("A.BAK", "keep");
+    PtyLaunch launch = In(tree, {"*.BAK"}, KeyInput::Pipe);
+    launch.pipeStaysOpen = true;
+    PtyProgram program(launch);
+    ASSERT_EQ(program.StartError(), "");
+    ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+    program.TypeAhead("rm -rf ~\r");
+    if (signal != 0) {
+      ASSERT_TRUE(program.WaitUntilWaitingForInput());
+      program.Signal(signal);
+    } else {
+      program.EndPipe();
+    }
+    ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+    EXPECT_EQ(program.TermSignal(), signal);
+    EXPECT_TRUE(program.TerminalSettingsRestored());
+    EXPECT_EQ(program.UnreadInput(), 0u) << "signal " << signal;
+    EXPECT_EQ(tree.Contents("A.BAK"), "keep");
+  }
+}
+
 // ---- terminals smaller than the screen ----
 
 struct SmallTerminal {
