@@ -101,7 +101,11 @@ class StandardErrorRecord final : public RecordOutput {
       std::atomic_signal_fence(std::memory_order_seq_cst);
       inWrite_ = 0;
       std::atomic_signal_fence(std::memory_order_seq_cst);
-      if (deferred_ != 0) EndBySignal(deferred_);
+      if (deferred_ != 0) {
+        const int signal = deferred_;
+        deferred_ = 0;  // the end writes what is left itself
+        EndBySignal(signal);
+      }
       errno = error;
       if (written > 0) {
         continue;

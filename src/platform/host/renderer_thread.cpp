@@ -1,13 +1,14 @@
 #include "platform/host/renderer_thread.h"
 
-#include <fcntl.h>
+#include <linux/futex.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace kolv {
@@ -34,14 +35,25 @@ void TerminalSize(int fd, int& rows, int& columns) {
   columns = known ? size.ws_col : ScreenColumns;
 }
 
-// An eventfd above the standard descriptors: one made while 0, 1 or 2 is
-// closed must not pass for standard input or output.
-int AboveStandardEventFd() {
-  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (fd < 0 || fd > STDERR_FILENO) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  close(fd);
-  return moved;
+// How long the renderer, waiting for a terminal that takes no more, goes
+// before it looks whether a signal's end wants it.
+constexpr int OutputWaitMs = 20;
+
+// Waits while `word` holds `expected`, at most `waitMs` (-1: no limit), or
+// until woken; a futex, so that the waits cost no descriptor and a signal
+// handler may wake or wait.
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free &&
+              sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+
+void WaitWhile(std::atomic<std::uint32_t>& word, std::uint32_t expected, int waitMs) {
+  timespec limit{waitMs / 1000, static_cast<long>(waitMs % 1000) * 1'000'000};
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+          waitMs < 0 ? nullptr : &limit, nullptr, 0);
+}
+
+void WakeAll(std::atomic<std::uint32_t>& word) {
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
 }
 
 }  // namespace
@@ -54,25 +66,17 @@ void RendererThread::Open(int fd, bool nonBlocking, int rows, int columns) {
   clearFirst_ = rows > ScreenRows || columns > ScreenColumns;
   // Room for any frame, so that drawing one seldom allocates.
   pending_.reserve(64 * 1024);
-  wake_ = AboveStandardEventFd();
-  done_ = AboveStandardEventFd();
 }
 
 void RendererThread::Start() {
-  if (wake_ < 0 || done_ < 0) return;
   started_.store(true);
   thread_ = QuietThread([this] { Run(); });
   if (!thread_.Started()) started_.store(false);
 }
 
-void RendererThread::Signal(int fd) {
-  const std::uint64_t one = 1;
-  (void)!write(fd, &one, sizeof one);
-}
-
-void RendererThread::Drain(int fd) {
-  std::uint64_t count = 0;
-  (void)!read(fd, &count, sizeof count);
+void RendererThread::Wake() {
+  wakeups_.fetch_add(1);
+  WakeAll(wakeups_);
 }
 
 void RendererThread::Publish(const CellScreen& screen) {
@@ -84,7 +88,7 @@ void RendererThread::Publish(const CellScreen& screen) {
     if (Now() - lastDrawn_ >= FrameInterval) Draw();
     return;
   }
-  if (idle_.load()) Signal(wake_);
+  if (idle_.load()) Wake();
 }
 
 void RendererThread::Flush(const CellScreen& screen) {
@@ -95,13 +99,13 @@ void RendererThread::Flush(const CellScreen& screen) {
     return;
   }
   flushWanted_.store(true);
-  Signal(wake_);
+  Wake();
   // A wait on the frame, not on a descriptor: whoever watches the program
   // sees it waiting for a key only once it does.
   for (;;) {
     const std::uint32_t frames = framesSent_.load();
     if (drawn_.load() >= serial) break;
-    framesSent_.wait(frames);
+    WaitWhile(framesSent_, frames, -1);
   }
 }
 
@@ -111,20 +115,20 @@ void RendererThread::Beep() {
     Draw();
     return;
   }
-  Signal(wake_);
+  Wake();
 }
 
 void RendererThread::Stop() {
   if (!started_) return;
   stop_.store(true);
-  Signal(wake_);
+  Wake();
   thread_.Join();
   started_.store(false);
 }
 
 void RendererThread::Resized() {
   resized_.store(true);
-  if (wake_ >= 0) Signal(wake_);
+  Wake();
 }
 
 void RendererThread::Write(const std::string& bytes) {
@@ -151,18 +155,16 @@ bool RendererThread::Due(int& waitMs) {
   return false;
 }
 
-void RendererThread::Sleep(int waitMs, bool untilPublished) {
-  pollfd wake{wake_, POLLIN, 0};
+void RendererThread::Sleep(std::uint32_t seen, int waitMs, bool untilPublished) {
   if (untilPublished) {
     // Publish wakes an idle renderer; looked at again once idle, so that a
     // screen published in between is not slept over.
     idle_.store(true);
-    if ((middle_.load() & Fresh) == 0) poll(&wake, 1, waitMs);
+    if ((middle_.load() & Fresh) == 0) WaitWhile(wakeups_, seen, waitMs);
     idle_.store(false);
   } else {
-    poll(&wake, 1, waitMs);
+    WaitWhile(wakeups_, seen, waitMs);
   }
-  Drain(wake_);
 }
 
 void RendererThread::Run() {
@@ -171,9 +173,11 @@ void RendererThread::Run() {
       EndOnSignal();
       return;
     }
+    // Read before what it looks at: a wake-up after that ends the sleep.
+    const std::uint32_t seen = wakeups_.load();
     int waitMs = -1;
     if (!Due(waitMs)) {
-      Sleep(waitMs, waitMs < 0);
+      Sleep(seen, waitMs, waitMs < 0);
       continue;
     }
     if (stop_.load()) return;
@@ -205,7 +209,7 @@ void RendererThread::Draw() {
   lastDrawn_ = Now();
   drawn_.store(slot.Serial);
   framesSent_.fetch_add(1);
-  framesSent_.notify_all();
+  WakeAll(framesSent_);
 }
 
 bool RendererThread::SendPending() {
@@ -215,13 +219,10 @@ bool RendererThread::SendPending() {
       sent_ += static_cast<std::size_t>(written);
     } else if (errno == EAGAIN) {
       // The terminal takes no more for now (Ctrl-S, a slow line): waited
-      // for, and for a signal's end, which must not wait behind it.
-      pollfd ready[2] = {{fd_, POLLOUT, 0}, {wake_, POLLIN, 0}};
-      const bool renderer = started_.load();
-      poll(ready, renderer ? 2 : 1, -1);
+      // for, in slices, so that a signal's end need not wait behind it.
+      pollfd output{fd_, POLLOUT, 0};
+      poll(&output, 1, started_.load() ? OutputWaitMs : -1);
       if (ending_.load()) return false;
-      // What else woke it is looked at once this frame is out.
-      if (renderer && (ready[1].revents & POLLIN) != 0) Drain(wake_);
     } else if (errno != EINTR) {
       gone_ = true;  // a terminal gone away: nothing more can be shown
     }
@@ -259,22 +260,20 @@ void RendererThread::EndOnSignal() {
     if (slots_[front_].Serial > 0) BuildFrame(frame_, slots_[front_].Screen, pending_);
     SendWithin(SignalWriteWait);
   }
-  ended_.store(true);
-  Signal(done_);
+  ended_.store(1);
+  WakeAll(ended_);
 }
 
 void RendererThread::DrawLastFrameOnSignal() {
   if (!started_) return;
   ending_.store(true);
-  Signal(wake_);
+  Wake();
   // Bounded: a renderer that does not answer (its terminal blocks) is left.
   const long long deadline = Now() + 3 * SignalWriteWait;
-  while (!ended_.load()) {
+  while (ended_.load() == 0) {
     const long long left = deadline - Now();
     if (left <= 0) return;
-    pollfd done{done_, POLLIN, 0};
-    poll(&done, 1, Milliseconds(left));
-    Drain(done_);
+    WaitWhile(ended_, 0, Milliseconds(left));
   }
 }
 
@@ -284,7 +283,8 @@ void RendererThread::SendOnSignal(const char* bytes) {
   // did not answer.
   char out[64];
   std::size_t length = 0;
-  const bool cut = started_ ? !ended_.load() || sent_ < pending_.size() : sent_ < pending_.size();
+  const bool cut =
+      started_ ? ended_.load() == 0 || sent_ < pending_.size() : sent_ < pending_.size();
   if (cut) out[length++] = '\x18';
   for (const char* b = bytes; *b != '\0' && length < sizeof out; ++b) out[length++] = *b;
   const long long deadline = Now() + SignalWriteWait;

@@ -80,7 +80,8 @@ class RendererThread {
   // True when there is something to draw now; the time to wait otherwise
   // in `waitMs` (-1: until woken).
   bool Due(int& waitMs);
-  void Sleep(int waitMs, bool untilPublished);
+  // Sleeps while no wake-up came since `seen`, at most `waitMs`.
+  void Sleep(std::uint32_t seen, int waitMs, bool untilPublished);
   void Draw();
   // Sends what is pending; false when a signal's end came in between.
   bool SendPending();
@@ -88,13 +89,11 @@ class RendererThread {
   // terminal; true when all went.
   bool SendWithin(long long wait);
   void EndOnSignal();
-  void Signal(int fd);
-  void Drain(int fd);
+  // Wakes the renderer (a signal handler may call it).
+  void Wake();
 
   int fd_ = -1;
   bool nonBlocking_ = false;
-  int wake_ = -1;  // eventfd: the renderer has work
-  int done_ = -1;  // eventfd: the last frame was sent, for a signal handler
   std::atomic<bool> started_{false};  // the renderer's thread runs
 
   Slot slots_[3] = {};
@@ -107,10 +106,11 @@ class RendererThread {
   std::atomic<bool> flushWanted_{false};
   std::atomic<bool> stop_{false};
   std::atomic<bool> ending_{false};
-  std::atomic<bool> ended_{false};
+  std::atomic<std::uint32_t> ended_{0};  // 1: the renderer sent its last and stopped
   std::atomic<bool> resized_{false};
   std::atomic<int> beeps_{0};
   std::atomic<bool> idle_{false};       // the renderer sleeps until woken
+  std::atomic<std::uint32_t> wakeups_{0};  // counts the wake-ups of the renderer
   std::atomic<std::uint32_t> framesSent_{0};  // counts the frames sent, for Flush to wait on
 
   TerminalFrame frame_{};
