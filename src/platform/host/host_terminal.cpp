@@ -91,13 +91,6 @@ bool Save(SavedTerminal& saved, int fd) {
   return true;
 }
 
-void TerminalSize(int fd, int& rows, int& columns) {
-  winsize size{};
-  const bool known = ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
-  rows = known ? size.ws_row : ScreenRows;
-  columns = known ? size.ws_col : ScreenColumns;
-}
-
 // The terminal behind `fd` as the terminal itself names it: /dev/tty and
 // /dev/console stand for another device, whose number is the one that counts.
 // Falls back on the device of the path where the kernel does not say.

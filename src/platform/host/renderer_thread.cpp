@@ -28,13 +28,6 @@ long long Now() {
 
 int Milliseconds(long long nanoseconds) { return static_cast<int>(nanoseconds / 1'000'000) + 1; }
 
-void TerminalSize(int fd, int& rows, int& columns) {
-  winsize size{};
-  const bool known = ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
-  rows = known ? size.ws_row : ScreenRows;
-  columns = known ? size.ws_col : ScreenColumns;
-}
-
 // How long the renderer, waiting for a terminal that takes no more, goes
 // before it looks whether a signal's end wants it.
 constexpr int OutputWaitMs = 20;
@@ -57,6 +50,40 @@ void WakeAll(std::atomic<std::uint32_t>& word) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes `bytes` from `sent` on, waiting at most `wait` nanoseconds for the
+// terminal to take them; true when all went. `gone` once it fails for good.
+// Only calls a signal handler may make.
+bool WriteWithin(int fd, const char* bytes, std::size_t length, std::size_t& sent, long long wait,
+                 bool& gone) {
+  const long long deadline = Now() + wait;
+  while (sent < length) {
+    if (gone) return false;
+    const ssize_t written = write(fd, bytes + sent, length - sent);
+    if (written >= 0) {
+      sent += static_cast<std::size_t>(written);
+    } else if (errno == EAGAIN) {
+      const long long left = deadline - Now();
+      if (left <= 0) return false;
+      pollfd output{fd, POLLOUT, 0};
+      poll(&output, 1, Milliseconds(left));
+    } else if (errno != EINTR) {
+      gone = true;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void TerminalSize(int fd, int& rows, int& columns) {
+  winsize size{};
+  const bool known = ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+  rows = known ? size.ws_row : ScreenRows;
+  columns = known ? size.ws_col : ScreenColumns;
+}
 
 void RendererThread::Open(int fd, bool nonBlocking, int rows, int columns) {
   fd_ = fd;
@@ -231,22 +258,7 @@ bool RendererThread::SendPending() {
 }
 
 bool RendererThread::SendWithin(long long wait) {
-  const long long deadline = Now() + wait;
-  while (sent_ < pending_.size()) {
-    if (gone_) return false;
-    const ssize_t written = write(fd_, pending_.data() + sent_, pending_.size() - sent_);
-    if (written >= 0) {
-      sent_ += static_cast<std::size_t>(written);
-    } else if (errno == EAGAIN) {
-      const long long left = deadline - Now();
-      if (left <= 0) return false;
-      pollfd output{fd_, POLLOUT, 0};
-      poll(&output, 1, Milliseconds(left));
-    } else if (errno != EINTR) {
-      gone_ = true;
-    }
-  }
-  return true;
+  return WriteWithin(fd_, pending_.data(), pending_.size(), sent_, wait, gone_);
 }
 
 // The frame under way finished, then the latest screen: each only where the
@@ -287,21 +299,9 @@ void RendererThread::SendOnSignal(const char* bytes) {
       started_ ? ended_.load() == 0 || sent_ < pending_.size() : sent_ < pending_.size();
   if (cut) out[length++] = '\x18';
   for (const char* b = bytes; *b != '\0' && length < sizeof out; ++b) out[length++] = *b;
-  const long long deadline = Now() + SignalWriteWait;
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t written = write(fd_, out + done, length - done);
-    if (written >= 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (errno == EAGAIN) {
-      const long long left = deadline - Now();
-      if (left <= 0) return;
-      pollfd output{fd_, POLLOUT, 0};
-      poll(&output, 1, Milliseconds(left));
-    } else if (errno != EINTR) {
-      return;
-    }
-  }
+  std::size_t sent = 0;
+  bool gone = false;
+  WriteWithin(fd_, out, length, sent, SignalWriteWait, gone);
 }
 
 }  // namespace kolv

@@ -24,6 +24,9 @@
 
 namespace kolv {
 
+// The size of the terminal on `fd`; the screen's own where it says none.
+void TerminalSize(int fd, int& rows, int& columns);
+
 class RendererThread {
  public:
   RendererThread() = default;
