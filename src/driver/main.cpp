@@ -83,6 +83,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const std::string refusal = kolv::ScreenTerminalRefusal();
+  if (!refusal.empty()) {
+    WriteLine(STDERR_FILENO, (refusal + "\n").c_str(), refusal.size() + 1);
+    return 1;
+  }
+
   kolv::PlatformSetup setup{};
   setup.commandTail = tail.Tail.c_str();
   setup.commandRefusal = tail.Refusal;

@@ -23,6 +23,22 @@ struct StandardOutput {
 struct RecordOutput {
   virtual ~RecordOutput() = default;
   virtual void Write(const char* text, std::size_t length) = 0;
+  // A file's line, made before its erase and held until WriteHeld (the erase
+  // removed it) or DropHeld (it did not). `hostPath` is the file the line is
+  // about, empty when unknown: a record that outlives a signal writes a line
+  // still held when that file is gone by then.
+  virtual void Hold(const std::string& line, const std::string& hostPath) {
+    (void)hostPath;
+    held_ = line;
+  }
+  virtual void WriteHeld() {
+    Write(held_.data(), held_.size());
+    held_.clear();
+  }
+  virtual void DropHeld() { held_.clear(); }
+
+ private:
+  std::string held_;
 };
 
 // Where the cell screen is shown.
@@ -36,9 +52,14 @@ struct Display {
   // As the process ends after a fatal error: the terminal's cursor goes to
   // column 1 of screen row `row` (0-based), where what runs next writes.
   virtual void LeaveCursorAt(int row) = 0;
-  // Puts the terminal back as it was found; never clears it. Safe to call
+  // Puts the terminal back as it was found: its modes restored, the screen
+  // it had before the program shown again (the alternate screen left), what
+  // was typed on it and not read discarded; never clears it. Safe to call
   // more than once.
   virtual void Restore() = 0;
+  // After Restore: the lines that stay on the terminal once the program has
+  // ended, each ending in '\n', written where the terminal's cursor stands.
+  virtual void WriteClosingLines(const std::string& lines) = 0;
   // True when the screen is drawn on standard output itself, so that console
   // output on the screen is what standard output shows.
   virtual bool ShowsStandardOutput() const = 0;

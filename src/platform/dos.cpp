@@ -92,8 +92,9 @@ bool DosFindNextSubdirectory() {
 void Erase(const char* name, std::size_t size) {
   char whole[FullNameSize + 1];
   CopyText(whole, sizeof whole, name, size < FullNameSize ? size : FullNameSize);
+  RecordEraseComing(whole);
   int code = PlatformFiles().Erase(whole);
-  RecordErase(whole, code);
+  RecordErase(code);
   if (code == DosOk) NoteFileDeleted();
   if (code == DosOk || code == DosFileNotFound) return;
   ReportFileError("Erase", code, whole, sizeof whole);

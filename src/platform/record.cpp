@@ -22,18 +22,30 @@ void WriteLine(RecordOutput& record, const std::string& line) {
   record.Write(line.data(), line.size());
 }
 
-// The host path when the file services know it, else the DOS name itself.
-std::string QuotedPath(const char* name, std::size_t size) {
+// The quoted path of the file whose erase is under way.
+std::string erasing;
+
+// The host path when the file services know it, else empty.
+std::string HostPathOf(const char* name, std::size_t size) {
   std::string given(name, TextLength(name, size));
   std::string path;
-  if (!PlatformFiles().HostPath(given.c_str(), path)) path = given;
-  return ShellQuoted(path);
+  return PlatformFiles().HostPath(given.c_str(), path) ? path : std::string();
 }
 
-// The host's words for a refusal. Where the file services had no error of
-// the host behind it (a read-only file is refused before any unlink, as DOS
-// refuses it), the words of the host's error that means the same.
+// The host path when the file services know it, else the DOS name itself.
+std::string QuotedPath(const char* name, std::size_t size) {
+  const std::string path = HostPathOf(name, size);
+  return ShellQuoted(path.empty() ? std::string(name, TextLength(name, size)) : path);
+}
+
+// The host's words for a refusal, agreeing with the screen's report. Where
+// the file services had no error of the host behind it (a read-only file is
+// refused before any unlink, as DOS refuses it), the words of the host's
+// error that means the same. A path not found is that whatever the host
+// met on the way (a directory moved away and a file in its place is
+// ENOTDIR, a loop of links ELOOP): the words of the error it stands for.
 std::string RefusalWords(int code, int error) {
+  if (code == DosPathNotFound) error = ENOENT;
   if (error == 0) {
     switch (code) {
       case DosPathNotFound: error = ENOENT; break;
@@ -70,17 +82,27 @@ void RecordListEnd() {
   listLines.clear();
 }
 
-void RecordErase(const char* name, int code) {
+void RecordEraseComing(const char* name) {
   RecordOutput* record = PlatformRecord();
-  if (record == nullptr || code == DosFileNotFound) return;
+  if (record == nullptr) return;
+  const std::string path = HostPathOf(name, FullNameSize);
+  erasing = ShellQuoted(path.empty() ? std::string(name, TextLength(name, FullNameSize)) : path);
+  record->Hold("removed " + erasing + "\n", path);
+}
+
+void RecordErase(int code) {
+  RecordOutput* record = PlatformRecord();
+  if (record == nullptr) return;
   if (code == DosOk) {
-    WriteLine(*record, "removed " + QuotedPath(name, FullNameSize) + "\n");
-  } else {
-    FileServices& files = PlatformFiles();
-    std::string words = files.EraseErrorWords();
-    if (words.empty()) words = RefusalWords(code, files.EraseError());
-    WriteLine(*record, "kolv: cannot remove " + QuotedPath(name, FullNameSize) + ": " + words + "\n");
+    record->WriteHeld();
+    return;
   }
+  record->DropHeld();
+  if (code == DosFileNotFound) return;
+  FileServices& files = PlatformFiles();
+  std::string words = files.EraseErrorWords();
+  if (words.empty()) words = RefusalWords(code, files.EraseError());
+  WriteLine(*record, "kolv: cannot remove " + erasing + ": " + words + "\n");
 }
 
 void RecordNotSearched(const char* name, std::size_t size) {

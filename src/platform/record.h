@@ -23,10 +23,13 @@ void RecordListCount(std::size_t files);
 void RecordListedFile(const char* name, std::size_t size);
 void RecordListEnd();
 
-// After Erase of `name` gave `code`: "removed" for a file removed, "cannot
-// remove" with the host's words for a refusal; nothing for a file that was no
-// longer there, since nothing was deleted and nothing refused.
-void RecordErase(const char* name, int code);
+// Before Erase of `name` (NUL-terminated): its "removed" line is made and
+// held, so that it stands whatever ends the run once the file is gone.
+void RecordEraseComing(const char* name);
+// After that Erase gave `code`: the "removed" line for a file removed,
+// "cannot remove" with the host's words for a refusal; nothing for a file
+// that was no longer there, since nothing was deleted and nothing refused.
+void RecordErase(int code);
 
 // A directory left out because its search texts would not fit: `name` is
 // its DOS name, with or without the closing backslash (at most `size`

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/cell_screen.h"
+#include "platform/closing_lines.h"
+#include "platform/outcome.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 
@@ -31,6 +33,7 @@ void EndProcess(int exitCode) {
   if (Display* display = PlatformDisplay()) {
     display->Flush(Screen());
     display->Restore();
+    display->WriteClosingLines(ClosingLines(Outcome(), nullptr));
   }
   Leave(exitCode);
 }
@@ -47,10 +50,15 @@ void FatalError(const char* report) {
     // Before standard output is written: a pipe or file there may take its
     // time, or refuse, and the terminal must be back whatever it does.
     display->Restore();
+    display->WriteClosingLines(ClosingLines(Outcome(), report));
   }
-  // On the screen's own terminal the report already stands; anywhere else
-  // standard output gets it as it stands.
-  if (display == nullptr || !display->ShowsStandardOutput()) WriteStandardOutput(report, length);
+  // On the screen's own terminal the report stands in the closing lines;
+  // anywhere else standard output gets it as a line of its own, so that a
+  // log or the next line of a pipe does not run on from it.
+  if (display == nullptr || !display->ShowsStandardOutput()) {
+    WriteStandardOutput(report, length);
+    WriteStandardOutput("\n", 1);
+  }
   Leave(1);
 }
 

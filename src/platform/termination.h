@@ -1,7 +1,8 @@
 #pragma once
 // Ending the process, and the fatal report of every platform service.
 //
-// On the host, EndProcess flushes the screen, restores the terminal and exits.
+// On the host, EndProcess flushes the screen, restores the terminal, writes
+// the closing lines there (platform/closing_lines.h) and exits.
 // In tests it unwinds to RunUnwinding with the exit code, so a whole run can
 // happen in-process; nothing with an effect runs while unwinding.
 
@@ -17,8 +18,9 @@ void WriteStandardOutput(const char* text, std::size_t length);
 
 // The report is written into the current window at the cursor, like console
 // output, with no line end; the screen is shown, its cursor left below the
-// current window and the terminal restored; standard output gets the report
-// too unless the screen is drawn there. The process ends with exit code 1.
+// current window, the terminal restored and the report written again in the
+// closing lines; standard output gets it too, ending in a line end, unless
+// the screen is drawn there. The process ends with exit code 1.
 // `report` is NUL-terminated.
 [[noreturn]] void FatalError(const char* report);
 

@@ -227,7 +227,7 @@ TEST(BuildSwitchList, RunsOutOfHeapWithTheFatalReport) {
     BuildSwitchList();
   });
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "Storage, Fatal error : Heap overflow");
+  EXPECT_EQ(run.output, "Storage, Fatal error : Heap overflow\n");
 }
 
 TEST(SwitchPresent, MatchesTheKeyAtTheStartOfASwitchExactly) {

@@ -109,7 +109,7 @@ TEST_P(RefusedLineTest, EndsWithTheReportBeforeAnythingIsSearched) {
   KolvResult result = RunKolvInProcess(run);
   const std::string report = GetParam().report;
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, report);
+  EXPECT_EQ(result.output, report + "\n");
   EXPECT_TRUE(Outcome().CommandLineRefused);
   EXPECT_EQ(drives.calls, 0);
   EXPECT_TRUE(result.waits.empty());
@@ -203,6 +203,62 @@ TEST(RunOutcome, ARefusedCommandLineIsNotedAndSearchesNothing) {
   EXPECT_FALSE(Outcome().SearchEnded);
   EXPECT_EQ(Outcome().FilesDeleted, 0u);
 }
+
+}  // namespace
+}  // namespace kolv
+
+namespace kolv {
+namespace {
+
+struct ClosingCase {
+  const char* name;
+  std::string tail;
+  const char* keys;
+  bool readOnlyB;        // B.BAK is read-only: Erase refuses it
+  const char* closing;   // what stays on the terminal
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosingLinesTest : public ::testing::TestWithParam<ClosingCase> {};
+
+// What a whole run leaves on the terminal once its screen is gone, written
+// after the terminal was put back: what it came to, the fatal report first.
+TEST_P(ClosingLinesTest, SayWhatTheRunCameTo) {
+  const ClosingCase& c = GetParam();
+  VirtualDrives drives;
+  drives.AddDrive('D', "\\WORK");
+  drives.AddFile("D:\\WORK\\A.BAK");
+  drives.AddFile("D:\\WORK\\B.BAK", c.readOnlyB ? AttrReadOnly : AttrArchive);
+  drives.AddFile("D:\\WORK\\SUB\\C.BAK");
+  KolvRun run;
+  run.commandTail = c.tail;
+  run.files = &drives;
+  run.keys = c.keys;
+  KolvResult result = RunKolvInProcess(run);
+  EXPECT_EQ(result.closingLines, c.closing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ClosingLinesTest,
+    ::testing::Values(
+        ClosingCase{"deleted_one", "A.BAK", "y", false, "kolv: deleted 1 file\n"},
+        ClosingCase{"deleted_three", "*.BAK /S /N", "", false, "kolv: deleted 3 files\n"},
+        ClosingCase{"answered_no", "*.BAK /S", "n", false, "kolv: no files deleted\n"},
+        ClosingCase{"quit_at_the_first", "*.BAK /I", "q", false, "kolv: no files deleted\n"},
+        ClosingCase{"input_ended", "*.BAK", "", false, "kolv: no files deleted\n"},
+        ClosingCase{"nothing_found", "*.TXT", "x", false, "kolv: no files found\n"},
+        ClosingCase{"usage", "/H", "x", false, ""},
+        ClosingCase{"no_words", "", "x", false, ""},
+        ClosingCase{"refused_after_one", "*.BAK /N", "", true,
+                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: deleted 1 file\n"},
+        ClosingCase{"refused_first", "B.BAK /N", "", true,
+                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: no files deleted\n"},
+        ClosingCase{"fatal_in_the_search", "Q:*.BAK", "", false,
+                    "GetDir : invalid drive\nkolv: no files deleted\n"},
+        ClosingCase{"command_line_refused", "*.BAK /N /I" + std::string(300, 'x'), "", false,
+                    "Command line : too long\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kolv

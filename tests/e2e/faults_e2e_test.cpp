@@ -50,10 +50,11 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 // The terminal as the program found it: settings back, SGR reset and the
-// cursor shown by the last bytes the program sent.
+// cursor shown, the alternate screen left, and nothing after that but the
+// closing lines.
 void ExpectTerminalRestored(const PtyProgram& program) {
   EXPECT_TRUE(program.TerminalSettingsRestored());
-  EXPECT_TRUE(EndsWith(program.Output(), RestoreBytes)) << program.Screen().Text();
+  EXPECT_TRUE(program.RestoredThenClosingLines()) << program.Screen().Text();
   EXPECT_TRUE(program.Screen().CursorVisible());
 }
 
@@ -68,9 +69,9 @@ void ExpectFatal(PtyProgram& program, const std::string& report) {
 
 // The report stands on the screen as console output of the work window: in
 // its text colours (bright white on blue), and the terminal's cursor is left
-// below the work window, at column 1 of row 21.
+// below the work window, at column 1 of row 21, as the alternate screen is left.
 void ExpectReportInWorkWindow(const PtyProgram& program, const std::string& report) {
-  const TerminalModel& screen = program.Screen();
+  const TerminalModel& screen = program.ScreenAsLeft();
   bool found = false;
   for (int row = 6; row <= 19 && !found; ++row) {
     const std::size_t at = screen.RowText(row).find(report);
@@ -362,7 +363,7 @@ TEST(Refused, AReadOnlyFileEndsTheRunAndKeepsTheRest) {
   ExpectReportInWorkWindow(program, "Erase : access denied (");
   // After the last frame the cursor goes below the work window, and the
   // terminal is put back.
-  EXPECT_TRUE(EndsWith(program.Output(), "\x1b[22;1H" + std::string(RestoreBytes)));
+  EXPECT_TRUE(EndsWith(program.BeforeLeavingAlternateScreen(), "\x1b[22;1H" + std::string(RestoreBytes)));
   EXPECT_FALSE(tree.Exists("A.BAK"));
   EXPECT_EQ(tree.Contents("B.BAK"), "b");
   EXPECT_EQ(tree.Contents("C.BAK"), "c");
@@ -406,13 +407,13 @@ TEST(Refused, TheReportAloneGoesToARedirectedOutput) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 1);
   ExpectTerminalRestored(program);
-  EXPECT_TRUE(Shows(program.Screen(), " Deleting ... ")) << program.Screen().Text();
+  EXPECT_TRUE(Shows(program.ScreenAsLeft(), " Deleting ... ")) << program.ScreenAsLeft().Text();
   // The screen shows the report as well, where it would stand on it.
   ExpectReportInWorkWindow(program, "Erase : access denied (");
   const std::string report = out.Contents("report");
   EXPECT_EQ(report.rfind("Erase : access denied (C:\\", 0), 0u) << report;
-  EXPECT_TRUE(EndsWith(report, "\\B.BAK)")) << report;
-  EXPECT_EQ(report.find_first_of("\x1b\r\n"), std::string::npos) << report;
+  EXPECT_TRUE(EndsWith(report, "\\B.BAK)\n")) << report;
+  EXPECT_EQ(report.find_first_of("\x1b\r\n"), report.size() - 1) << report;
   EXPECT_FALSE(tree.Exists("A.BAK"));
   EXPECT_EQ(tree.Contents("B.BAK"), "b");
 }
@@ -537,8 +538,8 @@ TEST(Memory, ExhaustedDuringTheSearchDeletesNothing) {
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
   ExpectFatal(program, "Storage, Fatal error : Heap overflow");
-  EXPECT_TRUE(Shows(program.Screen(), " Searching for ")) << program.Screen().Text();
-  EXPECT_FALSE(Shows(program.Screen(), " Deleting ... ")) << program.Screen().Text();
+  EXPECT_TRUE(Shows(program.ScreenAsLeft(), " Searching for ")) << program.ScreenAsLeft().Text();
+  EXPECT_FALSE(Shows(program.ScreenAsLeft(), " Deleting ... ")) << program.ScreenAsLeft().Text();
   for (int d = 0; d < 100; d += 33)
     for (int f = 0; f < 100; f += 33) {
       char name[32];
@@ -571,7 +572,7 @@ TEST_P(EndSignal, AtAQuestionOnlyTheConfirmedFilesAreGone) {
 
   EXPECT_EQ(program.TermSignal(), GetParam());
   ExpectTerminalRestored(program);
-  const TerminalModel& screen = program.Screen();
+  const TerminalModel& screen = program.ScreenAsLeft();
   EXPECT_TRUE(Shows(screen, Question("A.BAK") + "Y")) << screen.Text();
   EXPECT_TRUE(Shows(screen, Question("B.BAK") + "Y")) << screen.Text();
   EXPECT_TRUE(Shows(screen, Question("C.BAK") + "N")) << screen.Text();
@@ -620,7 +621,7 @@ TEST_P(EndSignal, InTheMiddleOfTheDeletionPass) {
   // The last file line on the screen is the file the pass stood at: the
   // last one gone, or the first one kept when the signal came before its
   // erase. No file went without its line.
-  const TerminalModel& screen = program.Screen();
+  const TerminalModel& screen = program.ScreenAsLeft();
   std::string last;
   for (int row = 19; row >= 6 && last.empty(); --row) {
     const std::string text = screen.RowText(row);
@@ -730,12 +731,13 @@ TEST_P(InputEnds, NothingIsDeletedAndTheRunEnds) {
   launch.pipedKeys = param.keys;
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
+  program.Watch(param.shown);
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
   EXPECT_TRUE(program.TerminalSettingsRestored());
-  EXPECT_TRUE(EndsWith(program.Output(), RestoreBytes));
+  EXPECT_TRUE(program.RestoredThenClosingLines());
   EXPECT_LT(program.CpuSeconds(), 1.0);
-  EXPECT_NE(program.Output().find(param.shown), std::string::npos) << param.shown;
+  EXPECT_TRUE(program.Showed(param.shown)) << param.shown;
   for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
 }
 
@@ -829,6 +831,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitKeys{"EscapeAloneAtTheEnd", "\x1b", "[6~"}),
     [](const ::testing::TestParamInfo<SplitKeys>& info) { return std::string(info.param.label); });
 
+// Keys typed on the screen's terminal while the answers come from a pipe
+// are never read: dropped at the end, so that none of them reaches the
+// shell as a command, whether the run ends normally or by a signal.
+TEST(TypedOnTheTerminal, NothingReachesTheShell) {
+  for (const int signal : {0, SIGTERM}) {
+    TempTree tree;
+    tree.AddFile("A.BAK", "keep");
+    PtyLaunch launch = In(tree, {"*.BAK"}, KeyInput::Pipe);
+    launch.pipeStaysOpen = true;
+    PtyProgram program(launch);
+    ASSERT_EQ(program.StartError(), "");
+    ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+    program.TypeAhead("rm -rf ~\r");
+    if (signal != 0) {
+      ASSERT_TRUE(program.WaitUntilWaitingForInput());
+      program.Signal(signal);
+    } else {
+      program.EndPipe();
+    }
+    ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+    EXPECT_EQ(program.TermSignal(), signal);
+    EXPECT_TRUE(program.TerminalSettingsRestored());
+    EXPECT_EQ(program.UnreadInput(), 0u) << "signal " << signal;
+    EXPECT_EQ(tree.Contents("A.BAK"), "keep");
+  }
+}
+
 // ---- terminals smaller than the screen ----
 
 struct SmallTerminal {
@@ -838,25 +867,36 @@ struct SmallTerminal {
 
 void PrintTo(const SmallTerminal& param, std::ostream* out) { *out << param.name; }
 
-class SmallTerminalRun : public ::testing::TestWithParam<SmallTerminal> {};
-
-// The list question stands on row 19 of the screen, below the rows of an
-// 80x12 terminal: the view follows the cursor, so the question and the
-// cursor after it are on the terminal, and the N typed there keeps the files.
-TEST_P(SmallTerminalRun, TheQuestionAndItsCursorAreInView) {
-  TempTree tree;
+std::vector<std::string> KeptFiles(TempTree& tree, int count) {
   std::vector<std::string> names;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < count; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%03d.BAK", i);
     tree.AddFile(name, "keep");
     names.push_back(name);
   }
+  return names;
+}
+
+class SmallTerminalRun : public ::testing::TestWithParam<SmallTerminal> {};
+
+// A terminal smaller than the screen that holds the work window's inside
+// shows all of it at every wait: the first page of a list of 20 files with
+// its directory row and first file at its pause, the last page with the
+// question and the cursor after it; the N typed there keeps the files.
+TEST_P(SmallTerminalRun, EveryWaitShowsWhatItAsksAbout) {
+  TempTree tree;
+  const std::vector<std::string> names = KeptFiles(tree, 20);
   PtyLaunch launch = In(tree, {"*.BAK"});
   launch.rows = GetParam().rows;
   launch.columns = GetParam().columns;
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing("More ... Press any key"))) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_TRUE(Shows(program.Screen(), ":\\")) << "the directory row\n" << program.Screen().Text();
+  EXPECT_TRUE(Shows(program.Screen(), "   F000.BAK")) << "its first file\n" << program.Screen().Text();
+  program.SendKeys(" ");
   // Without the blank after it: the row's text ends there on a narrow terminal.
   ASSERT_TRUE(program.WaitUntil(Showing("Delete these files? [Y/N]"))) << program.Screen().Text();
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
@@ -866,18 +906,81 @@ TEST_P(SmallTerminalRun, TheQuestionAndItsCursorAreInView) {
   ASSERT_GE(screen.CursorColumn(), length) << screen.Text();
   EXPECT_TRUE(screen.TextAt(screen.CursorRow(), screen.CursorColumn() - length, ListQuestion))
       << screen.Text();
-  EXPECT_TRUE(Shows(screen, "   F009.BAK")) << "the end of the list above it\n" << screen.Text();
+  EXPECT_TRUE(Shows(screen, "   F019.BAK")) << "the end of the list above it\n" << screen.Text();
   program.SendKeys("n");
   ExpectNormalEnd(program);
   for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminalRun,
-                         ::testing::Values(SmallTerminal{"Rows12", 12, 80},
-                                           SmallTerminal{"Columns60Rows20", 20, 60}),
+                         ::testing::Values(SmallTerminal{"Rows14", 14, 80},
+                                           SmallTerminal{"Smallest", 14, 69},
+                                           SmallTerminal{"Columns71Rows16", 16, 71},
+                                           SmallTerminal{"Rows24", 24, 80},
+                                           SmallTerminal{"Columns70Rows25", 25, 70}),
                          [](const ::testing::TestParamInfo<SmallTerminal>& info) {
                            return std::string(info.param.name);
                          });
+
+class TooSmallTerminal : public ::testing::TestWithParam<SmallTerminal> {};
+
+// A terminal that cannot show the work window's inside is refused before
+// anything is drawn or searched, with a line on standard error that says so.
+TEST_P(TooSmallTerminal, IsRefusedAtStart) {
+  TempTree tree;
+  const std::vector<std::string> names = KeptFiles(tree, 3);
+  PtyLaunch launch = In(tree, {"*.BAK", "/N"});
+  launch.rows = GetParam().rows;
+  launch.columns = GetParam().columns;
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  EXPECT_EQ(program.Output(), "kolv: this terminal is too small for the screen (" +
+                                  std::to_string(GetParam().columns) + "x" +
+                                  std::to_string(GetParam().rows) + "; it needs 69x14)\r\n");
+  EXPECT_TRUE(program.TerminalSettingsRestored());
+  for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TooSmallTerminal,
+                         ::testing::Values(SmallTerminal{"Pane60x10", 10, 60},
+                                           SmallTerminal{"Rows13", 13, 80},
+                                           SmallTerminal{"Columns68", 25, 68},
+                                           SmallTerminal{"Rows12", 12, 80}),
+                         [](const ::testing::TestParamInfo<SmallTerminal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Made too small during the question: the view follows the cursor, and a
+// key typed then answers nothing; back to a size that shows the question
+// whole, the screen is drawn again and the next key answers.
+TEST(SmallTerminalResize, AKeyWhileTheQuestionIsNotWholeInViewAnswersNothing) {
+  TempTree tree;
+  const std::vector<std::string> names = KeptFiles(tree, 3);
+  PtyProgram program(In(tree, {"*.BAK"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  program.Resize(10, 40);
+  // The cursor waits after the question in column 32 of screen row 11: the
+  // view of 10 rows follows it, screen rows 2 to 11.
+  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
+    return t.CursorVisible() && t.CursorRow() == 9 && t.CursorColumn() == 32 &&
+           t.TextAt(9, 6, ListQuestion);
+  })) << program.Screen().Text();
+  program.SendKeys("y");
+  ASSERT_TRUE(program.WaitUntilWaitingForInput());
+  EXPECT_FALSE(program.Exited());
+  for (const std::string& name : names) EXPECT_EQ(tree.Contents(name), "keep") << name;
+  program.Resize(25, 80);
+  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
+    return t.TextAt(2, 5, "│      Kolv - Quindle") && t.TextAt(11, 6, ListQuestion);
+  })) << program.Screen().Text();
+  program.SendKeys("y");
+  ExpectNormalEnd(program);
+  for (const std::string& name : names) EXPECT_FALSE(tree.Exists(name)) << name;
+}
 
 }  // namespace
 }  // namespace kolv

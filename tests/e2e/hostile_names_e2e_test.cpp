@@ -76,7 +76,11 @@ TEST_P(HostileNames, NeverReachTheTerminalAsTheyStand) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 1) << program.Screen().Text();
   EXPECT_TRUE(Shows(program.Screen(), "Erase : access denied (")) << program.Screen().Text();
-  EXPECT_EQ(TerminalBytesProblem(program.Output()), "");
+  EXPECT_EQ(TerminalBytesProblem(program.BeforeLeavingAlternateScreen()), "");
+  // The closing lines: plain lines, each ending in CR LF.
+  std::string closing = program.AfterAlternateScreen();
+  for (std::size_t end; (end = closing.find("\r\n")) != std::string::npos; closing.erase(0, end + 2))
+    EXPECT_EQ(TerminalBytesProblem(closing.substr(0, end)), "") << closing;
   EXPECT_TRUE(program.TerminalSettingsRestored());
 
   // Every hostile name was found and deleted through its short name.

@@ -265,8 +265,9 @@ TEST(PipedKeys, AnswerEveryPauseAndTheQuestion) {
   launch.pipedKeys = std::string(512, 'y');
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
+  program.Watch(Pause);
   ExpectNormalEnd(program);
-  EXPECT_NE(program.Output().find(Pause), std::string::npos);
+  EXPECT_TRUE(program.Showed(Pause));
   EXPECT_EQ(Existing(tree, names), 0);
   EXPECT_TRUE(tree.Exists("KEEP.TXT"));
 }

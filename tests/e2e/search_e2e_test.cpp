@@ -64,11 +64,14 @@ void TypicalTree(WorkDirectory& work) {
   ASSERT_TRUE(work.AddFile("OLD/X.BAK"));
 }
 
-void ExpectCleanEnd(PtyProgram& program) {
+// A normal end: the program's screen left blank, and on the terminal the
+// closing line that says what the run came to.
+void ExpectCleanEnd(PtyProgram& program, const std::string& closingLine) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0);
-  for (int row = 0; row < program.Screen().Rows(); ++row)
-    EXPECT_EQ(program.Screen().RowText(row), "") << row;
+  for (int row = 0; row < program.ScreenAsLeft().Rows(); ++row)
+    EXPECT_EQ(program.ScreenAsLeft().RowText(row), "") << row;
+  EXPECT_EQ(program.AfterAlternateScreen(), closingLine + "\r\n");
   EXPECT_TRUE(program.TerminalSettingsRestored());
 }
 
@@ -103,7 +106,7 @@ TEST(SearchOnTerminal, RowsAndTitleOfASearchThatFoundNothing) {
   EXPECT_TRUE(terminal.TextAt(9, 5, "│No files found ... Press any key "));
 
   program.SendKeys("x");
-  ExpectCleanEnd(program);
+  ExpectCleanEnd(program, "kolv: no files found");
   EXPECT_TRUE(work.Exists("A.BAK"));
   EXPECT_TRUE(work.Exists("OLD/X.BAK"));
 }
@@ -140,13 +143,14 @@ TEST(SearchOnTerminal, RowsScrollUnderTheTitle) {
   EXPECT_TRUE(terminal.TextAt(2, 5, "│      Kolv - Quindle "));
 
   program.SendKeys("x");
-  ExpectCleanEnd(program);
+  ExpectCleanEnd(program, "kolv: no files found");
 }
 
 struct Answer {
   const char* name;
   const char* key;
   bool deleted;
+  const char* closingLine;
 };
 
 void PrintTo(const Answer& a, std::ostream* os) { *os << a.name; }
@@ -178,7 +182,7 @@ TEST_P(TypicalRun, ListsWhatTheSearchFoundAndDeletesOnlyOnYes) {
   EXPECT_TRUE(terminal.TextAt(13, 5, "│" + std::string(69, ' ') + "│"));
 
   program.SendKeys(GetParam().key);
-  ExpectCleanEnd(program);
+  ExpectCleanEnd(program, GetParam().closingLine);
   const bool deleted = GetParam().deleted;
   EXPECT_EQ(work.Exists("A.BAK"), !deleted);
   EXPECT_EQ(work.Exists("Long Name.bak"), !deleted);
@@ -188,7 +192,8 @@ TEST_P(TypicalRun, ListsWhatTheSearchFoundAndDeletesOnlyOnYes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TypicalRun,
-                         ::testing::Values(Answer{"no", "n", false}, Answer{"yes", "y", true}),
+                         ::testing::Values(Answer{"no", "n", false, "kolv: no files deleted"},
+                                           Answer{"yes", "y", true, "kolv: deleted 3 files"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

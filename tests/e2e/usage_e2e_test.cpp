@@ -32,18 +32,24 @@ bool BlankWithCursorHome(const TerminalModel& terminal) {
   return terminal.CursorRow() == 0 && terminal.CursorColumn() == 0;
 }
 
-// The program ended normally and left the terminal as it found it.
+// The program ended normally, its own screen left blank with the cursor at
+// the top-left, and left the terminal as it found it: the shell's screen
+// back, the usage screen writing no closing line.
 void ExpectCleanEnd(PtyProgram& program) {
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 0);
+  const TerminalModel& left = program.ScreenAsLeft();
+  EXPECT_TRUE(BlankWithCursorHome(left)) << left.Text();
+  EXPECT_EQ(left.Attr(0, 0), 0x0F);
+  EXPECT_EQ(left.Attr(24, 79), 0x0F);
+  EXPECT_EQ(left.Attr(10, 40), 0x0F);
+  EXPECT_TRUE(program.AlternateScreenUsed());
+  EXPECT_TRUE(program.RestoredThenClosingLines());
+  EXPECT_EQ(program.AfterAlternateScreen(), "");
   const TerminalModel& terminal = program.Screen();
   EXPECT_TRUE(BlankWithCursorHome(terminal)) << terminal.Text();
-  EXPECT_EQ(terminal.Attr(0, 0), 0x0F);
-  EXPECT_EQ(terminal.Attr(24, 79), 0x0F);
-  EXPECT_EQ(terminal.Attr(10, 40), 0x0F);
   EXPECT_TRUE(terminal.CursorVisible());
   EXPECT_TRUE(program.TerminalSettingsRestored());
-  EXPECT_FALSE(program.AlternateScreenUsed());
   EXPECT_EQ(program.UnreadInput(), 0u);
 }
 
@@ -172,8 +178,11 @@ TEST(UsageSignals, SigtermRestoresTheTerminalAndEnds) {
   EXPECT_EQ(program.TermSignal(), SIGTERM);
   EXPECT_TRUE(program.TerminalSettingsRestored());
   EXPECT_TRUE(program.Screen().CursorVisible());
-  // The screen is left as it was: never cleared.
-  EXPECT_TRUE(ShowsUsage(program.Screen())) << program.Screen().Text();
+  // The program's screen is left as it was, never cleared; the shell's is
+  // back, and a signal writes no closing line.
+  EXPECT_TRUE(ShowsUsage(program.ScreenAsLeft())) << program.ScreenAsLeft().Text();
+  EXPECT_TRUE(program.RestoredThenClosingLines());
+  EXPECT_EQ(program.AfterAlternateScreen(), "");
 }
 
 TEST(UsageTerminalSizes, ALargerTerminalIsClearedAndDrawnAtItsTopLeft) {
@@ -201,20 +210,27 @@ TEST(UsageTerminalSizes, ALargerTerminalIsClearedAndDrawnAtItsTopLeft) {
 
 TEST(UsageTerminalSizes, AResizeRepaintsTheWholeScreen) {
   TempTree directory;
-  PtyProgram program(directory.Root(), {}, 10, 40);
+  PtyProgram program(directory.Root(), {}, 16, 71);
   ASSERT_EQ(program.StartError(), "");
-  // A small terminal shows the part of the screen that ends at the cursor,
-  // which waits after the usage text at screen row 17, column 53: rows 8 to
-  // 17, columns 14 to 53.
-  std::string row17 = ScreenText(UsageScreen);
-  for (int row = 0; row < 17; ++row) row17.erase(0, row17.find('\n') + 1);
-  // Past the frame's left edge, three bytes in UTF-8.
-  const std::string seen = row17.substr(14 + 2, 39);
-  ASSERT_TRUE(program.WaitUntil([&seen](const TerminalModel& t) { return t.TextAt(9, 0, seen); }))
-      << program.Screen().Text();
+  // A terminal of 16 by 71 shows the work window whole, frame and all:
+  // screen rows 5 to 20, columns 5 to 75. The cursor waits after the usage
+  // text at screen row 17, column 53.
+  std::vector<std::string> rows;
+  std::string usage = ScreenText(UsageScreen);
+  for (std::size_t end; (end = usage.find('\n')) != std::string::npos; usage.erase(0, end + 1))
+    rows.push_back(usage.substr(0, end));
+  const auto view = [&rows](const TerminalModel& t) {
+    for (int row = 0; row < 16; ++row) {
+      // Past the first five columns, each one byte (blanks).
+      const std::string text = rows[5 + row].size() > 5 ? rows[5 + row].substr(5) : "";
+      if (t.RowText(row) != text) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(program.WaitUntil(view)) << program.Screen().Text();
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
-  EXPECT_EQ(program.Screen().CursorRow(), 9);
-  EXPECT_EQ(program.Screen().CursorColumn(), 39);
+  EXPECT_EQ(program.Screen().CursorRow(), 12);
+  EXPECT_EQ(program.Screen().CursorColumn(), 48);
   program.Resize(25, 80);
   ASSERT_TRUE(program.WaitUntil(ShowsUsage)) << program.Screen().Text();
   EXPECT_EQ(program.Screen().Text(), ScreenText(UsageScreen));

@@ -109,16 +109,21 @@ void ExpectBannerAndEmptyMargins(const TerminalModel& terminal) {
   for (int row = 21; row < 25; ++row) EXPECT_EQ(terminal.RowText(row), "") << row;
 }
 
-// The program ended normally: blank screen, cursor visible at the top-left,
-// exit code 0, the terminal as it was found.
-void ExpectCleanEnd(PtyProgram& program) {
+// The program ended normally: its screen left blank with the cursor at the
+// top-left, exit code 0, the terminal as it was found (the shell's screen,
+// blank in these runs) with the closing line below what it had.
+void ExpectCleanEnd(PtyProgram& program, const std::string& closingLine) {
   ASSERT_TRUE(program.WaitForExit()) << Dump(program.Screen());
   EXPECT_EQ(program.ExitCode(), 0);
+  const TerminalModel& left = program.ScreenAsLeft();
+  for (int row = 0; row < left.Rows(); ++row) EXPECT_EQ(left.RowText(row), "") << Dump(left);
+  EXPECT_EQ(left.Attr(10, 40), 0x0F);
+  EXPECT_EQ(left.CursorRow(), 0);
+  EXPECT_EQ(left.CursorColumn(), 0);
+  EXPECT_TRUE(program.RestoredThenClosingLines());
   const TerminalModel& terminal = program.Screen();
-  for (int row = 0; row < terminal.Rows(); ++row)
-    EXPECT_EQ(terminal.RowText(row), "") << Dump(terminal);
-  EXPECT_EQ(terminal.Attr(10, 40), 0x0F);
-  EXPECT_EQ(terminal.CursorRow(), 0);
+  EXPECT_EQ(terminal.Text(), closingLine + "\n" + std::string(24, '\n')) << Dump(terminal);
+  EXPECT_EQ(terminal.CursorRow(), 1);
   EXPECT_EQ(terminal.CursorColumn(), 0);
   EXPECT_TRUE(terminal.CursorVisible());
   EXPECT_TRUE(program.TerminalSettingsRestored());
@@ -166,7 +171,7 @@ TEST_F(WorkTreeRun, YesAtTheListDeletesEveryFile) {
   EXPECT_TRUE(tree.Exists("WORK/A.BAK"));
 
   program.SendKeys("y");
-  ExpectCleanEnd(program);
+  ExpectCleanEnd(program, "kolv: deleted 3 files");
   EXPECT_FALSE(tree.Exists("WORK/A.BAK"));
   EXPECT_FALSE(tree.Exists("WORK/B.BAK"));
   EXPECT_FALSE(tree.Exists("WORK/OLD/X.BAK"));
@@ -187,10 +192,37 @@ TEST_F(WorkTreeRun, NoAtTheListKeepsEveryFile) {
   EXPECT_FALSE(program.Exited());
   EXPECT_TRUE(ShowsWork(program.Screen(), ListTitle, ListRows())) << Dump(program.Screen());
   program.SendKeys("n");
-  ExpectCleanEnd(program);
+  ExpectCleanEnd(program, "kolv: no files deleted");
   EXPECT_TRUE(tree.Exists("WORK/A.BAK"));
   EXPECT_TRUE(tree.Exists("WORK/B.BAK"));
   EXPECT_TRUE(tree.Exists("WORK/OLD/X.BAK"));
+}
+
+// The run on the terminal's alternate screen: what the shell had shows
+// again once it ends, untouched, with the closing line below it, where the
+// shell's next prompt follows.
+TEST_F(WorkTreeRun, TheShellsLinesStayAboveTheClosingLine) {
+  const std::string shell = "$ ls\r\nA.BAK  B.BAK  KEEP.TXT  OLD\r\n$ kolv '*.BAK' /S\r\n";
+  PtyLaunch launch;
+  launch.workingDirectory = tree.Path("WORK");
+  launch.arguments = {"*.BAK", "/S"};
+  launch.terminalLeftWith = shell;
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil([&](const TerminalModel& t) {
+    return ShowsWork(t, ListTitle, ListRows());
+  })) << Dump(program.Screen());
+  EXPECT_FALSE(Shows(program.Screen(), "KEEP.TXT")) << Dump(program.Screen());
+  program.SendKeys("y");
+  ASSERT_TRUE(program.WaitForExit()) << Dump(program.Screen());
+  EXPECT_EQ(program.ExitCode(), 0);
+  EXPECT_EQ(program.Screen().Text(), "$ ls\nA.BAK  B.BAK  KEEP.TXT  OLD\n$ kolv '*.BAK' /S\n"
+                                     "kolv: deleted 3 files\n" +
+                                         std::string(21, '\n'))
+      << Dump(program.Screen());
+  EXPECT_EQ(program.Screen().CursorRow(), 4);
+  EXPECT_EQ(program.Screen().CursorColumn(), 0);
+  EXPECT_TRUE(program.TerminalSettingsRestored());
 }
 
 TEST_F(WorkTreeRun, IndividualVerificationAnsweredYesNoQuit) {
@@ -227,7 +259,7 @@ TEST_F(WorkTreeRun, IndividualVerificationAnsweredYesNoQuit) {
   EXPECT_EQ(program.Screen().CursorColumn(), 40);
 
   program.SendKeys("q");
-  ExpectCleanEnd(program);
+  ExpectCleanEnd(program, "kolv: deleted 1 file");
   EXPECT_FALSE(tree.Exists("WORK/A.BAK"));
   EXPECT_TRUE(tree.Exists("WORK/B.BAK"));
   EXPECT_TRUE(tree.Exists("WORK/OLD/X.BAK"));
@@ -241,7 +273,7 @@ TEST_F(WorkTreeRun, ARefusedFileLeavesTheWindowsAndTheReport) {
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitForExit()) << Dump(program.Screen());
   EXPECT_EQ(program.ExitCode(), 1);
-  const TerminalModel& terminal = program.Screen();
+  const TerminalModel& terminal = program.ScreenAsLeft();
   ExpectBannerAndEmptyMargins(terminal);
   EXPECT_TRUE(terminal.TextAt(5, 5, "┌ Deleting ... ─")) << Dump(terminal);
   EXPECT_EQ(terminal.RowText(6), WorkRow(work));
@@ -251,6 +283,9 @@ TEST_F(WorkTreeRun, ARefusedFileLeavesTheWindowsAndTheReport) {
   EXPECT_TRUE(terminal.TextAt(9, 6, report)) << Dump(terminal);
   EXPECT_TRUE(terminal.TextAt(9, 5, "│"));
   EXPECT_TRUE(program.TerminalSettingsRestored());
+  // What stays on the terminal: the report again, and what was deleted.
+  EXPECT_EQ(program.Screen().Text(), report + "\nkolv: deleted 1 file\n" + std::string(23, '\n'))
+      << Dump(program.Screen());
   EXPECT_FALSE(tree.Exists("WORK/A.BAK"));
   EXPECT_TRUE(tree.Exists("WORK/B.BAK"));
   EXPECT_TRUE(tree.Exists("WORK/OLD/X.BAK"));
@@ -353,7 +388,7 @@ TEST(PipedRefusal, TheReportIsAllOfStandardOutput) {
   ASSERT_EQ(chmod(tree.Path("WORK/B.BAK").c_str(), 0444), 0);
   PipedResult result = RunPiped(tree.Path("WORK"), {"*.BAK", "/S"}, "y");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Erase : access denied (" + work + "B.BAK)");
+  EXPECT_EQ(result.output, "Erase : access denied (" + work + "B.BAK)\n");
   EXPECT_FALSE(tree.Exists("WORK/A.BAK"));
   EXPECT_TRUE(tree.Exists("WORK/B.BAK"));
   EXPECT_TRUE(tree.Exists("WORK/OLD/X.BAK"));

@@ -50,7 +50,7 @@ TEST_F(EraseTest, ARefusedEraseReportsOnStandardOutputAndEndsWithOne) {
   drives.SetAttributes("D:\\DOCS\\OLD.TXT", AttrReadOnly | AttrArchive);
   CapturedRun run = EraseUnwinding(drives, "D:\\DOCS\\OLD.TXT");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "Erase : access denied (D:\\DOCS\\OLD.TXT)");
+  EXPECT_EQ(run.output, "Erase : access denied (D:\\DOCS\\OLD.TXT)\n");
   EXPECT_TRUE(drives.Exists("D:\\DOCS\\OLD.TXT"));
   EXPECT_TRUE(drives.Erased().empty());
 }
@@ -59,14 +59,14 @@ TEST_F(EraseTest, ADirectoryIsNeverErased) {
   drives.AddDirectory("D:\\DOCS\\SUB");
   CapturedRun run = EraseUnwinding(drives, "D:\\DOCS\\SUB");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "Erase : access denied (D:\\DOCS\\SUB)");
+  EXPECT_EQ(run.output, "Erase : access denied (D:\\DOCS\\SUB)\n");
   EXPECT_TRUE(drives.Exists("D:\\DOCS\\SUB"));
 }
 
 TEST_F(EraseTest, AMissingPathIsReported) {
   CapturedRun run = EraseUnwinding(drives, "D:\\NOPE\\OLD.TXT");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "Erase : path not found (D:\\NOPE\\OLD.TXT)");
+  EXPECT_EQ(run.output, "Erase : path not found (D:\\NOPE\\OLD.TXT)\n");
 }
 
 TEST_F(EraseTest, FileNotFoundIsSilentSuccess) {
@@ -106,7 +106,7 @@ TEST_F(EraseTest, AWholeLongNameIsErasedAndReportedWhole) {
   EXPECT_EQ(EraseUnwinding(drives, dir + "ABCDEFGH.TXT").exitCode, Returned);
   EXPECT_EQ(drives.Erased(), std::vector<std::string>{dir + "ABCDEFGH.TXT"});
   CapturedRun run = EraseUnwinding(drives, dir + "ABCDEFGH.TX");
-  EXPECT_EQ(run.output, "Erase : access denied (" + dir + "ABCDEFGH.TX)");
+  EXPECT_EQ(run.output, "Erase : access denied (" + dir + "ABCDEFGH.TX)\n");
 }
 
 TEST_F(EraseTest, AnEntryChangedAfterTheSearchIsJudgedAsItIsNow) {
@@ -124,7 +124,7 @@ TEST_F(EraseTest, AnEntryChangedAfterTheSearchIsJudgedAsItIsNow) {
 
   EXPECT_EQ(EraseUnwinding(drives, "D:\\DOCS\\OLD.TXT").exitCode, Returned);
   CapturedRun run = EraseUnwinding(drives, "D:\\DOCS\\NEW.TXT");
-  EXPECT_EQ(run.output, "Erase : access denied (D:\\DOCS\\NEW.TXT)");
+  EXPECT_EQ(run.output, "Erase : access denied (D:\\DOCS\\NEW.TXT)\n");
   EXPECT_TRUE(drives.Erased().empty());
 }
 
@@ -139,7 +139,7 @@ TEST_P(EraseErrorTexts, NameTheCodeInTheReport) {
   drives.RefuseErase("D:\\DOCS\\OLD.TXT", GetParam().code);
   CapturedRun run = EraseUnwinding(drives, "D:\\DOCS\\OLD.TXT");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, std::string("Erase : ") + GetParam().report + " (D:\\DOCS\\OLD.TXT)");
+  EXPECT_EQ(run.output, std::string("Erase : ") + GetParam().report + " (D:\\DOCS\\OLD.TXT)\n");
   EXPECT_TRUE(drives.Exists("D:\\DOCS\\OLD.TXT"));
 }
 
@@ -161,7 +161,7 @@ TEST(GetDirTest, AMissingDriveEndsTheProgramWithoutAName) {
   for (std::uint8_t drive : {std::uint8_t{5}, std::uint8_t{0}, std::uint8_t{27}}) {
     CapturedRun run = GetDirUnwinding(drives, drive);
     EXPECT_EQ(run.exitCode, 1) << int(drive);
-    EXPECT_EQ(run.output, "GetDir : invalid drive") << int(drive);
+    EXPECT_EQ(run.output, "GetDir : invalid drive\n") << int(drive);
   }
   EXPECT_EQ(drives.GetDirCalls('E'), 1);
 }
@@ -212,7 +212,7 @@ TEST_P(SearchWithoutHandles, EndsTheRunWithTheReport) {
     GetParam().call();
   });
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, GetParam().report);
+  EXPECT_EQ(run.output, std::string(GetParam().report) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/terminal_bytes.h"
@@ -64,6 +65,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShellQuoting, ::testing::ValuesIn(QuoteCases),
                          [](const ::testing::TestParamInfo<QuoteCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A sequence cut at the end of the text is escaped byte by byte, whatever
+// lies in memory after the text: here the rest of the character itself, as
+// in a path cut short inside a longer buffer.
+TEST(ShellQuotingEnds, ASequenceCutAtTheEndIsNeverReadPast) {
+  const std::string whole = "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
+  EXPECT_EQ(ShellQuoted(std::string_view(whole.data(), 1)), "$'\\303'");
+  EXPECT_EQ(ShellQuoted(std::string_view(whole.data() + 2, 2)), "$'\\342\\202'");
+  EXPECT_EQ(ShellQuoted(std::string_view(whole.data() + 5, 3)), "$'\\360\\237\\230'");
+  EXPECT_EQ(ShellQuoted(std::string_view(whole.data(), 3)), "'\xc3\xa9'$'\\342'");
+}
 
 // What bash prints for `printf '%s\0' WORDS`: each word as the shell reads it.
 std::string BashPrintsBack(const std::string& words) {

@@ -198,7 +198,7 @@ TEST_P(StorageFatalTest, ReportsAndEndsWithExitCodeOne) {
   const FatalCase& c = GetParam();
   CapturedRun run = RunUnwindingCaptured(c.body);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, c.report);
+  EXPECT_EQ(run.output, std::string(c.report) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -240,9 +240,14 @@ void ExpectShowsView(const TerminalModel& terminal, const CellScreen& screen, in
       ASSERT_EQ(terminal.Attr(row, column), cell.Attr) << "row " << row << " column " << column;
     }
   }
-  EXPECT_TRUE(terminal.CursorVisible());
-  EXPECT_EQ(terminal.CursorRow(), screen.CursorRow - top);
-  EXPECT_EQ(terminal.CursorColumn(), screen.CursorColumn - left);
+  // A cursor outside the view is not shown.
+  const int row = screen.CursorRow - top;
+  const int column = screen.CursorColumn - left;
+  const bool inView = row >= 0 && row < terminal.Rows() && column >= 0 && column < terminal.Columns();
+  EXPECT_EQ(terminal.CursorVisible(), inView);
+  if (!inView) return;
+  EXPECT_EQ(terminal.CursorRow(), row);
+  EXPECT_EQ(terminal.CursorColumn(), column);
 }
 
 struct ViewStep {
@@ -258,10 +263,12 @@ struct ViewCase {
 
 class RendererView : public ::testing::TestWithParam<ViewCase> {};
 
-// A terminal smaller than the screen shows the part that holds the cursor,
-// with as much as fits before it: a prompt on row 19 of an 80x12 terminal,
-// one ending in column 74 of a 60x20 one. The view moves back when the
-// cursor does, and every move paints the view whole.
+// A terminal smaller than the screen that holds the work window's inside
+// shows the view centred on the work window; along a side too small for
+// that, the part that holds the cursor, with as much as fits before it: a
+// prompt on row 19 of an 80x12 terminal, one ending in column 74 of a 60x20
+// one. That view moves back when the cursor does, and every move paints the
+// view whole.
 TEST_P(RendererView, FollowsTheCursor) {
   const ViewCase& view = GetParam();
   TerminalFrame frame{};
@@ -293,8 +300,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ViewCase{"Rows12", 12, 80, {{0, 0, 0, 0}, {11, 40, 0, 0}, {12, 6, 1, 0}, {19, 32, 8, 0},
                                     {6, 6, 0, 0}, {24, 79, 13, 0}}},
-        ViewCase{"Columns60Rows20", 20, 60, {{19, 32, 0, 0}, {19, 74, 0, 15}, {19, 59, 0, 0},
-                                             {20, 60, 1, 1}, {24, 79, 5, 20}, {0, 0, 0, 0}}},
+        // 20 rows hold the work window: they stay centred on it, rows 3 to 22.
+        ViewCase{"Columns60Rows20", 20, 60, {{19, 32, 3, 0}, {19, 74, 3, 15}, {19, 59, 3, 0},
+                                             {20, 60, 3, 1}, {24, 79, 3, 20}, {0, 0, 3, 0}}},
+        // Where the work window's inside fits, the view stays centred on it
+        // wherever the cursor goes.
+        ViewCase{"Centred80x16", 16, 80, {{19, 32, 5, 0}, {0, 0, 5, 0}, {24, 79, 5, 0}}},
+        ViewCase{"Centred80x17", 17, 80, {{19, 32, 5, 0}, {24, 79, 5, 0}}},
+        ViewCase{"Centred80x24", 24, 80, {{19, 32, 1, 0}, {0, 0, 1, 0}}},
+        ViewCase{"Centred80x15", 15, 80, {{19, 32, 6, 0}, {24, 79, 6, 0}}},
+        ViewCase{"Centred69x14", 14, 69, {{19, 32, 6, 6}, {0, 0, 6, 6}, {24, 79, 6, 6}}},
+        ViewCase{"Centred70x14", 14, 70, {{19, 32, 6, 6}}},
+        ViewCase{"Centred71x25", 25, 71, {{19, 74, 0, 5}, {0, 0, 0, 5}}},
+        ViewCase{"Centred75x25", 25, 75, {{19, 74, 0, 3}}},
+        ViewCase{"Centred79x25", 25, 79, {{19, 74, 0, 1}, {0, 79, 0, 1}}},
         ViewCase{"Tiny", 5, 20, {{19, 32, 15, 13}, {19, 33, 15, 14}, {5, 5, 1, 0}}}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 

@@ -463,10 +463,13 @@ TEST_P(WindowInvalidTest, IsFatal) {
     expected.Cells[InsideTop][InsideLeft + 4 + i] = Cell{static_cast<std::uint8_t>(report[i]), 0x1F};
   CapturedRun run = RunUnwindingCaptured([stale] { GetParam().body(stale); });
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, report);
+  EXPECT_EQ(run.output, std::string(report) + "\n");
   EXPECT_TRUE(SameCells(Screen(), expected)) << DumpScreen(Screen());
   EXPECT_EQ(display.leftAtRow, 21) << "below the work window";
   EXPECT_EQ(display.restores, 1);
+  // The report again on the terminal put back, where it stays.
+  EXPECT_EQ(display.restoresBeforeClosingLines, 1);
+  EXPECT_EQ(display.closingLines, report + "\nkolv: no files deleted\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -487,7 +490,7 @@ TEST_F(WindowTest, HandlesOfAnEarlierRunAreInvalid) {
   StartTestPlatform(1 << 20);
   CapturedRun run = RunUnwindingCaptured([&] { CloseWindow(stale); });
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "Window, Fatal error : Invalid window");
+  EXPECT_EQ(run.output, "Window, Fatal error : Invalid window\n");
 }
 
 // Where the screen is drawn on standard output itself the report is drawn
@@ -521,7 +524,7 @@ TEST_F(WindowTest, AReportBeforeAnyWindowStandsOnTheBackground) {
     WindowHandle none = nullptr;
     CloseWindow(none);
   });
-  EXPECT_EQ(run.output, "Window, Fatal error : Invalid window");
+  EXPECT_EQ(run.output, "Window, Fatal error : Invalid window\n");
   EXPECT_EQ(DumpRegion(Screen(), 0, 0, 39, 0), "Window, Fatal error : Invalid window\n");
   EXPECT_EQ(AttrAt(Screen(), 0, 0), 0x0F);
   EXPECT_EQ(display.leftAtRow, ScreenRows);
@@ -531,7 +534,7 @@ TEST_F(WindowTest, NoRoomForAWindowIsTheHeapsReport) {
   StartTestPlatform(512);
   CapturedRun run = RunUnwindingCaptured([] { OpenWindow(WorkLike()); });
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "Storage, Fatal error : Heap overflow");
+  EXPECT_EQ(run.output, "Storage, Fatal error : Heap overflow\n");
 }
 
 }  // namespace

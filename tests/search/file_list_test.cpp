@@ -131,7 +131,7 @@ TEST(FileListHeap, ANodeBeyondTheHeapIsTheFatalOverflow) {
     for (;;) AddFile(list.LastDir->Files, Record("A.TXT"));
   });
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, "Storage, Fatal error : Heap overflow");
+  EXPECT_EQ(run.output, "Storage, Fatal error : Heap overflow\n");
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST_F(PathResolutionTest, ACurrentDirectoryOfAMissingDriveEndsTheProgram) {
   for (const char* spec : {"Q:*.*", "Q:", "q:report", ":*.BAK", "@:X"}) {
     CapturedRun run = ResolveUnwinding(drives, spec);
     EXPECT_EQ(run.exitCode, 1) << spec;
-    EXPECT_EQ(run.output, "GetDir : invalid drive") << spec;
+    EXPECT_EQ(run.output, "GetDir : invalid drive\n") << spec;
   }
 }
 

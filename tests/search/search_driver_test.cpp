@@ -216,7 +216,7 @@ TEST(SearchFatal, DriveWithoutCurrentDirectoryEndsTheRunAfterEarlierSearches) {
   Tree(drives);
   KolvResult result = RunKolvInProcess("*.BAK Q:*.BAK", &drives, "yyyy");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "GetDir : invalid drive");
+  EXPECT_EQ(result.output, "GetDir : invalid drive\n");
   EXPECT_TRUE(result.waits.empty());
   EXPECT_EQ(drives.Erased(), std::vector<std::string>{});
   EXPECT_TRUE(drives.Exists("D:\\WORK\\A.BAK"));
@@ -241,7 +241,7 @@ TEST(SearchFatal, HeapExhaustedDuringTheSearchDeletesNothing) {
   run.heap = 16 * 1024;
   KolvResult result = RunKolvInProcess(run);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Storage, Fatal error : Heap overflow");
+  EXPECT_EQ(result.output, "Storage, Fatal error : Heap overflow\n");
   EXPECT_EQ(result.unreadKeys, 2u);
   EXPECT_EQ(drives.Erased(), std::vector<std::string>{});
   EXPECT_EQ(Title(), " Searching for D:\\WORK\\*.BAK in current and subdirectories ");

@@ -86,7 +86,8 @@ KolvResult RunKolvInProcess(const KolvRun& run) {
     RunKolv();
   });
   return KolvResult{code,          output.text,       keys.waits,  keys.Unread(),
-                    display.beeps, keys.WaitStarts(), record.text, keys.cursors};
+                    display.beeps, keys.WaitStarts(), record.text, keys.cursors,
+                    display.closingLines};
 }
 
 KolvResult RunKolvInProcess(const std::string& commandTail, FileServices* files,

@@ -51,6 +51,7 @@ struct KolvResult {
   std::vector<std::size_t> waitStarts;  // keystroke bytes read before each wait began
   std::string record;                   // the record, kept as a host keeps it off the screen
   std::vector<std::pair<int, int>> waitCursors;  // the screen's cursor (column, row) at each wait
+  std::string closingLines;             // what stays on the terminal after the run
 };
 
 // The whole program, start-up to termination, in-process.

@@ -83,6 +83,7 @@ bool OutputWaitSyscall(long number) {
   switch (number) {
     case SYS_write:
     case SYS_writev:
+    case SYS_futex:  // waiting for its renderer thread to send a frame
       return true;
     default:
       return InputWaitSyscall(number) && number != SYS_read;
@@ -115,7 +116,7 @@ void WriteAll(int fd, const std::string& bytes) {
 
 // In the child, between fork and exec.
 [[noreturn]] void StartChild(const PtyLaunch& launch, int slave, int pipeRead, int outputPipe,
-                             char* const* argv) {
+                             int errorPipe, char* const* argv) {
   if (login_tty(slave) != 0) _exit(126);
   if (launch.input == KeyInput::DevNull) {
     const int null = open("/dev/null", O_RDONLY);
@@ -137,6 +138,12 @@ void WriteAll(int fd, const std::string& bytes) {
     const int file = open(launch.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (file < 0 || dup2(file, STDERR_FILENO) < 0) _exit(126);
     close(file);
+  }
+  if (errorPipe >= 0 && dup2(errorPipe, STDERR_FILENO) < 0) _exit(126);
+  if (launch.errorThroughDevTty) {
+    const int tty = open("/dev/tty", O_WRONLY);
+    if (tty < 0 || dup2(tty, STDERR_FILENO) < 0) _exit(126);
+    close(tty);
   }
   if (chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
   // Signals that end the program with a core dump leave none in the tree.
@@ -176,6 +183,7 @@ TerminalModel::TerminalModel(int rows, int columns) : rows_(rows), columns_(colu
   static const VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};
     c.settermprop = &TerminalModel::OnTermProp;
+    c.damage = &TerminalModel::OnDamage;
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
@@ -191,6 +199,21 @@ int TerminalModel::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_ALTSCREEN && value->boolean) model->alternateScreen_ = true;
   if (prop == VTERM_PROP_MOUSE) model->mouseMode_ = value->number;
   return 1;
+}
+
+int TerminalModel::OnDamage(VTermRect rect, void* user) {
+  auto* model = static_cast<TerminalModel*>(user);
+  for (WatchedText& watched : model->watched_) {
+    for (int row = rect.start_row; row < rect.end_row && !watched.Seen; ++row)
+      watched.Seen = model->RowText(row).find(watched.Text) != std::string::npos;
+  }
+  return 1;
+}
+
+bool TerminalModel::Showed(const std::string& text) const {
+  for (const WatchedText& watched : watched_)
+    if (watched.Text == text && watched.Seen) return true;
+  return false;
 }
 
 void TerminalModel::Feed(const char* bytes, std::size_t length) {
@@ -325,7 +348,8 @@ PtyProgram::PtyProgram(const std::string& workingDirectory,
                        const std::string& binary)
     : PtyProgram(TerminalLaunch(workingDirectory, arguments, rows, columns, binary)) {}
 
-PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.columns) {
+PtyProgram::PtyProgram(const PtyLaunch& launch)
+    : terminal_(launch.rows, launch.columns), screenAsLeft_(launch.rows, launch.columns) {
   const std::string& binary = launch.binary;
   if (access(binary.c_str(), X_OK) != 0) {
     startError_ = "no program at " + binary;
@@ -341,6 +365,7 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave_, &before_);
   terminal_.Feed(launch.terminalLeftWith);
+  screenAsLeft_.Feed(launch.terminalLeftWith);
   if (!launch.typedAhead.empty()) {
     // Once echoed the keys are in the terminal's input, before the program
     // could read anything.
@@ -365,6 +390,13 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
     return;
   }
 
+  int errorEnds[2] = {-1, -1};
+  if (launch.errorPipe && pipe2(errorEnds, O_CLOEXEC) != 0) {
+    startError_ = std::string("pipe: ") + std::strerror(errno);
+    return;
+  }
+  if (launch.errorPipeNonBlocking && errorEnds[1] >= 0) fcntl(errorEnds[1], F_SETFL, O_NONBLOCK);
+
   // Everything the child needs is built before the fork.
   std::vector<char*> argv;
   for (const std::string& word : launch.runUnder) argv.push_back(const_cast<char*>(word.c_str()));
@@ -383,8 +415,10 @@ PtyProgram::PtyProgram(const PtyLaunch& launch) : terminal_(launch.rows, launch.
   if (pid_ == 0) {
     close(master_);
     if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-    StartChild(launch, slave_, pipeEnds[0], outputEnds[1], argv.data());
+    StartChild(launch, slave_, pipeEnds[0], outputEnds[1], errorEnds[1], argv.data());
   }
+  if (errorEnds[1] >= 0) close(errorEnds[1]);
+  errorPipe_ = errorEnds[0];
   // Nobody reads the output pipe: a write to it fails.
   for (int end : outputEnds)
     if (end >= 0) close(end);
@@ -408,6 +442,7 @@ PtyProgram::~PtyProgram() {
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
   if (pipe_ >= 0) close(pipe_);
+  if (errorPipe_ >= 0) close(errorPipe_);
 }
 
 long long PtyProgram::BytesRead() const {
@@ -483,6 +518,7 @@ void PtyProgram::Resize(int rows, int columns) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   terminal_.Resize(rows, columns);
+  screenAsLeft_.Resize(rows, columns);
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
@@ -515,6 +551,24 @@ void PtyProgram::Pump(int waitMs) {
     terminal_.Feed(buffer, static_cast<std::size_t>(n));
     wait = 0;
   }
+  FeedScreenAsLeft();
+}
+
+void PtyProgram::FeedScreenAsLeft() {
+  if (alternateLeft_) return;
+  static const std::string off = "\x1b[?1049l";
+  const std::size_t at = output_.find(off, screenAsLeftFed_);
+  std::size_t end = at != std::string::npos ? at : output_.size();
+  // The start of the sequence at the end of what came so far waits for its rest.
+  for (std::size_t k = off.size() - 1; at == std::string::npos && k > 0; --k) {
+    if (output_.size() - screenAsLeftFed_ >= k && output_.compare(output_.size() - k, k, off, 0, k) == 0) {
+      end = output_.size() - k;
+      break;
+    }
+  }
+  if (end > screenAsLeftFed_) screenAsLeft_.Feed(output_.data() + screenAsLeftFed_, end - screenAsLeftFed_);
+  screenAsLeftFed_ = end;
+  alternateLeft_ = at != std::string::npos;
 }
 
 void PtyProgram::CheckExit() {
@@ -597,6 +651,46 @@ bool PtyProgram::WaitUntilAsleepAfterInput(std::chrono::milliseconds limit) {
   }
 }
 
+bool PtyProgram::WaitUntilErrorPipeFull(std::chrono::milliseconds limit) {
+  if (pid_ <= 0 || errorPipe_ < 0) return false;
+  const int capacity = fcntl(errorPipe_, F_GETPIPE_SZ);
+  const std::string path = "/proc/" + std::to_string(pid_) + "/syscall";
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    Pump(0);
+    CheckExit();
+    if (exited_) return false;
+    int unread = 0;
+    std::ifstream file(path);
+    long number = -1;
+    if (ioctl(errorPipe_, FIONREAD, &unread) == 0 && capacity - unread < 4096 && file >> number &&
+        OutputWaitSyscall(number))
+      return true;
+    const int left = RemainingMs(deadline);
+    if (left == 0) return false;
+    Pump(left < 5 ? left : 5);
+  }
+}
+
+bool PtyProgram::ReadErrorPipe(std::chrono::milliseconds limit) {
+  if (errorPipe_ < 0) return false;
+  const auto deadline = Clock::now() + limit;
+  char buffer[8192];
+  for (;;) {
+    Pump(0);
+    pollfd ready{errorPipe_, POLLIN, 0};
+    if (poll(&ready, 1, 5) > 0) {
+      const ssize_t n = read(errorPipe_, buffer, sizeof buffer);
+      if (n == 0) break;  // every writer has ended
+      if (n > 0) errorText_.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (RemainingMs(deadline) == 0) return false;
+  }
+  close(errorPipe_);
+  errorPipe_ = -1;
+  return WaitForExit(limit);
+}
+
 int PtyProgram::ExitCode() const {
   return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
 }
@@ -627,6 +721,27 @@ bool PtyProgram::AlternateScreenUsed() const {
   return terminal_.AlternateScreenUsed() || output_.find("\x1b[?1049h") != std::string::npos ||
          output_.find("\x1b[?1047h") != std::string::npos ||
          output_.find("\x1b[?47h") != std::string::npos;
+}
+
+namespace {
+constexpr char AlternateScreenOff[] = "\x1b[?1049l";
+}  // namespace
+
+std::string PtyProgram::BeforeLeavingAlternateScreen() const {
+  const std::size_t at = output_.rfind(AlternateScreenOff);
+  return at == std::string::npos ? output_ : output_.substr(0, at);
+}
+
+std::string PtyProgram::AfterAlternateScreen() const {
+  const std::size_t at = output_.rfind(AlternateScreenOff);
+  return at == std::string::npos ? "" : output_.substr(at + sizeof AlternateScreenOff - 1);
+}
+
+bool PtyProgram::RestoredThenClosingLines() const {
+  static const std::string restore = "\x1b[0m\x1b[?25h";
+  const std::string before = BeforeLeavingAlternateScreen();
+  return output_.rfind(AlternateScreenOff) != std::string::npos && EndsWith(before, restore) &&
+         AfterAlternateScreen().find('\x1b') == std::string::npos;
 }
 
 }  // namespace kolv

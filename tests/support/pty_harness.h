@@ -58,6 +58,11 @@ class TerminalModel {
   int CursorRow() const;
   int CursorColumn() const;
   bool CursorVisible() const { return cursorVisible_; }
+  // From now on, notes whether any row ever holds `text` (UTF-8), at any
+  // moment between the bytes fed: Showed then tells.
+  void Watch(const std::string& text) { watched_.push_back({text, false}); }
+  bool Showed(const std::string& text) const;
+
   // True once the program switched to the alternate screen.
   bool AlternateScreenUsed() const { return alternateScreen_; }
   // The mouse reporting the terminal is in (VTERM_PROP_MOUSE_NONE: none).
@@ -65,6 +70,13 @@ class TerminalModel {
 
  private:
   static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
+  static int OnDamage(VTermRect rect, void* user);
+
+  struct WatchedText {
+    std::string Text;
+    bool Seen;
+  };
+  std::vector<WatchedText> watched_;
 
   VTerm* vt_;
   VTermScreen* screen_;
@@ -123,6 +135,11 @@ struct PtyLaunch {
   bool unprivileged = false;     // run as UnprivilegedId (only possible as root)
   std::string outputFile;        // standard output to this file; "" for the terminal
   std::string errorFile;         // standard error to this file; "" for the terminal
+  bool errorThroughDevTty = false;  // standard error the terminal, opened as /dev/tty (2>/dev/tty)
+  // Standard error a pipe the test reads when it chooses (ReadErrorPipe),
+  // non-blocking on the program's side when `errorPipeNonBlocking`.
+  bool errorPipe = false;
+  bool errorPipeNonBlocking = false;
   bool outputClosedPipe = false; // standard output a pipe whose reading end is closed
 };
 
@@ -177,10 +194,19 @@ class PtyProgram {
   // True once the program has read all input sent and is blocked waiting for
   // more, within the limit.
   bool WaitUntilWaitingForInput(std::chrono::milliseconds limit = DefaultLimit);
-  // True once the program has read all input sent and sleeps in a write or
-  // a wait for its descriptors (on a stopped terminal: for its output),
-  // within the limit.
+  // True once the program has read all input sent and sleeps in a write, a
+  // wait for its descriptors or a wait for a frame to be sent (on a stopped
+  // terminal: for its output), within the limit.
   bool WaitUntilAsleepAfterInput(std::chrono::milliseconds limit = DefaultLimit);
+
+  // With `errorPipe`: true once the program's main thread waits in a write
+  // or a poll while the pipe, unread, has less room than one page.
+  bool WaitUntilErrorPipeFull(std::chrono::milliseconds limit = DefaultLimit);
+  // With `errorPipe`: reads it to its end (the program's end), the terminal
+  // read all the while; false when it did not end within the limit.
+  bool ReadErrorPipe(std::chrono::milliseconds limit = DefaultLimit);
+  // What has been read from the error pipe.
+  const std::string& ErrorText() const { return errorText_; }
 
   bool Exited() const { return exited_; }
   // The exit code, or -1 when the program did not end by exiting.
@@ -190,7 +216,16 @@ class PtyProgram {
   // User and system CPU time the program used, once it has ended.
   double CpuSeconds() const { return cpuSeconds_; }
 
+  // The terminal as the user sees it: during the run the program's screen,
+  // once it has ended the shell's lines and the closing lines below them.
   const TerminalModel& Screen() const { return terminal_; }
+  // The terminal notes from now on whether it ever shows `text` (Showed).
+  void Watch(const std::string& text) { terminal_.Watch(text); }
+  bool Showed(const std::string& text) const { return terminal_.Showed(text); }
+  // The program's own screen as it stood when the program left the
+  // alternate screen (as it stands, while it has not): what a terminal
+  // without an alternate screen shows before the closing lines.
+  const TerminalModel& ScreenAsLeft() const { return screenAsLeft_; }
   // Every byte the program wrote to the terminal (screen and standard output).
   const std::string& Output() const { return output_; }
   // Bytes sent to the program that it has not read (in canonical mode only
@@ -202,6 +237,13 @@ class PtyProgram {
   bool TerminalSettingsRestored() const;
   // The alternate screen was used (seen by the terminal or in the bytes).
   bool AlternateScreenUsed() const;
+  // The bytes the program wrote before it last left the alternate screen
+  // (all of them while it has not), and those after it: the closing lines.
+  std::string BeforeLeavingAlternateScreen() const;
+  std::string AfterAlternateScreen() const;
+  // The program's last bytes were SGR reset and the cursor shown, then the
+  // alternate screen left, then plain lines alone (no escape sequence).
+  bool RestoredThenClosingLines() const;
 
  private:
   // Reads what is there, waiting up to `waitMs` for the first bytes.
@@ -213,12 +255,20 @@ class PtyProgram {
   // did not within the limit.
   bool Hold();
 
+  // Feeds ScreenAsLeft the output up to the alternate screen's end.
+  void FeedScreenAsLeft();
+
   TerminalModel terminal_;
+  TerminalModel screenAsLeft_;
+  std::size_t screenAsLeftFed_ = 0;  // the bytes of output_ it has been fed
+  bool alternateLeft_ = false;       // the program has left the alternate screen
   std::string startError_;
   std::string output_;
   int master_ = -1;
   int slave_ = -1;  // kept open so the settings can be read after the end
   int pipe_ = -1;   // the write end of a pipe that stays open
+  int errorPipe_ = -1;  // the read end of standard error's pipe
+  std::string errorText_;
   pid_t pid_ = -1;
   bool exited_ = false;
   int status_ = 0;

@@ -185,7 +185,7 @@ TEST_P(DeletingRun, ARefusedFileEndsTheRunWithTheReport) {
   drives.MakeReadOnly("D:\\WORK\\B.BAK");
   KolvResult result = Run(drives, "*.BAK");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Erase : access denied (D:\\WORK\\B.BAK)");
+  EXPECT_EQ(result.output, "Erase : access denied (D:\\WORK\\B.BAK)\n");
   EXPECT_EQ(drives.Erases(),
             (std::vector<std::string>{"D:\\WORK\\A.BAK 0", "D:\\WORK\\B.BAK 5"}));
   EXPECT_FALSE(drives.Exists("D:\\WORK\\A.BAK"));

@@ -115,7 +115,7 @@ TEST(HostDeletion, ADirectoryWithoutWritePermissionRefuses) {
   drives.Tree().MakeReadOnly("WORK/RO");
   KolvResult result = RunOn(drives, "*.BAK /S /N", "");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Erase : access denied (D:\\WORK\\RO\\X.BAK)");
+  EXPECT_EQ(result.output, "Erase : access denied (D:\\WORK\\RO\\X.BAK)\n");
   EXPECT_FALSE(drives.Tree().Exists("WORK/A.BAK"));
   EXPECT_TRUE(drives.Tree().Exists("WORK/RO/X.BAK"));
   EXPECT_TRUE(drives.Tree().Exists("WORK/Z/Y.BAK"));
@@ -131,7 +131,7 @@ TEST(HostDeletion, ADirectoryRemovedAfterTheSearchEndsTheRun) {
   drives.BeforeFirstErase([&drives] { drives.Tree().Remove("WORK/OLD"); });
   KolvResult result = RunOn(drives, "*.BAK /S /N", "");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, "Erase : path not found (D:\\WORK\\OLD\\X.BAK)");
+  EXPECT_EQ(result.output, "Erase : path not found (D:\\WORK\\OLD\\X.BAK)\n");
   EXPECT_FALSE(drives.Tree().Exists("WORK/A.BAK"));
   EXPECT_TRUE(drives.Tree().Exists("WORK/Z/Y.BAK"));
 }
@@ -200,7 +200,7 @@ TEST_P(HostDescriptorsRunOut, TheRunEndsWithTheReportAndNothingIsDeleted) {
     result = RunKolvInProcess("*.BAK /S /N", &runOut, "");
   }
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.output, GetParam().report);
+  EXPECT_EQ(result.output, std::string(GetParam().report) + "\n");
   for (const char* file : files) EXPECT_TRUE(drives.Exists(file)) << file;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -129,6 +130,44 @@ TEST(RecordOfALongList, ComesWholeAndInOrder) {
   KolvResult result = RunOn(drives, "*.BAK", std::string(300, 'n'));
   EXPECT_EQ(result.record, expected);
 }
+
+// A listed directory gone after the question, moved away or moved away with
+// a file put in its place: the screen reports a path not found whatever the
+// host met on the way, and the record's words agree with it.
+struct GoneDirectory {
+  const char* name;
+  bool fileInItsPlace;  // the host then meets ENOTDIR on the way
+};
+
+void PrintTo(const GoneDirectory& c, std::ostream* out) { *out << c.name; }
+
+class RecordOfAGoneDirectory : public ::testing::TestWithParam<GoneDirectory> {};
+
+TEST_P(RecordOfAGoneDirectory, SaysWhatTheScreenSays) {
+  VerifyDrives drives(Backend::Host);
+  drives.AddFile("D:\\WORK\\A.BAK");
+  drives.AddFile("D:\\WORK\\OLD\\X.BAK");
+  const bool file = GetParam().fileInItsPlace;
+  drives.BeforeFirstErase([&drives, file] {
+    TempTree& tree = drives.Tree();
+    ASSERT_EQ(std::rename(tree.Path("WORK/OLD").c_str(), tree.Path("WORK/MOVED").c_str()), 0);
+    if (file) tree.AddFile("WORK/OLD", "a file");
+  });
+  KolvResult result = RunOn(drives, "*.BAK /S /N", "");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "Erase : path not found (D:\\WORK\\OLD\\X.BAK)\n");
+  EXPECT_EQ(result.record, "removed '" + drives.Tree().Path("WORK/A.BAK") + "'\nkolv: cannot remove '" +
+                               drives.Tree().Path("WORK/OLD/X.BAK") +
+                               "': No such file or directory\n");
+  EXPECT_TRUE(drives.Tree().Exists("WORK/MOVED/X.BAK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RecordOfAGoneDirectory,
+                         ::testing::Values(GoneDirectory{"MovedAway", false},
+                                           GoneDirectory{"AFileInItsPlace", true}),
+                         [](const ::testing::TestParamInfo<GoneDirectory>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace kolv

@@ -1,7 +1,10 @@
 #include "platform/breaks.h"
 
 #include <signal.h>
+#include <unistd.h>
 
+#include "platform/host/end_signal.h"
+#include "platform/host/host_record.h"
 #include "platform/host/host_terminal.h"
 
 namespace kolv {
@@ -21,14 +24,11 @@ void Ignore(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
-// The last frame shown (so every line written, a deleted file's among them,
-// is on the terminal), the terminal back as it was found, then the signal's
-// own action: the handler is reset on entry, and the signal raised here
-// arrives as it returns, with the cause the shell then sees.
+// A signal that comes while the record writes is put off until the write
+// is back (it cannot tell whether the write went); else the run ends here.
 void OnEndSignal(int signal) {
-  DrawLastFrameOnSignal();
-  RestoreHostTerminals();
-  raise(signal);
+  if (RecordDefersSignal(signal)) return;
+  EndBySignal(signal);
 }
 
 void OnFault(int signal) {
@@ -46,6 +46,28 @@ void Handle(int signal, void (*handler)(int)) {
 }
 
 }  // namespace
+
+// The record's line of a file already erased, the last frame shown (so every
+// line written, a deleted file's among them, is on the terminal), the
+// terminal back as it was found, then the signal's own action: its handler
+// was reset on entry, and the signal is raised again with every signal
+// open but itself held, so that it arrives at once with the cause the shell
+// then sees.
+void EndBySignal(int signal) {
+  FinishRecordOnSignal();
+  DrawLastFrameOnSignal();
+  RestoreHostTerminals();
+  struct sigaction action{};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signal);  // not reached: the signal ends the process first
+}
 
 void SwitchOffBreaks() {
   Ignore(SIGINT);

@@ -16,6 +16,16 @@ struct HostTable;
 // display is open.
 RecordOutput* OpenHostRecord();
 
+// For a signal that ends the process: the line of a file whose erase is
+// under way written, where the file is gone. Uses only calls a signal
+// handler may make; may wait for standard error to take it.
+void FinishRecordOnSignal();
+
+// For a signal that ends the process: true when the record is in the middle
+// of a write, whose outcome only its return tells; the record then ends the
+// process by that signal (end_signal.h) as soon as the write is back.
+bool RecordDefersSignal(int signal);
+
 // The host path of entry `entry` of `table`: the drive's root path and the
 // host name of each directory below it.
 std::string HostPathOf(const HostTable* table, std::uint32_t entry);

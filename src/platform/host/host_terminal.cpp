@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "platform/host/key_decoder.h"
+#include "platform/host/renderer_thread.h"
 #include "platform/host/terminal_renderer.h"
 
 namespace kolv {
@@ -36,17 +36,16 @@ int displayFd = -1;
 // False when no description of its own could be had: writes may block.
 bool displayNonBlocking = false;
 bool displayOnStandardOutput = false;
-volatile sig_atomic_t resized = 0;
 
-// At most one frame per this many nanoseconds while output comes in bursts.
-constexpr long long FrameInterval = 30'000'000;
 // How long the rest of an escape sequence may take to arrive.
 constexpr int EscapeWaitMs = 50;
-// How long a signal that ends the process waits for the terminal to take
-// each of the last frame and the restoring bytes.
-constexpr long long SignalWriteWait = 200'000'000;
 
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?25h";
+
+// The screen is drawn on the terminal's alternate screen, so that the
+// shell's lines and scrollback come back as they were at every end.
+constexpr char AlternateScreenOn[] = "\x1b[?1049h";
+constexpr char AlternateScreenOff[] = "\x1b[?1049l";
 
 // A terminal left reporting the mouse or the focus (by a program that ended
 // without switching it off) would type its reports into our questions: X10
@@ -82,6 +81,13 @@ void RestoreSettings() {
   RestoreSaved(savedDisplay);
 }
 
+// Keys typed on the screen's terminal during the run and never read would
+// reach the shell once the program ends: dropped. Safe in a signal handler.
+void DiscardUnreadInput() {
+  if (displayFd >= 0) tcflush(displayFd, TCIFLUSH);
+  if (savedKeys.Saved) tcflush(savedKeys.Fd, TCIFLUSH);
+}
+
 bool Save(SavedTerminal& saved, int fd) {
   if (tcgetattr(fd, &saved.Attrs) != 0) return false;
   saved.Fd = fd;
@@ -89,24 +95,26 @@ bool Save(SavedTerminal& saved, int fd) {
   return true;
 }
 
-long long Now() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void TerminalSize(int fd, int& rows, int& columns) {
-  winsize size{};
-  const bool known = ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
-  rows = known ? size.ws_row : ScreenRows;
-  columns = known ? size.ws_col : ScreenColumns;
+// The terminal behind `fd` as the terminal itself names it: /dev/tty and
+// /dev/console stand for another device, whose number is the one that counts.
+// Falls back on the device of the path where the kernel does not say.
+bool TerminalDevice(int fd, dev_t& device) {
+  if (!isatty(fd)) return false;
+  unsigned int real = 0;
+  if (ioctl(fd, TIOCGDEV, &real) == 0) {
+    device = real;
+    return true;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0) return false;
+  device = st.st_rdev;
+  return true;
 }
 
 bool SameTerminal(int a, int b) {
-  struct stat statA{};
-  struct stat statB{};
-  return isatty(a) && isatty(b) && fstat(a, &statA) == 0 && fstat(b, &statB) == 0 &&
-         statA.st_rdev == statB.st_rdev;
+  dev_t deviceA = 0;
+  dev_t deviceB = 0;
+  return TerminalDevice(a, deviceA) && TerminalDevice(b, deviceB) && deviceA == deviceB;
 }
 
 // A descriptor opened while 0, 1 or 2 is closed must not pass for standard
@@ -133,177 +141,84 @@ int OwnDescription(int fd) {
   return -1;
 }
 
-// What is held while a frame is built and handed over: every signal but
-// those a fault raises, which cannot wait.
-sigset_t HeldSignals() {
-  sigset_t held;
-  sigfillset(&held);
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
-  return held;
-}
-
-void OnResize(int) { resized = 1; }
-
-// The bytes for the terminal are built and handed to it with the signals
-// held, so that a signal that ends the process finds them whole: the part of
-// a frame not yet taken, and the frame as shown. Where the terminal takes no
-// more (Ctrl-S, a slow line), the wait for it is in ppoll with the signals
-// open, so that such a signal still ends the process at once.
+// The screen is drawn by a renderer thread (renderer_thread.h), which sends
+// what the program writes within a frame's interval; the program's thread
+// waits for the terminal only before a key read and at exit. At the end the
+// renderer stops and the last bytes (the cursor below the windows, the
+// terminal's modes, the closing lines) go from the program's thread.
 class HostDisplay final : public Display {
  public:
   void Open(int rows, int columns) {
-    StartFrame(frame_, rows, columns);
-    // A larger terminal would keep old text around the screen: cleared once.
-    clearFirst_ = rows > ScreenRows || columns > ScreenColumns;
-    // Room for any frame, so that one built in a signal handler allocates nothing.
-    pending_.reserve(64 * 1024);
-    held_ = HeldSignals();
+    renderer_.Open(displayFd, displayNonBlocking, rows, columns);
+    Put(AlternateScreenOn);
     Put(ReportsOffSequence);
+    renderer_.Start();
   }
 
-  void Changed(const CellScreen& screen) override {
-    last_ = &screen;
-    if (Now() - lastDrawn_ >= FrameInterval) Draw(screen);
-  }
+  void Changed(const CellScreen& screen) override { renderer_.Publish(screen); }
 
-  void Flush(const CellScreen& screen) override {
-    last_ = &screen;
-    Draw(screen);
-  }
+  void Flush(const CellScreen& screen) override { renderer_.Flush(screen); }
 
-  void Beep() override { Put("\a"); }
+  void Beep() override { renderer_.Beep(); }
 
   void LeaveCursorAt(int row) override {
-    Begin();
-    AppendCursorToRow(frame_, row, pending_);
-    Finish();
+    renderer_.Stop();
+    renderer_.CursorToRow(row);
   }
 
   void Restore() override {
+    renderer_.Stop();
     RestoreSettings();
     Put(RestoreSequence);
+    Put(AlternateScreenOff);
+    DiscardUnreadInput();
+  }
+
+  void WriteClosingLines(const std::string& lines) override {
+    // The terminal's settings are back; where they do not turn a line feed
+    // into a new line, each line ends in both.
+    termios now{};
+    const bool newLines = tcgetattr(displayFd, &now) == 0 && (now.c_oflag & OPOST) != 0 &&
+                          (now.c_oflag & ONLCR) != 0;
+    std::string bytes;
+    for (char c : lines) {
+      if (c == '\n' && !newLines) bytes += '\r';
+      bytes += c;
+    }
+    renderer_.Write(bytes);
   }
 
   bool ShowsStandardOutput() const override { return displayOnStandardOutput; }
 
-  // The terminal was resized while waiting for a key: drawn again at once.
-  void RepaintIfResized() {
-    if (resized && last_ != nullptr) Draw(*last_);
+  // The terminal as it is now shows the work window's inside whole (true
+  // when there is no display: nothing is shown anywhere).
+  bool ShowsWorkWindow() const {
+    if (displayFd < 0) return true;
+    int rows = 0;
+    int columns = 0;
+    TerminalSize(displayFd, rows, columns);
+    return ViewHoldsWorkWindow(rows, columns);
   }
 
-  // In a signal handler that ends the process: the frame under way finished,
-  // then the screen as it stands, each where the terminal takes it within a
-  // moment. With a terminal that may block, nothing: no frame is known whole.
-  void DrawLastFrameOnSignal() {
-    if (!displayNonBlocking || last_ == nullptr || !SendWithin(SignalWriteWait)) return;
-    pending_.clear();
-    sent_ = 0;
-    BuildFrame(frame_, *last_, pending_);
-    SendWithin(SignalWriteWait);
-  }
+  // From the SIGWINCH handler.
+  void Resized() { renderer_.Resized(); }
 
-  // In a signal handler: SGR reset and the cursor shown, unless bytes are
-  // still pending (a frame cut short, or one being built when a fault came),
-  // where they would land inside a sequence.
+  // In a signal handler that ends the process: the last frame drawn.
+  void DrawLastFrameOnSignal() { renderer_.DrawLastFrameOnSignal(); }
+
+  // In a signal handler: SGR reset, the cursor shown and the alternate
+  // screen left.
   void RestoreOnSignal() {
-    if (!displayNonBlocking || sent_ < pending_.size()) return;
-    pending_.assign(RestoreSequence);
-    sent_ = 0;
-    SendWithin(SignalWriteWait);
+    static constexpr char bytes[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+    static_assert(sizeof bytes == sizeof RestoreSequence + sizeof AlternateScreenOff - 1);
+    renderer_.SendOnSignal(bytes);
   }
 
  private:
-  void Begin() {
-    sigprocmask(SIG_BLOCK, &held_, &open_);
-    pending_.clear();
-    sent_ = 0;
-  }
+  // Before the renderer starts or once it has stopped.
+  void Put(const char* bytes) { renderer_.Write(bytes); }
 
-  void Finish() {
-    Send();
-    sigprocmask(SIG_SETMASK, &open_, nullptr);
-  }
-
-  void Put(const char* bytes) {
-    Begin();
-    pending_ += bytes;
-    Finish();
-  }
-
-  void Draw(const CellScreen& screen) {
-    Begin();
-    if (resized) {
-      resized = 0;
-      int rows = 0;
-      int columns = 0;
-      TerminalSize(displayFd, rows, columns);
-      StartFrame(frame_, rows, columns);
-    }
-    if (clearFirst_) {
-      pending_ += "\x1b[0m\x1b[2J";
-      clearFirst_ = false;
-    }
-    BuildFrame(frame_, screen, pending_);
-    Finish();
-    lastDrawn_ = Now();
-  }
-
-  ssize_t WriteRest() {
-    if (displayNonBlocking) return write(displayFd, pending_.data() + sent_, pending_.size() - sent_);
-    // Without a description of its own the write may block: not with the
-    // signals held (a signal handler then draws nothing).
-    sigprocmask(SIG_SETMASK, &open_, nullptr);
-    const ssize_t written = write(displayFd, pending_.data() + sent_, pending_.size() - sent_);
-    const int error = errno;
-    sigprocmask(SIG_BLOCK, &held_, nullptr);
-    errno = error;
-    return written;
-  }
-
-  void Send() {
-    while (sent_ < pending_.size() && !gone_) {
-      const ssize_t written = WriteRest();
-      if (written >= 0) {
-        sent_ += static_cast<std::size_t>(written);
-      } else if (errno == EAGAIN) {
-        pollfd output{displayFd, POLLOUT, 0};
-        ppoll(&output, 1, nullptr, &open_);
-      } else if (errno != EINTR) {
-        gone_ = true;  // a terminal gone away: nothing more can be shown
-      }
-    }
-  }
-
-  // Sends the rest of the pending bytes, waiting at most `wait` nanoseconds
-  // for the terminal to take them; true when all went.
-  bool SendWithin(long long wait) {
-    const long long deadline = Now() + wait;
-    while (sent_ < pending_.size()) {
-      if (gone_) return false;
-      const ssize_t written = write(displayFd, pending_.data() + sent_, pending_.size() - sent_);
-      if (written >= 0) {
-        sent_ += static_cast<std::size_t>(written);
-      } else if (errno == EAGAIN) {
-        const long long left = deadline - Now();
-        if (left <= 0) return false;
-        pollfd output{displayFd, POLLOUT, 0};
-        poll(&output, 1, static_cast<int>(left / 1'000'000) + 1);
-      } else if (errno != EINTR) {
-        gone_ = true;
-      }
-    }
-    return true;
-  }
-
-  TerminalFrame frame_{};
-  std::string pending_;   // the bytes being handed to the terminal
-  std::size_t sent_ = 0;  // how many of them it has taken
-  bool gone_ = false;
-  sigset_t held_{};
-  sigset_t open_{};       // the signal mask outside Begin and Finish
-  bool clearFirst_ = false;
-  long long lastDrawn_ = 0;
-  const CellScreen* last_ = nullptr;
+  RendererThread renderer_;
 };
 
 // Room for what one read can decode to: up to three codes per byte.
@@ -359,6 +274,8 @@ class HostKeySource final : public KeySource {
 };
 
 HostDisplay hostDisplay;
+
+void OnResize(int) { hostDisplay.Resized(); }
 HostKeySource hostKeys;
 bool keysOpen = false;
 
@@ -368,11 +285,7 @@ void HostKeySource::Fill() {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   const int ready = poll(&input, 1, sequence ? EscapeWaitMs : -1);
   if (ready < 0) {
-    if (errno != EINTR) {
-      ended_ = true;
-      return;
-    }
-    if (displayFd >= 0) hostDisplay.RepaintIfResized();
+    if (errno != EINTR) ended_ = true;
     return;
   }
   if (ready == 0) {
@@ -395,6 +308,12 @@ void HostKeySource::Fill() {
       codes_[count_++] = bytes[i];
     }
   }
+  if (terminal_ && !hostDisplay.ShowsWorkWindow()) {
+    // Typed while what is asked about cannot all be seen: dropped whole, as
+    // type-ahead is, so that nothing unseen is answered.
+    next_ = 0;
+    count_ = 0;
+  }
 }
 
 class HostOutput final : public StandardOutput {
@@ -407,6 +326,23 @@ class HostOutput final : public StandardOutput {
 HostOutput hostOutput;
 
 }  // namespace
+
+std::string ScreenTerminalRefusal() {
+  int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1;
+  const int opened = fd < 0 ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
+  if (opened >= 0 && isatty(opened)) fd = opened;
+  std::string refusal;
+  if (fd >= 0) {
+    int rows = 0;
+    int columns = 0;
+    TerminalSize(fd, rows, columns);
+    if (!ViewHoldsWorkWindow(rows, columns))
+      refusal = "kolv: this terminal is too small for the screen (" + std::to_string(columns) + "x" +
+                std::to_string(rows) + "; it needs 69x14)";
+  }
+  if (opened >= 0) close(opened);
+  return refusal;
+}
 
 Display* OpenHostDisplay() {
   if (displayFd >= 0) return &hostDisplay;
@@ -467,6 +403,7 @@ void DrawLastFrameOnSignal() {
 void RestoreHostTerminals() {
   RestoreSettings();
   if (displayFd >= 0) hostDisplay.RestoreOnSignal();
+  DiscardUnreadInput();
 }
 
 }  // namespace kolv

@@ -2,9 +2,16 @@
 // The host's terminal for the program: where the cell screen is drawn, the
 // keyboard, and standard output.
 
+#include <string>
+
 #include "platform/backends.h"
 
 namespace kolv {
+
+// Why the terminal the screen would be drawn on cannot show it ("kolv: this
+// terminal is too small for the screen (60x10; it needs 69x14)"); empty when
+// it can, or when there is no terminal to draw on. Draws nothing.
+std::string ScreenTerminalRefusal();
 
 // The display: standard output when it is a terminal, else the controlling
 // terminal, else nullptr (the screen is drawn nowhere). Call it once, before

@@ -38,7 +38,32 @@ bool SameCell(const Cell& a, const Cell& b) { return a.Char == b.Char && a.Attr 
 // cursor is in view.
 int Follow(int at, int size) { return size <= 0 || at < size ? 0 : at - size + 1; }
 
+// The view's first row (or column) on a terminal of `size` rows (columns)
+// out of the screen's `whole`: the whole screen where it fits; else, where
+// the work window's inside fits, centred on the work window, frame and all
+// where there is room (`inside` cells from `insideFirst`, `framed` with its
+// frame from `framedFirst`); else -1: the view follows the cursor.
+int Centred(int size, int whole, int inside, int insideFirst, int framed, int framedFirst) {
+  if (size >= whole) return 0;
+  if (size < inside) return -1;
+  if (size < framed) return insideFirst;
+  int first = framedFirst - (size - framed) / 2;
+  if (first > whole - size) first = whole - size;
+  return first < 0 ? 0 : first;
+}
+
+// The work window: its inside is screen rows 6 to 19 and columns 6 to 74,
+// its frame one cell around.
+constexpr int InsideRows = 14;
+constexpr int InsideColumns = 69;
+constexpr int InsideTop = 6;
+constexpr int InsideLeft = 6;
+
 }  // namespace
+
+bool ViewHoldsWorkWindow(int rows, int columns) {
+  return rows >= InsideRows && columns >= InsideColumns;
+}
 
 void StartFrame(TerminalFrame& frame, int rows, int columns) {
   frame.Rows = rows < ScreenRows ? rows : ScreenRows;
@@ -46,6 +71,9 @@ void StartFrame(TerminalFrame& frame, int rows, int columns) {
   if (frame.Rows < 0) frame.Rows = 0;
   if (frame.Columns < 0) frame.Columns = 0;
   frame.TerminalRows = rows > frame.Rows ? rows : frame.Rows;
+  frame.FixedTop = Centred(rows, ScreenRows, InsideRows, InsideTop, InsideRows + 2, InsideTop - 1);
+  frame.FixedLeft =
+      Centred(columns, ScreenColumns, InsideColumns, InsideLeft, InsideColumns + 2, InsideLeft - 1);
   frame.Top = 0;
   frame.Left = 0;
   frame.Painted = false;
@@ -63,8 +91,9 @@ void AppendSgr(std::uint8_t attr, std::string& out) {
 }
 
 void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out) {
-  const int top = Follow(screen.CursorRow, frame.Rows);
-  const int left = Follow(screen.CursorColumn, frame.Columns);
+  const int top = frame.FixedTop >= 0 ? frame.FixedTop : Follow(screen.CursorRow, frame.Rows);
+  const int left =
+      frame.FixedLeft >= 0 ? frame.FixedLeft : Follow(screen.CursorColumn, frame.Columns);
   // A view that moved shows other cells in every place: all are sent.
   const bool all = !frame.Painted || top != frame.Top || left != frame.Left;
   frame.Top = top;
@@ -78,7 +107,8 @@ void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out
   bool attrKnown = frame.Painted;
   std::uint8_t attr = frame.Attr;
 
-  const bool cursorInside = cursorRow < frame.Rows && cursorColumn < frame.Columns;
+  const bool cursorInside = cursorRow >= 0 && cursorColumn >= 0 && cursorRow < frame.Rows &&
+                            cursorColumn < frame.Columns;
   const bool cursorVisible = screen.CursorVisible && cursorInside;
   // Hidden before the cells are drawn, so it is never seen moving over them.
   if (!cursorVisible && (all || frame.Shown.CursorVisible)) out += "\x1b[?25l";

@@ -17,6 +17,11 @@ void VirtualDisplay::LeaveCursorAt(int row) { leftAtRow = row; }
 
 void VirtualDisplay::Restore() { ++restores; }
 
+void VirtualDisplay::WriteClosingLines(const std::string& lines) {
+  closingLines += lines;
+  restoresBeforeClosingLines = restores;
+}
+
 bool VirtualDisplay::ShowsStandardOutput() const { return onStandardOutput; }
 
 ScriptedKeys::ScriptedKeys(std::string script) : script_(std::move(script)) {}

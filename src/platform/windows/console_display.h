@@ -1,10 +1,16 @@
 #pragma once
 // The cell screen on a Windows console: cells written as they are, glyph and
 // DOS attribute, with WriteConsoleOutputW (no escape sequences, which an
-// older console shows as text). What the program changes in the console
-// (its modes, the cursor, the text colours) is put back on every exit.
+// older console shows as text), into a console screen buffer of the
+// program's own, so that the console's own buffer (the shell's lines and
+// scrollback) shows again as it was once the program ends, with the closing
+// lines below. What the program changes in the console (its modes, the
+// active buffer) is put back on every exit, and keys typed and not read are
+// dropped.
 
 #include <windows.h>
+
+#include <string>
 
 #include "platform/backends.h"
 #include "platform/cell_screen.h"
@@ -22,13 +28,20 @@ class ConsoleDisplay : public Display {
   void Beep() override;
   void LeaveCursorAt(int row) override;
   void Restore() override;
+  void WriteClosingLines(const std::string& lines) override;
   bool ShowsStandardOutput() const override { return onStandardOutput_; }
+
+  // The buffer the screen is drawn into: the program's own, or the
+  // console's where one of its own could not be had.
+  HANDLE ScreenBuffer() const { return draw_; }
 
  private:
   ConsoleDisplay(HANDLE output, bool onStandardOutput);
   void Draw(const CellScreen& screen);
 
-  HANDLE output_;
+  HANDLE output_;                       // standard output's console, or CONOUT$
+  HANDLE original_ = nullptr;           // the buffer shown when the program started
+  HANDLE draw_;                         // where the screen is drawn
   CHAR_INFO cells_[ScreenRows * ScreenColumns];
   HANDLE input_;
   bool onStandardOutput_;

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/cell_screen.h"
@@ -84,10 +86,14 @@ TEST_F(Console, CellsStandWithTheirGlyphsAndDosAttributes) {
   display->Changed(screen);
   display->Flush(screen);
 
+  // Drawn into a buffer of the program's own, from its top-left corner.
+  HANDLE drawn = display->ScreenBuffer();
+  ASSERT_NE(drawn, Output());
+  origin = {0, 0};
   CHAR_INFO cells[ScreenRows][ScreenColumns];
   SMALL_RECT region{origin.X, origin.Y, static_cast<SHORT>(origin.X + ScreenColumns - 1),
                     static_cast<SHORT>(origin.Y + ScreenRows - 1)};
-  ASSERT_TRUE(ReadConsoleOutputW(Output(), &cells[0][0], COORD{ScreenColumns, ScreenRows},
+  ASSERT_TRUE(ReadConsoleOutputW(drawn, &cells[0][0], COORD{ScreenColumns, ScreenRows},
                                  COORD{0, 0}, &region));
   for (int r = 0; r < ScreenRows; ++r)
     for (int c = 0; c < ScreenColumns; ++c) {
@@ -97,22 +103,55 @@ TEST_F(Console, CellsStandWithTheirGlyphsAndDosAttributes) {
       EXPECT_EQ(cells[r][c].Attributes & 0xFF, want.Attr) << "row " << r << " column " << c;
     }
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(Output(), &info));
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(drawn, &info));
   EXPECT_EQ(info.dwCursorPosition.X, origin.X + 7);
   EXPECT_EQ(info.dwCursorPosition.Y, origin.Y + 4);
   CONSOLE_CURSOR_INFO cursor{};
-  ASSERT_TRUE(GetConsoleCursorInfo(Output(), &cursor));
+  ASSERT_TRUE(GetConsoleCursorInfo(drawn, &cursor));
   EXPECT_TRUE(cursor.bVisible);
 
   screen.CursorVisible = false;
   display->Changed(screen);
   display->Flush(screen);
-  ASSERT_TRUE(GetConsoleCursorInfo(Output(), &cursor));
+  ASSERT_TRUE(GetConsoleCursorInfo(drawn, &cursor));
   EXPECT_FALSE(cursor.bVisible);
-  // Put back as found: the cursor shown, the modes as they were.
+  // Put back as found: the console's own buffer, its cursor shown.
   display->Restore();
   ASSERT_TRUE(GetConsoleCursorInfo(Output(), &cursor));
   EXPECT_TRUE(cursor.bVisible);
+}
+
+// What the console showed before the program is there again once it ends,
+// untouched by the screen, with the closing lines below it at its cursor.
+TEST_F(Console, TheConsolesOwnLinesComeBackWithTheClosingLinesBelow) {
+  DWORD written = 0;
+  const wchar_t shell[] = L"C:\\WORK> kolv *.BAK\r\n";
+  ASSERT_TRUE(WriteConsoleW(Output(), shell, static_cast<DWORD>(wcslen(shell)), &written, nullptr));
+  CONSOLE_SCREEN_BUFFER_INFO before{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(Output(), &before));
+  const SHORT shellRow = static_cast<SHORT>(before.dwCursorPosition.Y - 1);
+
+  ConsoleDisplay* display = ConsoleDisplay::Open();
+  ASSERT_NE(display, nullptr);
+  CellScreen screen = Blank();
+  for (auto& row : screen.Cells)
+    for (Cell& cell : row) cell = Cell{0xB1, 0x1F};
+  display->Changed(screen);
+  display->Flush(screen);
+  display->Restore();
+  display->WriteClosingLines("Erase : access denied (C:\\WORK\\B.BAK)\nkolv: deleted 1 file\n");
+
+  const auto rowText = [](SHORT row, SHORT length) {
+    std::vector<wchar_t> text(static_cast<std::size_t>(length));
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(Output(), text.data(), static_cast<DWORD>(length), COORD{0, row}, &read);
+    return std::wstring(text.data(), read);
+  };
+  EXPECT_EQ(rowText(shellRow, 19), L"C:\\WORK> kolv *.BAK");
+  EXPECT_EQ(rowText(static_cast<SHORT>(shellRow + 1), 37), L"Erase : access denied (C:\\WORK\\B.BAK)");
+  EXPECT_EQ(rowText(static_cast<SHORT>(shellRow + 2), 20), L"kolv: deleted 1 file");
+  // Nothing of the screen's cells is left on the console's own buffer.
+  EXPECT_EQ(rowText(static_cast<SHORT>(shellRow + 3), 10), std::wstring(10, L' '));
 }
 
 TEST_F(Console, KeysArriveAsThePcGivesThemAndTheModesComeBack) {

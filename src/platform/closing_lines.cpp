@@ -1,0 +1,33 @@
+#include "platform/closing_lines.h"
+
+namespace kolv {
+namespace {
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string ClosingLines(const RunOutcome& outcome, const char* report) {
+  std::string lines;
+  if (report != nullptr) {
+    lines += report;
+    lines += '\n';
+  }
+  // A refused command line searched nothing: its report is all there is.
+  if (outcome.CommandLineRefused) return lines;
+  if (outcome.FilesDeleted > 0) {
+    lines += "kolv: deleted " + Counted(outcome.FilesDeleted, " file\n", " files\n");
+  } else if (outcome.FilesFound > 0 || report != nullptr) {
+    lines += "kolv: no files deleted\n";
+  } else if (outcome.SearchEnded) {
+    lines += "kolv: no files found\n";
+  }
+  if (outcome.NotSearched > 0)
+    lines += "kolv: not searched, path too long: " +
+             Counted(outcome.NotSearched, " directory\n", " directories\n");
+  return lines;
+}
+
+}  // namespace kolv
