@@ -154,10 +154,12 @@ TEST_P(RefusedWord, IsRefusedWithTheTreeUntouched) {
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 1);
-  const TerminalModel& screen = program.Screen();
+  const TerminalModel& screen = program.ScreenAsLeft();
   EXPECT_TRUE(screen.TextAt(6, 6, c.report)) << screen.Text();
   EXPECT_FALSE(Shows(screen, "Searching")) << screen.Text();
   EXPECT_TRUE(program.TerminalSettingsRestored());
+  // The refusal alone stays on the terminal: nothing was searched.
+  EXPECT_EQ(program.AfterAlternateScreen(), std::string(c.report) + "\r\n");
   ExpectTreeUntouched(tree);
 }
 
