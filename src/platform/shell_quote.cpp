@@ -1,7 +1,8 @@
 #include "platform/shell_quote.h"
 
 #include <cstddef>
-#include <cstdint>
+
+#include "platform/utf8.h"
 
 namespace kolv {
 namespace {
@@ -11,32 +12,10 @@ namespace {
 std::size_t PrintableLength(std::string_view bytes, std::size_t at) {
   const auto lead = static_cast<unsigned char>(bytes[at]);
   if (lead < 0x80) return lead >= 0x20 && lead != 0x7F && lead != '\'' ? 1 : 0;
-  std::size_t length;
-  std::uint32_t code;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (bytes.size() - at < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(bytes[at + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = code << 6 | (next & 0x3F);
-  }
-  // Overlong forms, surrogates, beyond U+10FFFF and the C1 controls.
-  static constexpr std::uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < Least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ||
-      code < 0xA0)
-    return 0;
-  return length;
+  char32_t point = 0;
+  const std::size_t length = Utf8Character(bytes, at, point);
+  // The C1 controls are escaped like the C0 ones.
+  return length != 0 && point >= 0xA0 ? length : 0;
 }
 
 void AppendEscape(std::string& out, unsigned char byte) {

@@ -20,16 +20,6 @@
 namespace kolv {
 namespace {
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string RealPath(const std::string& path) {
-  char real[PATH_MAX];
-  return realpath(path.c_str(), real) != nullptr ? real : path;
-}
-
 // The inside of the work window on screen row `row` (0-based), UTF-8.
 std::string WorkText(const TerminalModel& screen, int row) {
   std::string text = screen.RowText(row);

@@ -20,16 +20,6 @@
 namespace kolv {
 namespace {
 
-std::string RealPath(const std::string& path) {
-  char real[PATH_MAX];
-  return realpath(path.c_str(), real) != nullptr ? real : path;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The last file row of the work window as the terminal shows it, its name
 // alone; empty when there is none.
 std::string LastFileRow(const TerminalModel& terminal) {

@@ -24,16 +24,6 @@
 namespace kolv {
 namespace {
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string RealPath(const std::string& path) {
-  char real[PATH_MAX];
-  return realpath(path.c_str(), real) != nullptr ? real : path;
-}
-
 // Three files of one kind in WORK, in the order the listing gives them (host
 // name bytes); the last is read-only, refused when its turn comes.
 struct NameRow {

@@ -46,4 +46,9 @@ class TempTree {
   std::string root_;
 };
 
+// The bytes of a host file, empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+// The path with its links resolved, the path itself when it names nothing.
+std::string RealPath(const std::string& path);
+
 }  // namespace kolv

@@ -339,26 +339,27 @@ int WindowsFiles::EraseEntry(const char* name) {
   return code;
 }
 
-bool WindowsFiles::HostPath(const char* name, std::string& path) {
-  std::wstring directory;
+const TableEntry* WindowsFiles::NamedEntry(const char* name, std::wstring& directory) {
   bool isRoot = false;
   std::string last;
-  if (Locate(name, directory, isRoot, last) != DosOk || last.empty()) return false;
+  if (Locate(name, directory, isRoot, last) != DosOk || last.empty()) return nullptr;
   DirectoryTable* table = TableOf(directory, isRoot, false);
   const TableEntry* entry = table == nullptr ? nullptr : table->FindDos(last.c_str(), true);
-  if (entry == nullptr || entry->HostName.empty()) return false;
+  return entry == nullptr || entry->HostName.empty() ? nullptr : entry;
+}
+
+bool WindowsFiles::HostPath(const char* name, std::string& path) {
+  std::wstring directory;
+  const TableEntry* entry = NamedEntry(name, directory);
+  if (entry == nullptr) return false;
   path = Utf8FromWide(Join(directory, entry->HostName));
   return true;
 }
 
 bool WindowsFiles::HostName(const char* name, std::string& cells) {
   std::wstring directory;
-  bool isRoot = false;
-  std::string last;
-  if (Locate(name, directory, isRoot, last) != DosOk || last.empty()) return false;
-  DirectoryTable* table = TableOf(directory, isRoot, false);
-  const TableEntry* entry = table == nullptr ? nullptr : table->FindDos(last.c_str(), true);
-  if (entry == nullptr || entry->HostName.empty()) return false;
+  const TableEntry* entry = NamedEntry(name, directory);
+  if (entry == nullptr) return false;
   cells = HostNameCells(Utf8FromWide(entry->HostName));
   return true;
 }

@@ -55,6 +55,9 @@ class WindowsFiles : public FileServices {
   DirectoryTable* TableOf(const std::wstring& path, bool isRoot, bool relist);
   // The directory a DOS path's directory part names, and its last component.
   int Locate(const char* path, std::wstring& directory, bool& isRoot, std::string& last);
+  // The entry a DOS full name stands for, with a host name, and its
+  // directory; nullptr when it stands for none.
+  const TableEntry* NamedEntry(const char* name, std::wstring& directory);
   int Continue(std::uint32_t handle, std::uint32_t from, SearchRecord& rec);
   int EraseEntry(const char* name);
 
