@@ -11,9 +11,10 @@
 //
 // A command that sits still for 30 s with no prompt of the list on the
 // screen, or keeps a prompt there through 50 re-sent keys, is ended, its
-// screen written to standard error, and in_pty exits 124.
+// screen written to standard error, and in_pty exits 124. With --show, the
+// screen each prompt was answered on is written to standard output.
 //
-//   in_pty [--answer PROMPT KEYS]... [--] COMMAND [ARGS...]
+//   in_pty [--show] [--answer PROMPT KEYS]... [--] COMMAND [ARGS...]
 
 #include <errno.h>
 #include <fcntl.h>
@@ -106,8 +107,8 @@ const Answer* PromptShown(const Terminal& terminal, const std::vector<Answer>& a
   return nullptr;
 }
 
-void WriteScreen(const Terminal& terminal) {
-  for (int row = 0; row < Rows; ++row) std::fprintf(stderr, "|%s|\n", RowText(terminal, row).c_str());
+void WriteScreen(const Terminal& terminal, std::FILE* to) {
+  for (int row = 0; row < Rows; ++row) std::fprintf(to, "|%s|\n", RowText(terminal, row).c_str());
 }
 
 bool SendKeys(int master, const std::string& keys) {
@@ -142,7 +143,7 @@ int WaitFor(pid_t child) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: in_pty [--answer PROMPT KEYS]... [--] COMMAND [ARGS...]\n");
+  std::fprintf(stderr, "usage: in_pty [--show] [--answer PROMPT KEYS]... [--] COMMAND [ARGS...]\n");
   return 2;
 }
 
@@ -150,11 +151,17 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::vector<Answer> answers;
+  bool show = false;
   int first = 1;
   while (first < argc) {
     if (std::strcmp(argv[first], "--") == 0) {
       ++first;
       break;
+    }
+    if (std::strcmp(argv[first], "--show") == 0) {
+      show = true;
+      ++first;
+      continue;
     }
     if (std::strcmp(argv[first], "--answer") != 0) break;
     if (first + 2 >= argc || argv[first + 1][0] == '\0' || argv[first + 2][0] == '\0') return Usage();
@@ -220,6 +227,7 @@ int main(int argc, char** argv) {
     if (waiting && terminal.Changes != changesAtSend) waiting = false;
     if (!waiting) {
       if (const Answer* answer = PromptShown(terminal, answers)) {
+        if (show) WriteScreen(terminal, stdout);
         SendKeys(master, answer->Keys);
         ++answered;
         resentHere = 0;
@@ -242,7 +250,7 @@ int main(int argc, char** argv) {
   }
   if (stuck) {
     std::fprintf(stderr, "in_pty: the command is stuck; its screen:\n");
-    WriteScreen(terminal);
+    WriteScreen(terminal, stderr);
     kill(child, SIGKILL);
   }
   const int code = WaitFor(child);
