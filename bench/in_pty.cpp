@@ -1,10 +1,11 @@
 // Runs a command on a pseudo-terminal of 80 columns by 25 rows and answers
 // its prompts as a person at the terminal would: what the command draws goes
 // through a terminal model (libvterm), and a prompt is answered only once it
-// stands on the screen with the cursor right after it. A key the command has
-// not taken within 200 ms (nothing on the screen changed since) is sent
-// again: a key typed while the command was still drawing may be thrown away
-// as type-ahead. Exits with the command's exit code and writes one line to
+// stands on the screen with the cursor right after it and the command waits
+// for input (one of its threads blocked in read, poll or select, as
+// /proc/PID/task/TID/syscall tells): a key typed before that may be thrown
+// away as type-ahead. A key the command has not taken within 200 ms (nothing
+// on the screen changed since) is sent again. Exits with the command's exit code and writes one line to
 // standard error:
 //
 //   in_pty: answered N prompts, re-sent R keys
@@ -26,6 +27,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <dirent.h>
+#include <sys/syscall.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +47,8 @@ constexpr int Columns = 80;
 constexpr auto ResendAfter = std::chrono::milliseconds(200);
 constexpr auto StillLimit = std::chrono::seconds(30);
 constexpr int ResendLimit = 50;
+// How soon to look again whether the command waits for input.
+constexpr timespec WaitCheckEvery{0, 50'000};
 
 struct Answer {
   std::string Prompt;
@@ -105,6 +111,52 @@ const Answer* PromptShown(const Terminal& terminal, const std::vector<Answer>& a
       return &answer;
   }
   return nullptr;
+}
+
+bool InputWaitSyscall(long number) {
+  switch (number) {
+#ifdef SYS_poll
+    case SYS_poll:
+#endif
+#ifdef SYS_select
+    case SYS_select:
+#endif
+    case SYS_ppoll:
+    case SYS_pselect6:
+    case SYS_read:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a thread of `pid` is blocked in a call that waits for input; true
+// where that cannot be told (no /proc), so that the screen alone decides.
+bool WaitsForInput(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
+  DIR* tasks = opendir(path);
+  if (tasks == nullptr) return true;
+  bool told = false;
+  bool waits = false;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    char file[sizeof path + sizeof task->d_name + 16];
+    std::snprintf(file, sizeof file, "%s/%s/syscall", path, task->d_name);
+    const int fd = open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char text[32];
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) continue;
+    told = true;
+    text[got] = '\0';
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end != text && InputWaitSyscall(number)) waits = true;  // else "running"
+  }
+  closedir(tasks);
+  return waits || !told;
 }
 
 void WriteScreen(const Terminal& terminal, std::FILE* to) {
@@ -211,13 +263,19 @@ int main(int argc, char** argv) {
   Clock::time_point sentAt{};
   Clock::time_point lastOutput = Clock::now();
   bool stuck = false;
+  bool promptNotYetRead = false;  // on the screen, the command not yet waiting
   for (;;) {
     const Clock::time_point now = Clock::now();
     const Clock::time_point wake = waiting ? sentAt + ResendAfter : lastOutput + StillLimit;
-    const int timeout = wake <= now ? 0
-                          : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
+    timespec timeout{};
+    if (promptNotYetRead) {
+      timeout = WaitCheckEvery;
+    } else if (wake > now) {
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count();
+      timeout = timespec{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+    }
     pollfd fd{master, POLLIN, 0};
-    const int ready = poll(&fd, 1, timeout);
+    const int ready = ppoll(&fd, 1, &timeout, nullptr);
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0) {
       if (!Drain(terminal)) break;
@@ -225,8 +283,12 @@ int main(int argc, char** argv) {
     }
     // Anything drawn after the key means the command took it and went on.
     if (waiting && terminal.Changes != changesAtSend) waiting = false;
+    promptNotYetRead = false;
     if (!waiting) {
-      if (const Answer* answer = PromptShown(terminal, answers)) {
+      const Answer* answer = PromptShown(terminal, answers);
+      if (answer != nullptr && !WaitsForInput(child)) {
+        promptNotYetRead = true;
+      } else if (answer != nullptr) {
         if (show) WriteScreen(terminal, stdout);
         SendKeys(master, answer->Keys);
         ++answered;
