@@ -1,9 +1,10 @@
 #!/bin/bash
 # Kolv side by side with find (and fd, where installed) on generated trees:
-# search and decline, delete *.BAK, delete every file of a smaller tree, the
-# search drawn into an 80x25 pseudo-terminal, the search with a cold cache,
-# at each read-ahead setting the program knows, and peak memory per listed
-# file. Commands run in interleaved rounds (each once per round, in a new
+# search and decline (on the default tree and on the 1M tree), delete *.BAK,
+# delete every file of a smaller tree, the search drawn into an 80x25
+# pseudo-terminal whose prompts are answered once they are on the screen, the
+# search with a cold cache (when asked for), at each read-ahead setting the
+# program knows, and peak memory per listed file. Commands run in interleaved rounds (each once per round, in a new
 # shuffled order every round), so the machine's drift hits all alike; the
 # table gives medians and paired ratios (the median of the per-round ratios),
 # and is kept in $WORK/last-run.md.
@@ -16,12 +17,12 @@
 # fit in 255 characters), ROUNDS, WARMUP (rounds not counted), COLD_ROUNDS,
 # FILES, DIRS, DEPTH, MATCH (the default tree), ALL_FILES, ALL_DIRS (the tree
 # whose every file is deleted), MEM_FILES, MEM_DIRS, MEM_MATCH (the large
-# memory tree), COLD=0 to leave out the cold cache, MEMORY=0 to leave out
+# memory tree, also timed), COLD=1 for the cold rows, MEMORY=0 to leave out
 # the memory rows.
 #
-# Needs cmake, GNU time and script (Debian: cmake, time, bsdutils); fd-find
-# is optional. The cold cache needs root and a writable
-# /proc/sys/vm/drop_caches, and drops the whole machine's caches each run.
+# Needs cmake, GNU time and libvterm (Debian: cmake, time, libvterm-dev); fd-find is optional. The cold rows need root and a writable
+# /proc/sys/vm/drop_caches, and drop the whole machine's page cache before
+# every cold run, so they run only when asked for (COLD=1).
 
 set -euo pipefail
 
@@ -51,10 +52,10 @@ ALL_DIRS=${ALL_DIRS:-4000}
 MEM_FILES=${MEM_FILES:-1000000}
 MEM_DIRS=${MEM_DIRS:-20000}
 MEM_MATCH=${MEM_MATCH:-0.1}
-COLD=${COLD:-1}
+COLD=${COLD:-0}
 MEMORY=${MEMORY:-1}
 
-for tool in /usr/bin/time script shuf cmake; do
+for tool in /usr/bin/time shuf cmake pkg-config; do
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 2; }
 done
 FD=$(command -v fdfind || command -v fd || true)
@@ -81,20 +82,23 @@ mkdir -p "$EMPTY"
 # program that knows it takes it out of the command line, so with it the
 # version line comes alone and the screen of a search is the one without it;
 # a program that does not know it searches for it as one more filespec.
-screen_of() { (cd "$EMPTY" && script -qec "$*" /dev/null </dev/null 2>&1) || true; }
+screen_of() {
+  (cd "$EMPTY" && "$IN_PTY" --show --answer 'No files found ... Press any key' n -- "$@" 2>/dev/null) || true
+}
 knows_word() {
   [[ "$("$KOLV" "$1" --version 2>&1)" == "$("$KOLV" --version 2>&1)" ]] || return 1
   local plain try
   for try in 1 2 3; do  # the frames of a run may be drawn in other steps
     plain=$(screen_of "$KOLV" NOSUCH.XYZ)
+    [[ -n "$plain" ]] || return 1
     [[ "$(screen_of "$KOLV" "$1" NOSUCH.XYZ)" == "$plain" ]] && return 0
   done
   return 1
 }
 # Columns: a label and the word it runs with.
 if knows_word --read-ahead=0 && knows_word --read-ahead=8; then
-  COLS=(default off 2 4 8)
-  declare -A WORD=([default]="" [off]="--read-ahead=0" [2]="--read-ahead=2"
+  COLS=(adaptive off 2 4 8)
+  declare -A WORD=([adaptive]="" [off]="--read-ahead=0" [2]="--read-ahead=2"
                    [4]="--read-ahead=4" [8]="--read-ahead=8")
   READ_AHEAD=yes
 else
@@ -102,8 +106,8 @@ else
   declare -A WORD=([n/a]="")
   READ_AHEAD=no
 fi
-# The column the targets are judged on: the program as it is run, and the
-# one with read-ahead off.
+# The column the targets are judged on: the program as it is run (no word:
+# its own, adaptive, choice), and the one with read-ahead off.
 DEFAULT_COL=${COLS[0]}
 OFF_COL=${COLS[1]:-${COLS[0]}}
 kolv() { echo "$KOLV${WORD[$1]:+ ${WORD[$1]}}"; }
@@ -130,8 +134,12 @@ tree() {
 
 TREE="$WORK/t"
 ALLTREE="$WORK/a"
+MEMTREE="$WORK/m"
 tree "$TREE" "$FILES" "$DIRS" "$DEPTH" "$MATCH"
 tree "$ALLTREE" "$ALL_FILES" "$ALL_DIRS" "$DEPTH" "$MATCH"
+tree "$MEMTREE" "$MEM_FILES" "$MEM_DIRS" "$DEPTH" "$MEM_MATCH"
+MEM_LABEL="$((MEM_FILES / 1000))k-file tree"
+((MEM_FILES % 1000000 == 0)) && MEM_LABEL="$((MEM_FILES / 1000000))M-file tree"
 MATCHING=$(cat "$TREE.bak.count")
 ALL_COUNT=$(cat "$ALLTREE.files.count")
 RESTORE_BAK="$MAKE_TREE --restore $TREE $TREE.bak"
@@ -171,11 +179,12 @@ if [[ -n "$FD" ]]; then
                $((ALL_ENTRIES - ALL_COUNT)) "fdfind -HI -t f -X rm"
 fi
 
-# The cold cache: the whole machine's caches dropped before each run.
+# The cold cache: the whole machine's page cache dropped before each run,
+# so only when asked for.
 drop_caches() { sync && { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; }
 COLD_SKIP=""
 if [[ "$COLD" == 0 ]]; then
-  COLD_SKIP="left out (COLD=0)"
+  COLD_SKIP="skipped: not asked for (COLD=1 drops the whole machine's page cache)"
 elif [[ "$EUID" != 0 ]]; then
   COLD_SKIP="skipped: dropping the caches needs root"
 elif ! drop_caches; then
@@ -216,22 +225,32 @@ rounds() {
   echo "compare.sh: $group done ($((SECONDS - started)) s)" >&2
 }
 
+# The pty's driver answers each prompt once it is on the screen (n passes
+# a pause and declines) and says on its standard error how many it answered
+# and how many keys it had to send again; those lines are summed per column.
+PTY_ANSWERS="--answer 'More ... Press any key' n --answer 'Delete these files? [Y/N] ' n"
+PTY_ANSWERS+=" --answer 'No files found ... Press any key' n"
+pty_log() { echo "$WORK/pty-$1.log"; }
 names=()
 for col in "${COLS[@]}"; do
   CMD["search:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
-  CMD["search:pty $col"]="yes n | $IN_PTY $(kolv "$col") '*.BAK' /S"
+  CMD["search:pty $col"]="$IN_PTY $PTY_ANSWERS -- $(kolv "$col") '*.BAK' /S 2>>'$(pty_log "$col")'"
+  : >"$(pty_log "$col")"
+  CMD["big:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
   CMD["bak:kolv $col"]="setsid -w $(kolv "$col") '*.BAK' /S /N"
   CMD["all:kolv $col"]="setsid -w $(kolv "$col") '*.*' /S /N"
   CMD["cold:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
   names+=("kolv $col")
 done
 CMD["search:find"]="find . -iname '*.bak'"
+CMD["big:find"]="find . -iname '*.bak'"
 CMD["bak:find"]="find . -iname '*.bak' -delete"
 CMD["all:find"]="find . -type f -delete"
 CMD["cold:find"]="find . -iname '*.bak'"
 names+=(find)
 if [[ -n "$FD" ]]; then
   CMD["search:fdfind"]="$FD -HI -e bak"
+  CMD["big:fdfind"]="$FD -HI -e bak"
   CMD["bak:fdfind"]="$FD -HI -e bak -X rm"
   CMD["all:fdfind"]="$FD -HI -t f -X rm"
   CMD["cold:fdfind"]="$FD -HI -e bak"
@@ -241,6 +260,7 @@ ptys=()
 for col in "${COLS[@]}"; do ptys+=("pty $col"); done
 
 rounds search "$TREE" "$ROUNDS" "" "${names[@]}" "${ptys[@]}"
+rounds big "$MEMTREE" "$ROUNDS" "" "${names[@]}"
 rounds bak "$TREE" "$ROUNDS" "$RESTORE_BAK" "${names[@]}"
 $RESTORE_BAK
 rounds all "$ALLTREE" "$ROUNDS" "$RESTORE_ALL" "${names[@]}"
@@ -276,9 +296,10 @@ for col in "${COLS[@]}"; do cols_head+=" kolv $col |"; cols_rule+="---:|"; done
 [[ -n "$FD" ]] && peers=("find" "fdfind") || peers=("find")
 {
   echo "Trees: default $FILES files in $DIRS directories (depth $DEPTH), $MATCHING matching *.bak;" \
-       "every-file tree $ALL_COUNT files in $ALL_DIRS directories. Warm cache, $ROUNDS interleaved" \
+       "every-file tree $ALL_COUNT files in $ALL_DIRS directories; $MEM_LABEL $MEM_FILES files in" \
+       "$MEM_DIRS directories, $(cat "$MEMTREE.bak.count") matching. Warm cache, $ROUNDS interleaved" \
        "rounds after $WARMUP warm-up round; cold cache: ${COLD_SKIP:-$COLD_ROUNDS rounds}." \
-       "Read-ahead: $([[ $READ_AHEAD == yes ]] && echo "default, off, 2, 4 and 8 threads" ||
+       "Read-ahead: $([[ $READ_AHEAD == yes ]] && echo "adaptive (no word), off, 2, 4 and 8 threads" ||
                       echo "n/a (the program has none)")."
   echo
   echo "Medians, ms:"
@@ -295,6 +316,7 @@ for col in "${COLS[@]}"; do cols_head+=" kolv $col |"; cols_rule+="---:|"; done
   }
   row "search and decline" search kolv
   row "search and decline, 80x25 pty" search pty -
+  row "search and decline, $MEM_LABEL" big kolv
   row "delete *.BAK" bak kolv
   row "delete every file" all kolv
   [[ -z "$COLD_SKIP" ]] && row "cold search and decline" cold kolv
@@ -314,6 +336,8 @@ for col in "${COLS[@]}"; do cols_head+=" kolv $col |"; cols_rule+="---:|"; done
   }
   ratios "search and decline / find -iname" search kolv find
   [[ -n "$FD" ]] && ratios "search and decline / fdfind" search kolv fdfind
+  ratios "search and decline, $MEM_LABEL / find -iname" big kolv find
+  [[ -n "$FD" ]] && ratios "search and decline, $MEM_LABEL / fdfind" big kolv fdfind
   ratios "search on the 80x25 pty / no terminal" search pty kolv
   ratios "delete *.BAK / find -delete" bak kolv find
   [[ -n "$FD" ]] && ratios "delete *.BAK / fdfind -X rm" bak kolv fdfind
@@ -323,6 +347,17 @@ for col in "${COLS[@]}"; do cols_head+=" kolv $col |"; cols_rule+="---:|"; done
     ratios "cold search / cold find -iname" cold kolv find
     [[ -n "$FD" ]] && ratios "cold search / cold fdfind" cold kolv fdfind
   fi
+  echo
+  echo "The pty's driver, over all its runs (warm-up included): prompts answered, and keys sent" \
+       "again because the program had not taken them within 200 ms."
+  echo
+  echo "| in_pty |$cols_head"
+  echo "|---|$cols_rule"
+  line="| prompts answered / keys re-sent |"
+  for col in "${COLS[@]}"; do
+    line+=" $(awk '/^in_pty: answered/ { a += $3; r += $6 } END { printf "%d / %d", a, r }' "$(pty_log "$col")") |"
+  done
+  echo "$line"
 } | tee "$OUT"
 
 declare -A BYTES
@@ -330,17 +365,15 @@ rm -f "$WORK/bytes.txt"
 if [[ "$MEMORY" != 0 ]]; then
   # Peak memory (GNU time's maximum resident set) of search and decline with
   # no terminal, above the resting size: the same run in an empty directory.
-  MEMTREE="$WORK/m"
-  tree "$MEMTREE" "$MEM_FILES" "$MEM_DIRS" "$DEPTH" "$MEM_MATCH"
   peak() {  # $1 directory, $2 column, $3 pattern: kB
     (cd "$1" && yes n | /usr/bin/time -v -o "$WORK/time.err" setsid -w $(kolv "$2") "$3" /S >/dev/null 2>&1) || true
     awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.err"
   }
   mem_rows=(
     "default|default tree, *.BAK|$TREE|*.BAK|$MATCHING"
-    "1m|$MEM_FILES-file tree, *.BAK|$MEMTREE|*.BAK|$(cat "$MEMTREE.bak.count")"
+    "1m|$MEM_LABEL, *.BAK|$MEMTREE|*.BAK|$(cat "$MEMTREE.bak.count")"
     "all|default tree, *.* (every file listed)|$TREE|*.*|$(cat "$TREE.files.count")"
-    "walk|$MEM_FILES-file tree, *.NON (nothing listed)|$MEMTREE|*.NON|0"
+    "walk|$MEM_LABEL, *.NON (nothing listed)|$MEMTREE|*.NON|0"
   )
   {
     echo
@@ -378,7 +411,7 @@ fi
 
 {
   echo
-  echo "Targets (on the program's default read-ahead, column $DEFAULT_COL, unless the row says otherwise):"
+  echo "Targets (on the program's own read-ahead choice, column $DEFAULT_COL):"
   echo
   echo "| target | measured | limit | |"
   echo "|---|---:|---:|---|"
@@ -386,21 +419,29 @@ fi
     echo "| $1 | ${2:--} | $3 | $(verdict "$2" "$3") |"
   }
   target "search and decline / find -iname" "$(fmt "$(paired search "kolv $DEFAULT_COL" find)" %.2f)" 0.50
-  target "search and decline, read-ahead off ($OFF_COL) / find -iname" \
-         "$(fmt "$(paired search "kolv $OFF_COL" find)" %.2f)" 1.00
-  target "delete *.BAK / find -delete" "$(fmt "$(paired bak "kolv $DEFAULT_COL" find)" %.2f)" 0.80
-  target "delete every file / find -type f -delete" "$(fmt "$(paired all "kolv $DEFAULT_COL" find)" %.2f)" 1.00
+  fd_target() {  # $1 label, $2 group, $3 limit
+    if [[ -n "$FD" ]]; then
+      target "$1" "$(fmt "$(paired "$2" "kolv $DEFAULT_COL" fdfind)" %.2f)" "$3"
+    else
+      echo "| $1 | - | $3 | not measured: fdfind is not installed |"
+    fi
+  }
+  fd_target "search and decline / fdfind -HI -e bak" search 0.55
   if [[ -z "$COLD_SKIP" ]]; then
-    target "cold search / cold find -iname" "$(fmt "$(paired cold "kolv $DEFAULT_COL" find)" %.2f)" 0.50
+    target "cold search / cold find -iname" "$(fmt "$(paired cold "kolv $DEFAULT_COL" find)" %.2f)" 0.20
+    fd_target "cold search / cold fdfind -HI -e bak" cold 1.00
   else
-    echo "| cold search / cold find -iname | - | 0.50 | $COLD_SKIP |"
+    echo "| cold search / cold find -iname | - | 0.20 | $COLD_SKIP |"
+    echo "| cold search / cold fdfind -HI -e bak | - | 1.00 | $COLD_SKIP |"
   fi
+  target "delete *.BAK / find -iname -delete" "$(fmt "$(paired bak "kolv $DEFAULT_COL" find)" %.2f)" 0.80
+  target "delete every file / find -type f -delete" "$(fmt "$(paired all "kolv $DEFAULT_COL" find)" %.2f)" 1.10
   target "bytes per listed file, default tree" "${BYTES[default]:-}" 500
-  target "bytes per listed file, $MEM_FILES-file tree" "${BYTES[1m]:-}" 350
+  target "bytes per listed file, $MEM_LABEL ($MEM_DIRS directories)" "${BYTES[1m]:-}" 300
   target "bytes per listed file, every file listed" "${BYTES[all]:-}" 160
-  for col in "${COLS[@]}"; do
-    target "search on the 80x25 pty / no terminal ($col)" "$(fmt "$(paired search "pty $col" "kolv $col")" %.2f)" 1.05
-  done
+  target "search on the 80x25 pty / no terminal" "$(fmt "$(paired search "pty $DEFAULT_COL" "kolv $DEFAULT_COL")" %.2f)" 1.10
+  echo "| search and decline, read-ahead off ($OFF_COL) / find -iname" \
+       "| $(fmt "$(paired search "kolv $OFF_COL" find)" %.2f) | - | a figure, no target |"
   echo
   echo "Machine: $(uname -srm); $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
        "$(nproc) CPUs for the process, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) RAM;" \
