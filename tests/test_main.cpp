@@ -1,5 +1,5 @@
 // The entry of every test binary: GoogleTest, and the one tuning word
-// --read-ahead=N (0 to 8), which the host file services of in-process runs
+// --read-ahead=N (0 to 16), which the host file services of in-process runs
 // and every launch of the program binary then take, so that the suite runs
 // each host and end-to-end test both with and without read-ahead.
 

@@ -9,6 +9,8 @@ namespace kolv {
 namespace {
 
 constexpr char ReadAheadWord[] = "--read-ahead=";
+// The most threads a read-ahead pool of the file services may have.
+constexpr int MaxReadAheadThreads = 16;
 
 // What reading the words has come to so far.
 struct TailState {
@@ -160,6 +162,19 @@ void ReadArgument(TailState& state, const HostArgument& argument, bool options,
   state.Tail += out;
 }
 
+// The number of a --read-ahead word: decimal digits alone, no sign, up to
+// the pool's cap; -1 for anything else.
+int ReadAheadNumber(const char* text) {
+  if (text[0] == '\0') return -1;
+  int number = 0;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (*at < '0' || *at > '9') return -1;
+    number = number * 10 + (*at - '0');
+    if (number > MaxReadAheadThreads) return -1;
+  }
+  return number;
+}
+
 }  // namespace
 
 KolvWords ReadKolvWords(std::vector<HostArgument> arguments) {
@@ -193,8 +208,9 @@ KolvWords ReadKolvWords(std::vector<HostArgument> arguments) {
     if (word.compare(0, sizeof ReadAheadWord - 1, ReadAheadWord) == 0) {
       // The last writing counts.
       const char* number = word.c_str() + sizeof ReadAheadWord - 1;
-      if (number[0] >= '0' && number[0] <= '8' && number[1] == '\0')
-        words.ReadAhead = number[0] - '0';
+      int threads = ReadAheadNumber(number);
+      if (threads >= 0)
+        words.ReadAhead = threads;
       else
         badReadAhead = true;
       continue;

@@ -26,7 +26,7 @@ enum class KolvRequest {
   Help,          // the first of --help and --version was --help
   Version,
   Complete,      // --complete WORD
-  BadReadAhead,  // a --read-ahead= without a number from 0 to 8
+  BadReadAhead,  // a --read-ahead= without a number from 0 to 16
 };
 
 struct KolvWords {

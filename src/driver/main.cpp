@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       }
       break;
     case kolv::KolvRequest::BadReadAhead: {
-      static const char line[] = "kolv: --read-ahead takes a number from 0 to 8\n";
+      static const char line[] = "kolv: --read-ahead takes a number from 0 to 16\n";
       WriteLine(STDERR_FILENO, line, sizeof line - 1);
       return 2;
     }

@@ -60,7 +60,7 @@ int wmain(int argc, wchar_t** argv) {
       }
       break;
     case kolv::KolvRequest::BadReadAhead:
-      WriteError("kolv: --read-ahead takes a number from 0 to 8\n");
+      WriteError("kolv: --read-ahead takes a number from 0 to 16\n");
       return 2;
     case kolv::KolvRequest::Complete:
       kolv::WriteCompletions(kolv::DefaultWindowsFiles(), words.CompleteWord.c_str(), output);

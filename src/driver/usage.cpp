@@ -32,7 +32,7 @@ constexpr std::uint16_t UsageColumn = 2;
 constexpr const char* KolvWordLines[] = {
     "   kolv --help       this text (the screen on a terminal)",
     "   kolv --version    the version",
-    "   --read-ahead=N    threads reading directories ahead, 0 to 8",
+    "   --read-ahead=N    threads reading directories ahead, 0 to 16",
     "   --                every word after it is a file, none a switch",
 };
 

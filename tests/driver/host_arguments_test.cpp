@@ -195,10 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KolvWordsCase{{"*.BAK", "/N"}, KolvRequest::Run, -1, {"*.BAK", "/N"}},
         KolvWordsCase{{"--read-ahead=x", "--version"}, KolvRequest::Version, -1, {}},
-        KolvWordsCase{{"--read-ahead=9", "--help", "*.BAK"}, KolvRequest::Help, -1, {"*.BAK"}},
+        KolvWordsCase{{"--read-ahead=99", "--help", "*.BAK"}, KolvRequest::Help, -1, {"*.BAK"}},
         KolvWordsCase{{"--version", "--help"}, KolvRequest::Version, -1, {}},
         KolvWordsCase{{"--read-ahead=x", "*.BAK"}, KolvRequest::BadReadAhead, -1, {"*.BAK"}},
         KolvWordsCase{{"--read-ahead=3", "*.BAK", "--read-ahead=0"}, KolvRequest::Run, 0, {"*.BAK"}},
+        KolvWordsCase{{"--read-ahead=16", "*.BAK"}, KolvRequest::Run, 16, {"*.BAK"}},
+        KolvWordsCase{{"--read-ahead=12", "*.BAK"}, KolvRequest::Run, 12, {"*.BAK"}},
+        KolvWordsCase{{"--read-ahead=17", "*.BAK"}, KolvRequest::BadReadAhead, -1, {"*.BAK"}},
+        KolvWordsCase{{"--read-ahead=", "*.BAK"}, KolvRequest::BadReadAhead, -1, {"*.BAK"}},
+        KolvWordsCase{{"--read-ahead=-1", "*.BAK"}, KolvRequest::BadReadAhead, -1, {"*.BAK"}},
+        KolvWordsCase{{"--read-ahead=4294967300", "*.BAK"}, KolvRequest::BadReadAhead, -1, {"*.BAK"}},
         KolvWordsCase{{"--complete", "--help"}, KolvRequest::Complete, -1, {}},
         KolvWordsCase{{"--", "--help", "--version"}, KolvRequest::Run, -1, {"--help", "--version"}}));
 

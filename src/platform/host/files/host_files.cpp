@@ -75,7 +75,7 @@ std::string ResolvedDirectory(const std::string& path) {
 // of the run is this object's.
 class HostFiles final : public FileServices {
  public:
-  HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start, int readAhead);
+  HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start, PoolSize readAhead);
 
   std::uint8_t CurrentDrive() override { return static_cast<std::uint8_t>(currentDrive_ - 'A'); }
   int GetDir(std::uint8_t drive, char* dir, std::size_t size) override;
@@ -154,7 +154,7 @@ class HostFiles final : public FileServices {
 };
 
 HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start,
-                     int readAhead)
+                     PoolSize readAhead)
     : tables_(readAhead), currentDrive_(UpperCaseChar(currentDrive)),
       start_(start) {
   for (HostDrive& drive : drives)
@@ -545,7 +545,7 @@ struct Running {
   std::unique_ptr<HostFiles> Files;
   pid_t MadeBy = 0;  // the process that made Files
   std::uint32_t Starts = 0;
-  int ReadAheadThreads = -1;  // from the cores while not set
+  int ReadAheadThreads = -1;  // adaptive, from the cores, while not set
 };
 
 Running& TheRunning() {
@@ -563,8 +563,8 @@ FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive) {
   if (running.MadeBy != getpid()) (void)running.Files.release();
   running.Files.reset();
   running.MadeBy = getpid();
-  int threads = running.ReadAheadThreads >= 0 ? running.ReadAheadThreads : ReadAheadThreadsForCores();
-  running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts, threads);
+  PoolSize pool = PoolSizeFor(UsableCores(), running.ReadAheadThreads);
+  running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts, pool);
   return *running.Files;
 }
 

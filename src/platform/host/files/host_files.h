@@ -22,9 +22,9 @@ struct HostDrive {
 // drive are no drive.
 FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive);
 
-// Worker threads that read ahead of a walk (0 to 8, 0 for none) for the
-// starts that follow; until this is called, as many as the cores the process
-// may run on allow.
+// Worker threads that read ahead of a walk (0 to 16, 0 for none) for the
+// starts that follow, a fixed number; until this is called, or with -1, a
+// pool that grows with the walk's waits up to what the cores allow.
 void SetReadAheadThreads(int threads);
 
 // The program's file services: drive C: is the host's root directory, the

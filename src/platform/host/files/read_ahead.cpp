@@ -26,11 +26,11 @@ namespace {
 // the threads go.
 constexpr std::size_t Window = 128;
 
-constexpr int MaxThreads = 8;
-// Without a word the pool has at most this many: on a 200,000-file tree four
-// threads beat eight (0.70 against 0.85 of find's time), the others contending
-// in the kernel for the same directories.
-constexpr int DefaultMaxThreads = 4;
+// Without a word the pool starts with at most this many: on a 200,000-file
+// tree four threads beat eight (0.70 against 0.85 of find's time), the others
+// contending in the kernel for the same directories; more come only when the
+// walk is seen waiting.
+constexpr int StartThreads = 4;
 
 // The entries the walk will look at: its subdirectories, and the files its
 // pattern selects.
@@ -113,109 +113,136 @@ std::vector<AheadJob> JobsBelow(const HostTable* table, const std::string& path,
   return jobs;
 }
 
-int ReadAheadThreadsForCores() {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 0;
-  return std::min(DefaultMaxThreads, CPU_COUNT(&cores) - 1);
+PoolSize PoolSizeFor(int cores, int fixed) {
+  int most = std::clamp(cores - 1, 0, MaxReadAheadThreads);
+  if (fixed >= 0) {
+    int threads = std::min(fixed, MaxReadAheadThreads);
+    return PoolSize{threads, threads};
+  }
+  return PoolSize{std::min(StartThreads, most), most};
 }
 
-ReadAhead::ReadAhead(int threads) : threads_(std::clamp(threads, 0, MaxThreads)) {}
+int UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return CPU_COUNT(&cores);
+}
+
+ReadAhead::ReadAhead(PoolSize size) : size_(size), threads_(size.Start) {}
 
 ReadAhead::~ReadAhead() { Stop(); }
 
-void ReadAhead::Start() {
-  if (!workers_.empty()) return;
-  for (int i = 0; i < threads_; ++i) {
+// More threads; as many as could be started.
+void ReadAhead::StartThreads(int count) {
+  for (int i = 0; i < count; ++i) {
     QuietThread worker([this] { Work(); });
-    if (worker.Started()) workers_.push_back(std::move(worker));
+    if (!worker.Started()) break;
+    workers_.push_back(std::move(worker));
   }
-  // None to be had: every directory is read by the walk itself.
-  if (workers_.empty()) {
-    stopped_ = true;
-    queue_.clear();
-  }
+  threads_ = static_cast<int>(workers_.size());
 }
 
 void ReadAhead::Schedule(std::vector<AheadJob> jobs) {
   if (!Enabled() || jobs.empty()) return;
+  std::vector<QueueItem> items;
+  items.reserve(jobs.size());
+  for (AheadJob& job : jobs) {
+    auto slot = std::make_shared<Slot>();
+    slots_[{job.Parent, job.Entry}] = slot;
+    items.push_back(QueueItem{std::move(job), std::move(slot)});
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Queue(jobs);
+    Queue(items);
   }
-  Start();
+  if (workers_.empty()) {
+    StartThreads(threads_);
+    // None to be had: every directory is read by the walk itself.
+    if (workers_.empty()) {
+      Stop();
+      return;
+    }
+  }
   // One thread woken for each directory: no more than can take one.
-  for (std::size_t i = 0; i < jobs.size() && i < static_cast<std::size_t>(threads_); ++i) workReady_.notify_one();
+  for (std::size_t i = 0; i < items.size() && i < workers_.size(); ++i) workReady_.notify_one();
+}
+
+void ReadAhead::Waited(std::chrono::nanoseconds waited, bool everyThreadBusy) {
+  if (!everyThreadBusy || waited <= GrowAfterWait || threads_ >= size_.Most || stopped_) return;
+  if (workers_.empty())
+    ++threads_;  // not started yet: it starts with one more
+  else
+    StartThreads(1);
 }
 
 bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& taken) {
   if (workers_.empty()) return false;
-  std::unique_lock<std::mutex> lock(mutex_);
-  auto isRunning = [&] {
-    return std::any_of(running_.begin(), running_.end(), [&](const Running& job) {
-      return job.Parent == parent && job.Entry == entry;
-    });
-  };
-  awaited_ = true;
-  doneReady_.wait(lock, [&] { return !isRunning(); });
-  awaited_ = false;
-  for (auto done = done_.begin(); done != done_.end(); ++done) {
-    if (done->Parent != parent || done->Entry != entry) continue;
-    taken = done->Read;
-    done_.erase(done);
-    WakeToRefill();
-    return taken.Table != nullptr;
+  auto found = slots_.find({parent, entry});
+  if (found == slots_.end()) return false;
+  SlotPointer slot = std::move(found->second);
+  slots_.erase(found);
+  std::uint32_t state = Queued;
+  // Not begun: the caller reads it, and no thread will.
+  if (slot->State.compare_exchange_strong(state, Cancelled, std::memory_order_acq_rel)) return false;
+  if (state == Running) {
+    bool everyThreadBusy = busy_.load(std::memory_order_relaxed) >= threads_;
+    auto from = std::chrono::steady_clock::now();
+    do {
+      slot->State.wait(Running, std::memory_order_acquire);
+      state = slot->State.load(std::memory_order_acquire);
+    } while (state == Running);
+    Waited(std::chrono::steady_clock::now() - from, everyThreadBusy);
   }
-  auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const AheadJob& job) {
-    return job.Parent == parent && job.Entry == entry;
-  });
-  if (queued != queue_.end()) queue_.erase(queued);
-  return false;
+  taken = slot->Read;
+  for (auto& below : slot->Below) slots_[{taken.Table->Serial, below.first}] = std::move(below.second);
+  slot->Below.clear();
+  Collected();
+  return taken.Table != nullptr;
+}
+
+// One table fewer held: the threads sleep while the window is full and wake
+// together once it is half empty, one wake-up for many directories.
+void ReadAhead::Collected() {
+  if (held_.fetch_sub(1, std::memory_order_acq_rel) == Window / 2 + 1) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    workReady_.notify_all();
+  }
 }
 
 void ReadAhead::Forget(std::uint64_t parent) {
-  if (workers_.empty()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  ForgetLocked(parent);
-  WakeToRefill();
+  auto first = slots_.lower_bound({parent, 0});
+  auto last = first;
+  while (last != slots_.end() && last->first.first == parent) Cancel((last++)->second);
+  slots_.erase(first, last);
 }
 
-// The threads sleep while the window is full and wake together once it is
-// half empty: one wake-up for many directories, not one for each.
-void ReadAhead::WakeToRefill() {
-  if (!queue_.empty() && done_.size() + running_.size() <= Window / 2) workReady_.notify_all();
+// A job nobody takes: not run, or its table dropped with what was read below it.
+void ReadAhead::Cancel(const SlotPointer& slot) {
+  std::uint32_t state = Queued;
+  if (slot->State.compare_exchange_strong(state, Cancelled, std::memory_order_acq_rel)) return;
+  // The thread that runs it drops what it reads.
+  if (state == Running && slot->State.compare_exchange_strong(state, Abandoned, std::memory_order_acq_rel))
+    return;
+  if (state == Done) Discard(*slot);
 }
 
-// A table read here that nobody takes: what was read below it goes too.
-void ReadAhead::Discard(const Done& done, std::vector<std::uint64_t>& forgotten) {
-  if (done.Read.Table == nullptr) return;
-  if (done.Read.Table->AheadPending) forgotten.push_back(done.Read.Table->Serial);
-  delete done.Read.Table;
-}
-
-void ReadAhead::ForgetLocked(std::uint64_t first) {
-  std::vector<std::uint64_t> forgotten{first};
-  while (!forgotten.empty()) {
-    std::uint64_t parent = forgotten.back();
-    forgotten.pop_back();
-    std::erase_if(queue_, [parent](const AheadJob& job) { return job.Parent == parent; });
-    for (Running& job : running_)
-      if (job.Parent == parent) job.Forgotten = true;
-    std::erase_if(done_, [&](const Done& done) {
-      if (done.Parent != parent) return false;
-      Discard(done, forgotten);
-      return true;
-    });
-  }
+void ReadAhead::Discard(Slot& slot) {
+  for (auto& below : slot.Below) Cancel(below.second);
+  slot.Below.clear();
+  delete slot.Read.Table;
+  slot.Read.Table = nullptr;
+  Collected();
 }
 
 // Each where the walk will want it: the queue is in the walk's order, so
-// the threads read what it enters next first.
-void ReadAhead::Queue(std::vector<AheadJob>& jobs) {
-  for (AheadJob& job : jobs) {
-    auto at = std::lower_bound(queue_.begin(), queue_.end(), job,
-                               [](const AheadJob& a, const AheadJob& b) { return a.Order < b.Order; });
-    queue_.insert(at, std::move(job));
+// the threads read what it enters next first. Called with the lock held.
+void ReadAhead::Queue(std::vector<QueueItem>& items) {
+  for (QueueItem& item : items) {
+    auto at = std::lower_bound(queue_.begin(), queue_.end(), item, [](const QueueItem& a, const QueueItem& b) {
+      return a.Job.Order < b.Job.Order;
+    });
+    queue_.insert(at, std::move(item));
   }
 }
 
@@ -228,35 +255,49 @@ void ReadAhead::Stop() {
   workReady_.notify_all();
   for (QuietThread& worker : workers_) worker.Join();
   workers_.clear();
-  std::vector<std::uint64_t> forgotten;
-  for (const Done& done : done_) Discard(done, forgotten);
-  done_.clear();
+  for (auto& [key, slot] : slots_) Cancel(slot);
+  slots_.clear();
 }
 
 // The table read for the job, to be taken; what the walk enters below it is
-// read before its later siblings. Called with the lock held.
-void ReadAhead::Keep(const AheadJob& job, AheadTable read) {
-  try {
-    if (read.Table != nullptr) {
-      read.Table->Serial = ++serials_ | (std::uint64_t{1} << 63);
-      read.Table->AheadScheduled = true;
-      read.Table->AheadPending = true;
-      std::vector<AheadJob> below =
-          JobsBelow(read.Table, job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
-      Queue(below);
-      for (std::size_t i = 1; i < below.size() && i < static_cast<std::size_t>(threads_); ++i)
-        workReady_.notify_one();
+// read before its later siblings.
+void ReadAhead::Finish(const AheadJob& job, const SlotPointer& slot, AheadTable read) {
+  std::vector<QueueItem> below;
+  if (read.Table != nullptr) {
+    read.Table->Serial = (serials_.fetch_add(1, std::memory_order_relaxed) + 1) | (std::uint64_t{1} << 63);
+    read.Table->AheadScheduled = true;
+    try {
+      std::vector<AheadJob> jobs = JobsBelow(read.Table, job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
+      for (AheadJob& next : jobs) {
+        auto nextSlot = std::make_shared<Slot>();
+        slot->Below.emplace_back(next.Entry, nextSlot);
+        below.push_back(QueueItem{std::move(next), std::move(nextSlot)});
+      }
+    } catch (const std::bad_alloc&) {
+      // Nothing below it read ahead: the walk reads those directories itself.
+      slot->Below.clear();
+      below.clear();
     }
-    done_.push_back(Done{job.Parent, job.Entry, read});
-  } catch (const std::bad_alloc&) {
-    // Not kept: the walk reads the directory itself, and nothing below it
-    // is read ahead under a number no table will have.
-    if (read.Table != nullptr) {
-      std::uint64_t serial = read.Table->Serial;
-      std::erase_if(queue_, [serial](const AheadJob& queued) { return queued.Parent == serial; });
-      delete read.Table;
-    }
+    read.Table->AheadPending = !below.empty();
   }
+  slot->Read = read;
+  std::uint32_t state = Running;
+  if (!slot->State.compare_exchange_strong(state, Done, std::memory_order_acq_rel)) {
+    // Abandoned while read: no one else has seen the table.
+    slot->Below.clear();
+    delete read.Table;
+    slot->Read.Table = nullptr;
+    Collected();
+    return;
+  }
+  slot->State.notify_one();
+  if (below.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_) return;
+    Queue(below);
+  }
+  for (std::size_t i = 1; i < below.size() && i < static_cast<std::size_t>(size_.Most); ++i) workReady_.notify_one();
 }
 
 void ReadAhead::Work() {
@@ -264,24 +305,21 @@ void ReadAhead::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     workReady_.wait(lock, [this] {
-      return stopped_ || (!queue_.empty() && done_.size() + running_.size() < Window);
+      return stopped_ || (!queue_.empty() && held_.load(std::memory_order_acquire) < Window);
     });
     if (stopped_) return;
-    AheadJob job = std::move(queue_.front());
+    QueueItem item = std::move(queue_.front());
     queue_.pop_front();
-    running_.push_back(Running{job.Parent, job.Entry, false});
+    std::uint32_t state = Queued;
+    if (!item.Slot->State.compare_exchange_strong(state, Running, std::memory_order_acq_rel)) continue;
+    held_.fetch_add(1, std::memory_order_acq_rel);
+    busy_.fetch_add(1, std::memory_order_relaxed);
     lock.unlock();
-    AheadTable read = ReadDirectory(job, times);
+    AheadTable read = ReadDirectory(item.Job, times);
+    Finish(item.Job, item.Slot, read);
+    busy_.fetch_sub(1, std::memory_order_relaxed);
+    item = QueueItem{};
     lock.lock();
-    auto mine = std::find_if(running_.begin(), running_.end(), [&](const Running& running) {
-      return running.Parent == job.Parent && running.Entry == job.Entry;
-    });
-    if (mine->Forgotten || stopped_)
-      delete read.Table;
-    else
-      Keep(job, read);
-    running_.erase(mine);
-    if (awaited_) doneReady_.notify_one();
   }
 }
 

@@ -5,17 +5,23 @@
 // goes on. The main thread takes a table over when the walk comes to its
 // directory and checks it is still the directory listed there; what was not
 // read ahead (not yet, failed, a mount point) it reads itself. The threads
-// never touch a table of the main thread.
+// never touch a table of the main thread, and the main thread collects a
+// table through the job's own slot, without the threads' lock.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_match.h"
@@ -56,25 +62,42 @@ struct AheadTable {
   struct statx Directory;
 };
 
-// The thread count from the cores the process may run on: one fewer than
-// those, at most 8; none on one core.
-int ReadAheadThreadsForCores();
+// The most threads a pool may have.
+constexpr int MaxReadAheadThreads = 16;
+
+// A main thread that waited longer than this for a directory being read,
+// every thread busy, gets one more thread: a sign the threads fall behind.
+constexpr std::chrono::microseconds GrowAfterWait{500};
+
+// How many threads read ahead: `Start` at first, one more after each long
+// wait up to `Most`; never fewer.
+struct PoolSize {
+  int Start;
+  int Most;
+};
+
+// The pool for `cores` usable cores: min(4, cores - 1) growing up to
+// min(cores - 1, 16); with `fixed` 0 or more, that many for good.
+PoolSize PoolSizeFor(int cores, int fixed);
+
+// The cores of the process's affinity mask.
+int UsableCores();
 
 class ReadAhead {
  public:
-  // With no threads nothing is read ahead.
-  explicit ReadAhead(int threads);
+  // With a Start of 0 nothing is read ahead.
+  explicit ReadAhead(PoolSize size);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  bool Enabled() const { return threads_ > 0 && !stopped_; }
+  bool Enabled() const { return size_.Start > 0 && !stopped_; }
 
   // Directories to read, in the walk's order among those queued.
   void Schedule(std::vector<AheadJob> jobs);
 
   // The table of the entry when it was read ahead: it is the caller's then.
-  // One being read is waited for; one still queued is taken off the queue.
+  // One being read is waited for; one still queued is left to the caller.
   bool Take(std::uint64_t parent, std::uint32_t entry, AheadTable& taken);
 
   // Nothing more of the table numbered `parent` is wanted.
@@ -83,36 +106,47 @@ class ReadAhead {
   // For good: the threads end, everything read and queued is dropped.
   void Stop();
 
+  // The threads the pool has now (or will start with).
+  int Threads() const { return threads_; }
+  // A wait of the main thread for a directory being read; it grows the pool
+  // when long and every thread was busy. Tests call it to make a pool grow.
+  void Waited(std::chrono::nanoseconds waited, bool everyThreadBusy);
+
  private:
-  struct Done {
-    std::uint64_t Parent;
-    std::uint32_t Entry;
-    AheadTable Read;  // Read.Table nullptr: not to be had
+  // A job's state, moved on by compare-and-swap: the main thread and the
+  // worker that runs it meet here and nowhere else.
+  enum : std::uint32_t { Queued, Running, Done, Cancelled, Abandoned };
+  struct Slot;
+  using SlotPointer = std::shared_ptr<Slot>;
+  struct Slot {
+    std::atomic<std::uint32_t> State{Queued};
+    AheadTable Read{};  // written before Done, read after it
+    std::vector<std::pair<std::uint32_t, SlotPointer>> Below;  // jobs of Read.Table's entries
   };
-  struct Running {
-    std::uint64_t Parent;
-    std::uint32_t Entry;
-    bool Forgotten;
+  struct QueueItem {
+    AheadJob Job;
+    SlotPointer Slot;
   };
 
   void Work();
-  void Start();
-  void Discard(const Done& done, std::vector<std::uint64_t>& forgotten);
-  void ForgetLocked(std::uint64_t parent);
-  void WakeToRefill();
-  void Queue(std::vector<AheadJob>& jobs);
-  void Keep(const AheadJob& job, AheadTable read);
+  void StartThreads(int count);
+  void Finish(const AheadJob& job, const SlotPointer& slot, AheadTable read);
+  void Discard(Slot& slot);
+  void Cancel(const SlotPointer& slot);
+  void Collected();
+  void Queue(std::vector<QueueItem>& jobs);
 
-  int threads_;
+  PoolSize size_;
+  int threads_ = 0;
   bool stopped_ = false;
-  bool awaited_ = false;  // the main thread waits for a directory being read
-  std::uint64_t serials_ = 0;  // of tables read here, apart from the store's
-  std::mutex mutex_;
+  std::atomic<int> busy_{0};          // threads reading a directory
+  std::atomic<std::size_t> held_{0};  // tables read or being read, not yet collected
+  std::atomic<std::uint64_t> serials_{0};  // of tables read here, apart from the store's
+  // The main thread's own: the slot of every job it may take, by parent and entry.
+  std::map<std::pair<std::uint64_t, std::uint32_t>, SlotPointer> slots_;
+  std::mutex mutex_;  // the queue and the threads' sleep
   std::condition_variable workReady_;
-  std::condition_variable doneReady_;
-  std::deque<AheadJob> queue_;
-  std::vector<Running> running_;
-  std::vector<Done> done_;
+  std::deque<QueueItem> queue_;
   std::vector<QuietThread> workers_;
 };
 

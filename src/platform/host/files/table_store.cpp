@@ -114,6 +114,8 @@ TableResult TableStore::Child(HostTable* parent, std::uint32_t index) {
       if (!entry.Stated) TakeStat(parent, index, ahead.Directory, times_);
       return TableResult{Adopt(parent, index, ahead.Table), DosOk};
     }
+    // Another directory: nothing read below it is wanted either.
+    if (ahead.Table->AheadPending) ahead_.Forget(ahead.Table->Serial);
     delete ahead.Table;
   }
   Opened base = Descriptor(parent);

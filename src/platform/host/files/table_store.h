@@ -33,8 +33,8 @@ struct TableCounts {
 
 class TableStore {
  public:
-  // `readAheadThreads` worker threads read ahead of a walk; none with 0.
-  explicit TableStore(int readAheadThreads = 0) : ahead_(readAheadThreads) {}
+  // A pool of `readAhead` worker threads reads ahead of a walk; none with 0.
+  explicit TableStore(PoolSize readAhead = {0, 0}) : ahead_(readAhead) {}
   ~TableStore();
   TableStore(const TableStore&) = delete;
   TableStore& operator=(const TableStore&) = delete;
