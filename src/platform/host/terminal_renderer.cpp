@@ -90,6 +90,19 @@ void AppendSgr(std::uint8_t attr, std::string& out) {
   out += 'm';
 }
 
+std::uint8_t Rendition(std::uint8_t attr, bool monochrome) {
+  if (!monochrome) return attr;
+  return (attr & 0x0F) == 0x0E ? 1 : 0;
+}
+
+void AppendRenditionSgr(std::uint8_t rendition, bool monochrome, std::string& out) {
+  if (!monochrome) {
+    AppendSgr(rendition, out);
+  } else {
+    out += rendition != 0 ? "\x1b[0;1m" : "\x1b[0m";
+  }
+}
+
 void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out) {
   const int top = frame.FixedTop >= 0 ? frame.FixedTop : Follow(screen.CursorRow, frame.Rows);
   const int left =
@@ -119,9 +132,10 @@ void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out
       const Cell& cell = screen.Cells[top + row][left + column];
       if (!all && SameCell(cell, frame.Shown.Cells[top + row][left + column])) continue;
       if (row != atRow || column != atColumn) AppendMove(row, column, out);
-      if (!attrKnown || cell.Attr != attr) {
-        AppendSgr(cell.Attr, out);
-        attr = cell.Attr;
+      const std::uint8_t rendition = Rendition(cell.Attr, frame.Monochrome);
+      if (!attrKnown || rendition != attr) {
+        AppendRenditionSgr(rendition, frame.Monochrome, out);
+        attr = rendition;
         attrKnown = true;
       }
       out.append(glyph, Cp437Utf8(cell.Char, glyph));

@@ -24,7 +24,8 @@ struct TerminalFrame {
   int Left;
   bool Painted;        // false: nothing is known, the next frame sends every cell
   CellScreen Shown;    // the cells, cursor position and visibility as last sent
-  std::uint8_t Attr;   // the attribute of the last SGR sent
+  std::uint8_t Attr;   // the rendition of the last SGR sent (Rendition)
+  bool Monochrome;     // sent without colour; set by the owner, StartFrame keeps it
   bool CursorPlaced;   // the terminal's cursor stands at Shown's cursor position
 };
 
@@ -56,5 +57,15 @@ bool ViewHoldsWorkWindow(int rows, int columns);
 
 // The SGR sequence for a DOS attribute (background * 16 + foreground).
 void AppendSgr(std::uint8_t attr, std::string& out);
+
+// What a cell of DOS attribute `attr` is sent as: in colour, the attribute
+// itself; without colour (NO_COLOR), bold for a yellow foreground (0Eh: the
+// frames, the titles, the banner) and plain for every other, so that those
+// stand apart from the text.
+std::uint8_t Rendition(std::uint8_t attr, bool monochrome);
+
+// The SGR sequence for a rendition: colours as AppendSgr, or without colour
+// the reset alone or with bold.
+void AppendRenditionSgr(std::uint8_t rendition, bool monochrome, std::string& out);
 
 }  // namespace kolv
