@@ -357,9 +357,7 @@ std::string ScreenTerminalRefusal() {
     int rows = 0;
     int columns = 0;
     TerminalSize(fd, rows, columns);
-    if (!ViewHoldsWorkWindow(rows, columns))
-      refusal = "kolv: this terminal is too small for the screen (" + std::to_string(columns) + "x" +
-                std::to_string(rows) + "; it needs 69x14)";
+    if (!ViewHoldsWorkWindow(rows, columns)) refusal = TooSmallRefusal(rows, columns);
   }
   if (opened >= 0) close(opened);
   return refusal;

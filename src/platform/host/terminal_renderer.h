@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cell_screen.h"
+#include "platform/screen_view.h"
 
 namespace kolv {
 
@@ -36,24 +37,15 @@ void StartFrame(TerminalFrame& frame, int rows, int columns);
 
 // Appends to `out` the bytes that bring the terminal from `frame` to `screen`,
 // and records `screen` as shown. Nothing is appended when nothing changed.
-// On a terminal smaller than the screen that still holds the work window's
-// inside (69 by 14), the view is centred on the work window: for 16 rows or
-// more its first row is 5 - (rows - 16) / 2, kept within 0 and 25 - rows,
-// for 14 or 15 it is row 6; columns likewise with 71 and 5 (69 or 70:
-// column 6). Where the inside does not fit, the view follows the cursor: its
-// first row is the screen's first where that holds the cursor, else the one
-// that puts the cursor on its last row; the same for columns. A view that
-// moves is painted whole.
+// On a terminal smaller than the screen the view is that of screen_view.h:
+// centred on the work window where its inside fits, else following the
+// cursor. A view that moves is painted whole.
 void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out);
 
 // Appends the move of the terminal's cursor to column 1 of screen row `row`,
 // for what comes after the program: where that row is not on the terminal,
 // to a new line below the view's last row (the terminal scrolls).
 void AppendCursorToRow(TerminalFrame& frame, int row, std::string& out);
-
-// True when a terminal of `rows` by `columns` shows the work window's
-// inside whole (69 by 14 or more): what is asked about can be seen.
-bool ViewHoldsWorkWindow(int rows, int columns);
 
 // The SGR sequence for a DOS attribute (background * 16 + foreground).
 void AppendSgr(std::uint8_t attr, std::string& out);
