@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
     case kolv::KolvRequest::Version:
       return WriteVersion();
     case kolv::KolvRequest::Help:
-      // Read by a pager or a file, the text is plain lines; on a terminal, the screen.
-      if (!isatty(STDOUT_FILENO)) {
+      // Read by a pager, a file or a dumb terminal, the text is plain lines;
+      // on a terminal, the screen.
+      if (!isatty(STDOUT_FILENO) || kolv::TermShowsNoScreen()) {
         const std::string text = kolv::UsageText();
         return WriteLine(STDOUT_FILENO, text.data(), text.size()) ? 0 : 1;
       }

@@ -79,14 +79,21 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
 
+  const std::string refusal = kolv::ConsoleRefusal();
+  if (!refusal.empty()) {
+    WriteError(refusal + "\n");
+    return 1;
+  }
+
   kolv::PlatformSetup setup{};
   setup.commandTail = tail.Tail.c_str();
   setup.commandRefusal = tail.Refusal;
   setup.output = &output;
   // The display first: it keeps the console's modes as found, before the
   // keys change the input's.
-  setup.display = kolv::ConsoleDisplay::Open();
-  kolv::ConsoleKeys keys;
+  kolv::ConsoleDisplay* display = kolv::ConsoleDisplay::Open();
+  setup.display = display;
+  kolv::ConsoleKeys keys(display);
   setup.record = kolv::OpenWindowsRecord();
   setup.keys = &keys;
   setup.files = &files;

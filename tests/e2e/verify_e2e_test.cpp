@@ -297,9 +297,10 @@ struct PipedResult {
 };
 
 // The program with its keys from a pipe and its standard output into one, in
-// a session without a terminal, so the screen is drawn nowhere.
+// a session without a terminal, so the screen is drawn nowhere; TERM as the
+// tests have it unless `term` says ("dumb", "" for empty, nullptr: unset).
 PipedResult RunPiped(const std::string& directory, const std::vector<std::string>& arguments,
-                     const std::string& keys) {
+                     const std::string& keys, const char* term = "xterm-256color") {
   PipedResult result;
   int in[2], out[2];
   if (pipe(in) != 0) return result;
@@ -321,6 +322,10 @@ PipedResult RunPiped(const std::string& directory, const std::vector<std::string
     close(out[0]);
     close(out[1]);
     if (chdir(directory.c_str()) != 0) _exit(127);
+    if (term != nullptr)
+      setenv("TERM", term, 1);
+    else
+      unsetenv("TERM");
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
@@ -347,6 +352,8 @@ struct PipedCase {
   std::vector<std::string> arguments;
   std::string keys;
   const char* kept;  // A.BAK, B.BAK, OLD\X.BAK: k kept, d deleted
+  // TERM, which with no terminal to draw on is never read.
+  const char* term = "xterm-256color";
 };
 
 void PrintTo(const PipedCase& c, std::ostream* os) { *os << c.name; }
@@ -359,7 +366,7 @@ TEST_P(PipedKeys, AnswerAndEndOfInputKeepsFiles) {
   WorkTree tree;
   ASSERT_TRUE(tree.Made());
   const PipedCase& c = GetParam();
-  PipedResult result = RunPiped(tree.Path("WORK"), c.arguments, c.keys);
+  PipedResult result = RunPiped(tree.Path("WORK"), c.arguments, c.keys, c.term);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(tree.Exists("WORK/A.BAK"), c.kept[0] == 'k');
@@ -377,7 +384,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PipedCase{"individual_y_then_end", {"*.BAK", "/S", "/I"}, "y", "dkk"},
                       PipedCase{"individual_no_input", {"*.BAK", "/S", "/I"}, "", "kkk"},
                       PipedCase{"no_verify", {"*.BAK", "/S", "/N"}, "", "ddd"},
-                      PipedCase{"nothing_found", {"*.XYZ"}, "", "kkk"}),
+                      PipedCase{"nothing_found", {"*.XYZ"}, "", "kkk"},
+                      PipedCase{"dumb_list_y", {"*.BAK", "/S"}, "y", "ddd", "dumb"},
+                      PipedCase{"dumb_list_n", {"*.BAK", "/S"}, "n", "kkk", "dumb"},
+                      PipedCase{"unset_individual_y", {"*.BAK", "/S", "/I"}, "y", "dkk", nullptr},
+                      PipedCase{"empty_no_verify", {"*.BAK", "/S", "/N"}, "", "ddd", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PipedRefusal, TheReportIsAllOfStandardOutput) {

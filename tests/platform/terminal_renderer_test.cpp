@@ -191,6 +191,87 @@ INSTANTIATE_TEST_SUITE_P(Table, RendererColours,
                                            ColourCase{0xF0, "\x1b[0;30;107m"},
                                            ColourCase{0x9B, "\x1b[0;96;104m"}));
 
+struct RenditionCase {
+  std::uint8_t attr;
+  const char* sgr;  // without colour
+};
+
+class RendererWithoutColour : public ::testing::TestWithParam<RenditionCase> {};
+
+// Without colour the foreground's yellow alone counts, whatever the
+// background; every other attribute is plain.
+TEST_P(RendererWithoutColour, YellowIsBoldTheRestPlain) {
+  std::string bytes;
+  AppendRenditionSgr(Rendition(GetParam().attr, true), true, bytes);
+  EXPECT_EQ(bytes, GetParam().sgr);
+  bytes.clear();
+  AppendRenditionSgr(Rendition(GetParam().attr, false), false, bytes);
+  std::string colour;
+  AppendSgr(GetParam().attr, colour);
+  EXPECT_EQ(bytes, colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RendererWithoutColour,
+                         ::testing::Values(RenditionCase{0x1E, "\x1b[0;1m"},
+                                           RenditionCase{0x0E, "\x1b[0;1m"},
+                                           RenditionCase{0x4E, "\x1b[0;1m"},
+                                           RenditionCase{0x1F, "\x1b[0m"},
+                                           RenditionCase{0x0F, "\x1b[0m"},
+                                           RenditionCase{0x06, "\x1b[0m"},
+                                           RenditionCase{0xE1, "\x1b[0m"},
+                                           RenditionCase{0x0A, "\x1b[0m"}));
+
+// The whole screen without colour: every glyph as in colour, no cell with a
+// colour of its own, bold exactly where the foreground is yellow, and an SGR
+// only where bold and plain change.
+TEST_F(Renderer, WithoutColourTheCellsAreBoldOrPlainAndKeepTheirGlyphs) {
+  frame.Monochrome = true;
+  StartFrame(frame, ScreenRows, ScreenColumns);
+  CellScreen screen = BlankScreen();
+  for (int row = 0; row < ScreenRows; ++row) {
+    for (int column = 0; column < ScreenColumns; ++column) {
+      const int n = row * ScreenColumns + column;
+      screen.Cells[row][column] =
+          Cell{static_cast<std::uint8_t>('A' + n % 26),
+               static_cast<std::uint8_t>(column % 3 == 0 ? 0x1E : (n % 7 == 0 ? 0x4E : n * 7 / 5))};
+    }
+  }
+  int changes = 0;
+  bool last = false;
+  for (int row = 0; row < ScreenRows; ++row) {
+    for (int column = 0; column < ScreenColumns; ++column) {
+      const bool yellow = (screen.Cells[row][column].Attr & 0x0F) == 0x0E;
+      if ((row == 0 && column == 0) || yellow != last) ++changes;
+      last = yellow;
+    }
+  }
+  const std::string bytes = Frame(screen);
+  EXPECT_EQ(Count(bytes, "m"), changes);
+  for (int row = 0; row < ScreenRows; ++row) {
+    for (int column = 0; column < ScreenColumns; ++column) {
+      const Cell& cell = screen.Cells[row][column];
+      ASSERT_EQ(terminal.Char(row, column), Cp437CodePoint(cell.Char));
+      ASSERT_EQ(terminal.Foreground(row, column), -1) << "row " << row << " column " << column;
+      ASSERT_EQ(terminal.Background(row, column), -1) << "row " << row << " column " << column;
+      ASSERT_EQ(terminal.Bold(row, column), (cell.Attr & 0x0F) == 0x0E)
+          << "row " << row << " column " << column;
+    }
+  }
+  // A change of colour that keeps bold (as the last cell sent is) sends no
+  // SGR; a resized terminal keeps the screen without colour.
+  ASSERT_EQ(screen.Cells[24][79].Attr & 0x0F, 0x0E);
+  screen.Cells[4][0].Attr = 0x6E;
+  EXPECT_EQ(Count(Frame(screen), "m"), 0);
+  StartFrame(frame, ScreenRows, ScreenColumns);
+  TerminalModel fresh(ScreenRows, ScreenColumns);
+  std::string again;
+  BuildFrame(frame, screen, again);
+  fresh.Feed(again);
+  EXPECT_EQ(fresh.Foreground(4, 1), -1);
+  EXPECT_TRUE(fresh.Bold(4, 0));
+  EXPECT_FALSE(fresh.Bold(4, 1));
+}
+
 TEST_F(Renderer, CursorHiddenShownAndMoved) {
   CellScreen screen = BlankScreen();
   Frame(screen);

@@ -167,6 +167,13 @@ void WriteAll(int fd, const std::string& bytes) {
   setenv("TERM", "xterm-256color", 1);
   unsetenv("LINES");
   unsetenv("COLUMNS");
+  for (const std::string& entry : launch.environment) {
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos)
+      unsetenv(entry.c_str());
+    else
+      setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+  }
   if (launch.runUnder.empty())
     execv(launch.binary.c_str(), argv);
   else
@@ -275,6 +282,11 @@ int TerminalModel::Attr(int row, int column) const {
   const int dosFg = ColourOrderSwap[fg & 7] | (fg & 8);
   const int dosBg = ColourOrderSwap[bg & 7] | (bg & 8);
   return dosBg * 16 + dosFg;
+}
+
+bool TerminalModel::Bold(int row, int column) const {
+  VTermScreenCell cell{};
+  return vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell) && cell.attrs.bold != 0;
 }
 
 std::string TerminalModel::RowText(int row) const {

@@ -46,6 +46,8 @@ class TerminalModel {
   // The DOS attribute (background * 16 + foreground) the cell's colours stand
   // for; -1 when either colour is the default.
   int Attr(int row, int column) const;
+  // True when the cell is drawn bold.
+  bool Bold(int row, int column) const;
 
   // One row as UTF-8, trailing blanks dropped.
   std::string RowText(int row) const;
@@ -141,6 +143,9 @@ struct PtyLaunch {
   bool errorPipe = false;
   bool errorPipeNonBlocking = false;
   bool outputClosedPipe = false; // standard output a pipe whose reading end is closed
+  // The program's environment beside TERM=xterm-256color: "NAME=value" set,
+  // "NAME" alone unset, in this order.
+  std::vector<std::string> environment;
 };
 
 class PtyProgram {

@@ -7,7 +7,7 @@
 namespace kolv {
 
 // Checks the bytes sent to a terminal: only the renderer's own sequences
-// (cursor moves, SGR, cursor shown or hidden, one clear, mouse and focus
+// (cursor moves, SGR in colour or plain and bold, cursor shown or hidden, one clear, mouse and focus
 // reports switched off) and well-formed
 // UTF-8 of printable characters; no other control byte, no C1 control, no
 // other escape sequence. Gives "" when they pass, else where and why not.

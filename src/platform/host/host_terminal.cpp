@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/host/key_decoder.h"
@@ -149,7 +151,10 @@ int OwnDescription(int fd) {
 class HostDisplay final : public Display {
  public:
   void Open(int rows, int columns) {
-    renderer_.Open(displayFd, displayNonBlocking, rows, columns);
+    // The convention of NO_COLOR: set and not empty, no colour is sent.
+    const char* noColour = std::getenv("NO_COLOR");
+    renderer_.Open(displayFd, displayNonBlocking, rows, columns,
+                   noColour != nullptr && noColour[0] != '\0');
     Put(AlternateScreenOn);
     Put(ReportsOffSequence);
     renderer_.Start();
@@ -325,20 +330,34 @@ class HostOutput final : public StandardOutput {
 
 HostOutput hostOutput;
 
+// TERM as the refusal names it where it cannot show the screen ("TERM=dumb",
+// "TERM unset", "TERM empty"); empty where it names a terminal that can.
+// The screen needs cursor moves, which a dumb terminal has none of.
+std::string TermName() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return "TERM unset";
+  if (term[0] == '\0') return "TERM empty";
+  if (std::strcmp(term, "dumb") == 0) return "TERM=dumb";
+  return std::string();
+}
+
 }  // namespace
+
+bool TermShowsNoScreen() { return !TermName().empty(); }
 
 std::string ScreenTerminalRefusal() {
   int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1;
   const int opened = fd < 0 ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
   if (opened >= 0 && isatty(opened)) fd = opened;
   std::string refusal;
-  if (fd >= 0) {
+  const std::string name = fd >= 0 ? TermName() : std::string();
+  if (!name.empty()) {
+    refusal = "kolv: this terminal cannot show the screen (" + name + ")";
+  } else if (fd >= 0) {
     int rows = 0;
     int columns = 0;
     TerminalSize(fd, rows, columns);
-    if (!ViewHoldsWorkWindow(rows, columns))
-      refusal = "kolv: this terminal is too small for the screen (" + std::to_string(columns) + "x" +
-                std::to_string(rows) + "; it needs 69x14)";
+    if (!ViewHoldsWorkWindow(rows, columns)) refusal = TooSmallRefusal(rows, columns);
   }
   if (opened >= 0) close(opened);
   return refusal;

@@ -9,9 +9,15 @@
 namespace kolv {
 
 // Why the terminal the screen would be drawn on cannot show it ("kolv: this
-// terminal is too small for the screen (60x10; it needs 69x14)"); empty when
-// it can, or when there is no terminal to draw on. Draws nothing.
+// terminal cannot show the screen (TERM=dumb)", "(TERM unset)", "(TERM
+// empty)"; "kolv: this terminal is too small for the screen (60x10; it needs
+// 69x14)"); empty when it can, or when there is no terminal to draw on, in
+// which case TERM is not read. Draws nothing.
 std::string ScreenTerminalRefusal();
+
+// True when TERM is unset, empty or "dumb": a terminal of that name is given
+// plain lines, never the screen.
+bool TermShowsNoScreen();
 
 // The display: standard output when it is a terminal, else the controlling
 // terminal, else nullptr (the screen is drawn nowhere). Call it once, before

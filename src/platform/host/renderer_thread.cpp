@@ -85,9 +85,10 @@ void TerminalSize(int fd, int& rows, int& columns) {
   columns = known ? size.ws_col : ScreenColumns;
 }
 
-void RendererThread::Open(int fd, bool nonBlocking, int rows, int columns) {
+void RendererThread::Open(int fd, bool nonBlocking, int rows, int columns, bool monochrome) {
   fd_ = fd;
   nonBlocking_ = nonBlocking;
+  frame_.Monochrome = monochrome;
   StartFrame(frame_, rows, columns);
   // A larger terminal would keep old text around the screen: cleared once.
   clearFirst_ = rows > ScreenRows || columns > ScreenColumns;

@@ -36,8 +36,8 @@ class RendererThread {
 
   // Before Start: the terminal on `fd` (written without blocking when
   // `nonBlocking`), `rows` by `columns`; a terminal larger than the screen
-  // is cleared before the first frame.
-  void Open(int fd, bool nonBlocking, int rows, int columns);
+  // is cleared before the first frame; `monochrome`: sent without colour.
+  void Open(int fd, bool nonBlocking, int rows, int columns, bool monochrome);
   // The renderer's thread started; where it cannot be, frames are drawn on
   // the caller's thread, as they come.
   void Start();

@@ -32,38 +32,7 @@ void AppendMove(int row, int column, std::string& out) {
 
 bool SameCell(const Cell& a, const Cell& b) { return a.Char == b.Char && a.Attr == b.Attr; }
 
-// The view's first row (or column) of `size` when the cursor stands at `at`:
-// the screen's first where that holds the cursor, else the one that puts the
-// cursor on the view's last, so that the most of what was written before the
-// cursor is in view.
-int Follow(int at, int size) { return size <= 0 || at < size ? 0 : at - size + 1; }
-
-// The view's first row (or column) on a terminal of `size` rows (columns)
-// out of the screen's `whole`: the whole screen where it fits; else, where
-// the work window's inside fits, centred on the work window, frame and all
-// where there is room (`inside` cells from `insideFirst`, `framed` with its
-// frame from `framedFirst`); else -1: the view follows the cursor.
-int Centred(int size, int whole, int inside, int insideFirst, int framed, int framedFirst) {
-  if (size >= whole) return 0;
-  if (size < inside) return -1;
-  if (size < framed) return insideFirst;
-  int first = framedFirst - (size - framed) / 2;
-  if (first > whole - size) first = whole - size;
-  return first < 0 ? 0 : first;
-}
-
-// The work window: its inside is screen rows 6 to 19 and columns 6 to 74,
-// its frame one cell around.
-constexpr int InsideRows = 14;
-constexpr int InsideColumns = 69;
-constexpr int InsideTop = 6;
-constexpr int InsideLeft = 6;
-
 }  // namespace
-
-bool ViewHoldsWorkWindow(int rows, int columns) {
-  return rows >= InsideRows && columns >= InsideColumns;
-}
 
 void StartFrame(TerminalFrame& frame, int rows, int columns) {
   frame.Rows = rows < ScreenRows ? rows : ScreenRows;
@@ -71,9 +40,8 @@ void StartFrame(TerminalFrame& frame, int rows, int columns) {
   if (frame.Rows < 0) frame.Rows = 0;
   if (frame.Columns < 0) frame.Columns = 0;
   frame.TerminalRows = rows > frame.Rows ? rows : frame.Rows;
-  frame.FixedTop = Centred(rows, ScreenRows, InsideRows, InsideTop, InsideRows + 2, InsideTop - 1);
-  frame.FixedLeft =
-      Centred(columns, ScreenColumns, InsideColumns, InsideLeft, InsideColumns + 2, InsideLeft - 1);
+  frame.FixedTop = FixedViewTop(rows);
+  frame.FixedLeft = FixedViewLeft(columns);
   frame.Top = 0;
   frame.Left = 0;
   frame.Painted = false;
@@ -90,10 +58,23 @@ void AppendSgr(std::uint8_t attr, std::string& out) {
   out += 'm';
 }
 
+std::uint8_t Rendition(std::uint8_t attr, bool monochrome) {
+  if (!monochrome) return attr;
+  return (attr & 0x0F) == 0x0E ? 1 : 0;
+}
+
+void AppendRenditionSgr(std::uint8_t rendition, bool monochrome, std::string& out) {
+  if (!monochrome) {
+    AppendSgr(rendition, out);
+  } else {
+    out += rendition != 0 ? "\x1b[0;1m" : "\x1b[0m";
+  }
+}
+
 void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out) {
-  const int top = frame.FixedTop >= 0 ? frame.FixedTop : Follow(screen.CursorRow, frame.Rows);
+  const int top = frame.FixedTop >= 0 ? frame.FixedTop : FollowingViewFirst(screen.CursorRow, frame.Rows);
   const int left =
-      frame.FixedLeft >= 0 ? frame.FixedLeft : Follow(screen.CursorColumn, frame.Columns);
+      frame.FixedLeft >= 0 ? frame.FixedLeft : FollowingViewFirst(screen.CursorColumn, frame.Columns);
   // A view that moved shows other cells in every place: all are sent.
   const bool all = !frame.Painted || top != frame.Top || left != frame.Left;
   frame.Top = top;
@@ -119,9 +100,10 @@ void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out
       const Cell& cell = screen.Cells[top + row][left + column];
       if (!all && SameCell(cell, frame.Shown.Cells[top + row][left + column])) continue;
       if (row != atRow || column != atColumn) AppendMove(row, column, out);
-      if (!attrKnown || cell.Attr != attr) {
-        AppendSgr(cell.Attr, out);
-        attr = cell.Attr;
+      const std::uint8_t rendition = Rendition(cell.Attr, frame.Monochrome);
+      if (!attrKnown || rendition != attr) {
+        AppendRenditionSgr(rendition, frame.Monochrome, out);
+        attr = rendition;
         attrKnown = true;
       }
       out.append(glyph, Cp437Utf8(cell.Char, glyph));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cell_screen.h"
+#include "platform/screen_view.h"
 
 namespace kolv {
 
@@ -24,7 +25,8 @@ struct TerminalFrame {
   int Left;
   bool Painted;        // false: nothing is known, the next frame sends every cell
   CellScreen Shown;    // the cells, cursor position and visibility as last sent
-  std::uint8_t Attr;   // the attribute of the last SGR sent
+  std::uint8_t Attr;   // the rendition of the last SGR sent (Rendition)
+  bool Monochrome;     // sent without colour; set by the owner, StartFrame keeps it
   bool CursorPlaced;   // the terminal's cursor stands at Shown's cursor position
 };
 
@@ -35,14 +37,9 @@ void StartFrame(TerminalFrame& frame, int rows, int columns);
 
 // Appends to `out` the bytes that bring the terminal from `frame` to `screen`,
 // and records `screen` as shown. Nothing is appended when nothing changed.
-// On a terminal smaller than the screen that still holds the work window's
-// inside (69 by 14), the view is centred on the work window: for 16 rows or
-// more its first row is 5 - (rows - 16) / 2, kept within 0 and 25 - rows,
-// for 14 or 15 it is row 6; columns likewise with 71 and 5 (69 or 70:
-// column 6). Where the inside does not fit, the view follows the cursor: its
-// first row is the screen's first where that holds the cursor, else the one
-// that puts the cursor on its last row; the same for columns. A view that
-// moves is painted whole.
+// On a terminal smaller than the screen the view is that of screen_view.h:
+// centred on the work window where its inside fits, else following the
+// cursor. A view that moves is painted whole.
 void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out);
 
 // Appends the move of the terminal's cursor to column 1 of screen row `row`,
@@ -50,11 +47,17 @@ void BuildFrame(TerminalFrame& frame, const CellScreen& screen, std::string& out
 // to a new line below the view's last row (the terminal scrolls).
 void AppendCursorToRow(TerminalFrame& frame, int row, std::string& out);
 
-// True when a terminal of `rows` by `columns` shows the work window's
-// inside whole (69 by 14 or more): what is asked about can be seen.
-bool ViewHoldsWorkWindow(int rows, int columns);
-
 // The SGR sequence for a DOS attribute (background * 16 + foreground).
 void AppendSgr(std::uint8_t attr, std::string& out);
+
+// What a cell of DOS attribute `attr` is sent as: in colour, the attribute
+// itself; without colour (NO_COLOR), bold for a yellow foreground (0Eh: the
+// frames, the titles, the banner) and plain for every other, so that those
+// stand apart from the text.
+std::uint8_t Rendition(std::uint8_t attr, bool monochrome);
+
+// The SGR sequence for a rendition: colours as AppendSgr, or without colour
+// the reset alone or with bold.
+void AppendRenditionSgr(std::uint8_t rendition, bool monochrome, std::string& out);
 
 }  // namespace kolv

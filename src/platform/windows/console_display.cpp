@@ -5,6 +5,7 @@
 
 #include "platform/cell_screen.h"
 #include "platform/host/cp437.h"
+#include "platform/screen_view.h"
 
 namespace kolv {
 namespace {
@@ -19,7 +20,33 @@ bool IsConsole(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
 }
 
+// The size of the console's window onto `buffer`; false when it cannot be had.
+bool WindowSize(HANDLE buffer, int& rows, int& columns) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(buffer, &info)) return false;
+  rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return true;
+}
+
 }  // namespace
+
+std::string ConsoleRefusal() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE opened = nullptr;
+  if (!IsConsole(output)) {
+    opened = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    output = opened;
+  }
+  int rows = 0;
+  int columns = 0;
+  std::string refusal;
+  if (IsConsole(output) && WindowSize(output, rows, columns) && !ViewHoldsWorkWindow(rows, columns))
+    refusal = TooSmallRefusal(rows, columns);
+  if (opened != nullptr && opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
+  return refusal;
+}
 
 ConsoleDisplay* ConsoleDisplay::Open() {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -46,16 +73,16 @@ ConsoleDisplay::ConsoleDisplay(HANDLE output, bool onStandardOutput)
   original_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (original_ == INVALID_HANDLE_VALUE) original_ = nullptr;
-  // A buffer of the program's own, at least the screen's size, shown in
-  // place of the console's.
+  // A buffer of the program's own, the window's size, shown in place of the
+  // console's: a window smaller than the screen shows a view of it, as a
+  // terminal does, and nothing lies outside the window to scroll to.
   HANDLE own = original_ == nullptr ? nullptr : CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (own != INVALID_HANDLE_VALUE && own != nullptr) {
     const SHORT width = static_cast<SHORT>(saved_.srWindow.Right - saved_.srWindow.Left + 1);
     const SHORT height = static_cast<SHORT>(saved_.srWindow.Bottom - saved_.srWindow.Top + 1);
-    SetConsoleScreenBufferSize(own, COORD{std::max<SHORT>(width, ScreenColumns),
-                                          std::max<SHORT>(height, ScreenRows)});
+    SetConsoleScreenBufferSize(own, COORD{width, height});
     if (SetConsoleActiveScreenBuffer(own)) {
       draw_ = own;
       origin_ = {0, 0};
@@ -76,29 +103,53 @@ ConsoleDisplay::ConsoleDisplay(HANDLE output, bool onStandardOutput)
 }
 
 void ConsoleDisplay::Draw(const CellScreen& screen) {
-  for (int row = 0; row < ScreenRows; ++row)
-    for (int column = 0; column < ScreenColumns; ++column) {
-      const Cell& cell = screen.Cells[row][column];
-      CHAR_INFO& out = cells_[row * ScreenColumns + column];
+  // The view: the whole screen, or on a smaller window the part that
+  // screen_view.h says, drawn at the window's top-left.
+  int rows = ScreenRows;
+  int columns = ScreenColumns;
+  WindowSize(draw_, rows, columns);
+  rows = std::clamp(rows, 1, static_cast<int>(ScreenRows));
+  columns = std::clamp(columns, 1, static_cast<int>(ScreenColumns));
+  int top = FixedViewTop(rows);
+  if (top < 0) top = FollowingViewFirst(screen.CursorRow, rows);
+  int left = FixedViewLeft(columns);
+  if (left < 0) left = FollowingViewFirst(screen.CursorColumn, columns);
+  viewTop_ = top;
+  viewRows_ = rows;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      const Cell& cell = screen.Cells[top + row][left + column];
+      CHAR_INFO& out = cells_[row * columns + column];
       out.Char.UnicodeChar = static_cast<WCHAR>(Cp437CodePoint(cell.Char));
       out.Attributes = cell.Attr;  // the DOS attribute is the console's own
     }
-  SMALL_RECT region{origin_.X, origin_.Y, static_cast<SHORT>(origin_.X + ScreenColumns - 1),
-                    static_cast<SHORT>(origin_.Y + ScreenRows - 1)};
-  WriteConsoleOutputW(draw_, cells_, COORD{ScreenColumns, ScreenRows}, COORD{0, 0}, &region);
+  SMALL_RECT region{origin_.X, origin_.Y, static_cast<SHORT>(origin_.X + columns - 1),
+                    static_cast<SHORT>(origin_.Y + rows - 1)};
+  WriteConsoleOutputW(draw_, cells_, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
+                      COORD{0, 0}, &region);
 
+  const int cursorRow = screen.CursorRow - top;
+  const int cursorColumn = screen.CursorColumn - left;
+  const bool inView = cursorRow >= 0 && cursorRow < rows && cursorColumn >= 0 && cursorColumn < columns;
   CONSOLE_CURSOR_INFO cursor{};
   // The shape in scan lines of an eight-line cell, as a share of the cell.
   const int lines = screen.CursorEnd >= screen.CursorStart
                         ? screen.CursorEnd - screen.CursorStart + 1
                         : 2;
   cursor.dwSize = static_cast<DWORD>(std::clamp(lines * 100 / 8, 1, 100));
-  cursor.bVisible = screen.CursorVisible ? TRUE : FALSE;
+  cursor.bVisible = screen.CursorVisible && inView ? TRUE : FALSE;
   SetConsoleCursorInfo(draw_, &cursor);
-  SetConsoleCursorPosition(draw_, COORD{static_cast<SHORT>(origin_.X + screen.CursorColumn),
-                                          static_cast<SHORT>(origin_.Y + screen.CursorRow)});
+  if (inView)
+    SetConsoleCursorPosition(draw_, COORD{static_cast<SHORT>(origin_.X + cursorColumn),
+                                            static_cast<SHORT>(origin_.Y + cursorRow)});
   pending_ = false;
   lastDraw_ = GetTickCount64();
+}
+
+bool ConsoleDisplay::ShowsWorkWindow() const {
+  int rows = 0;
+  int columns = 0;
+  return !WindowSize(draw_, rows, columns) || ViewHoldsWorkWindow(rows, columns);
 }
 
 void ConsoleDisplay::Changed(const CellScreen& screen) {
@@ -116,7 +167,9 @@ void ConsoleDisplay::Beep() {
 }
 
 void ConsoleDisplay::LeaveCursorAt(int row) {
-  SetConsoleCursorPosition(draw_, COORD{origin_.X, static_cast<SHORT>(origin_.Y + row)});
+  // The row in the view; one below it, its last row.
+  const int at = std::clamp(row - viewTop_, 0, viewRows_ - 1);
+  SetConsoleCursorPosition(draw_, COORD{origin_.X, static_cast<SHORT>(origin_.Y + at)});
 }
 
 void ConsoleDisplay::Restore() {

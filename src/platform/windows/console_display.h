@@ -4,9 +4,10 @@
 // older console shows as text), into a console screen buffer of the
 // program's own, so that the console's own buffer (the shell's lines and
 // scrollback) shows again as it was once the program ends, with the closing
-// lines below. What the program changes in the console (its modes, the
-// active buffer) is put back on every exit, and keys typed and not read are
-// dropped.
+// lines below. A window smaller than the screen shows the view a terminal
+// shows (screen_view.h). What the program changes in the console (its
+// modes, the active buffer) is put back on every exit, and keys typed and
+// not read are dropped.
 
 #include <windows.h>
 
@@ -35,6 +36,9 @@ class ConsoleDisplay : public Display {
   // console's where one of its own could not be had.
   HANDLE ScreenBuffer() const { return draw_; }
 
+  // The console's window as it is now shows the work window's inside whole.
+  bool ShowsWorkWindow() const;
+
  private:
   ConsoleDisplay(HANDLE output, bool onStandardOutput);
   void Draw(const CellScreen& screen);
@@ -45,7 +49,9 @@ class ConsoleDisplay : public Display {
   CHAR_INFO cells_[ScreenRows * ScreenColumns];
   HANDLE input_;
   bool onStandardOutput_;
-  COORD origin_;                        // where the screen's top-left cell stands
+  COORD origin_;                        // where the view's top-left cell stands
+  int viewTop_ = 0;                     // the screen row at the view's top
+  int viewRows_ = ScreenRows;
   CONSOLE_SCREEN_BUFFER_INFO saved_;
   CONSOLE_CURSOR_INFO savedCursor_;
   DWORD savedOutputMode_ = 0;
@@ -55,6 +61,11 @@ class ConsoleDisplay : public Display {
   bool pending_ = false;
   ULONGLONG lastDraw_ = 0;
 };
+
+// Why the console the screen would be drawn on cannot show it (the same
+// line as on a terminal: "kolv: this terminal is too small for the screen
+// (60x10; it needs 69x14)"); empty when it can, or when there is no console.
+std::string ConsoleRefusal();
 
 // Puts back the console of the display opened, if any, when the process
 // ends in a way that runs no exit of the program (a fault, the console

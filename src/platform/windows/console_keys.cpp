@@ -104,7 +104,8 @@ PcKey PcKeyOf(const KEY_EVENT_RECORD& key) {
   return byte == 0 ? Nothing() : Character(byte);
 }
 
-ConsoleKeys::ConsoleKeys() : input_(GetStdHandle(STD_INPUT_HANDLE)) {
+ConsoleKeys::ConsoleKeys(const ConsoleDisplay* display)
+    : input_(GetStdHandle(STD_INPUT_HANDLE)), display_(display) {
   DWORD mode = 0;
   console_ = input_ != nullptr && input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &mode);
   if (console_) {
@@ -128,6 +129,7 @@ bool ConsoleKeys::ReadMore() {
   DWORD read = 0;
   if (!ReadConsoleInputW(input_, &record, 1, &read) || read == 0) return false;
   if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return true;
+  if (display_ != nullptr && !display_->ShowsWorkWindow()) return true;
   const PcKey key = PcKeyOf(record.Event.KeyEvent);
   const WORD repeats = record.Event.KeyEvent.wRepeatCount == 0 ? 1 : record.Event.KeyEvent.wRepeatCount;
   for (WORD i = 0; i < repeats; ++i) codes_.insert(codes_.end(), key.Codes, key.Codes + key.Count);

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/backends.h"
+#include "platform/windows/console_display.h"
 
 namespace kolv {
 
@@ -16,8 +17,10 @@ class ConsoleKeys : public KeySource {
  public:
   // Standard input; a console is read key by key, without echo and with
   // Ctrl-C as a key (which the keyboard then swallows). Made after
-  // ConsoleDisplay::Open, which keeps the input's mode to put it back.
-  ConsoleKeys();
+  // ConsoleDisplay::Open, which keeps the input's mode to put it back. A key
+  // typed while `display` does not show the work window's inside whole is
+  // dropped, as type-ahead is, so that nothing unseen is answered.
+  explicit ConsoleKeys(const ConsoleDisplay* display = nullptr);
 
   bool ReadKey(std::uint8_t& code) override;
   void DiscardTypedKeys() override;
@@ -27,6 +30,7 @@ class ConsoleKeys : public KeySource {
   bool ReadMore();
 
   HANDLE input_;
+  const ConsoleDisplay* display_;
   bool console_;
   bool ended_ = false;
   std::deque<std::uint8_t> codes_;

@@ -190,5 +190,114 @@ TEST_F(Console, KeysArriveAsThePcGivesThemAndTheModesComeBack) {
   EXPECT_EQ(after, before);
 }
 
+// The pattern of a screen whose every cell is told from every other.
+CellScreen Pattern() {
+  CellScreen screen{};
+  for (int r = 0; r < ScreenRows; ++r)
+    for (int c = 0; c < ScreenColumns; ++c)
+      screen.Cells[r][c] = Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 58),
+                                static_cast<std::uint8_t>(0x10 + r % 15)};
+  return screen;
+}
+
+// The display's window made `rows` by `columns` at the buffer's top-left,
+// as a user makes a console's window smaller.
+void ShrinkWindow(ConsoleDisplay& display, int rows, int columns) {
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+  ASSERT_TRUE(SetConsoleWindowInfo(display.ScreenBuffer(), TRUE, &window));
+}
+
+struct ViewCase {
+  int rows, columns;
+  int top, left;  // the screen cell at the window's top-left
+};
+
+// A window smaller than the screen shows the view a terminal shows: centred
+// on the work window where its inside fits, else following the cursor; the
+// cursor where it stands in that view.
+TEST_F(Console, ASmallerWindowShowsTheViewOfTheScreen) {
+  const ViewCase cases[] = {{16, 71, 5, 5}, {14, 69, 6, 6}, {24, 80, 1, 0}, {25, 75, 0, 3},
+                            {10, 60, 10, 16}};
+  for (const ViewCase& view : cases) {
+    SCOPED_TRACE(std::to_string(view.columns) + "x" + std::to_string(view.rows));
+    ConsoleDisplay* display = ConsoleDisplay::Open();
+    ASSERT_NE(display, nullptr);
+    ShrinkWindow(*display, view.rows, view.columns);
+    CellScreen screen = Pattern();
+    screen.CursorRow = 19;
+    screen.CursorColumn = 75;
+    screen.CursorVisible = true;
+    display->Changed(screen);
+    display->Flush(screen);
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(view.rows * view.columns));
+    SMALL_RECT region{0, 0, static_cast<SHORT>(view.columns - 1), static_cast<SHORT>(view.rows - 1)};
+    ASSERT_TRUE(ReadConsoleOutputW(display->ScreenBuffer(), cells.data(),
+                                   COORD{static_cast<SHORT>(view.columns), static_cast<SHORT>(view.rows)},
+                                   COORD{0, 0}, &region));
+    for (int r = 0; r < view.rows; ++r)
+      for (int c = 0; c < view.columns; ++c) {
+        const Cell& want = screen.Cells[view.top + r][view.left + c];
+        const CHAR_INFO& got = cells[static_cast<std::size_t>(r * view.columns + c)];
+        ASSERT_EQ(got.Char.UnicodeChar, static_cast<WCHAR>(Cp437CodePoint(want.Char)))
+            << "row " << r << " column " << c;
+        ASSERT_EQ(got.Attributes & 0xFF, want.Attr) << "row " << r << " column " << c;
+      }
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(GetConsoleScreenBufferInfo(display->ScreenBuffer(), &info));
+    CONSOLE_CURSOR_INFO cursor{};
+    ASSERT_TRUE(GetConsoleCursorInfo(display->ScreenBuffer(), &cursor));
+    const bool inView = 75 - view.left < view.columns;
+    EXPECT_EQ(cursor.bVisible != FALSE, inView);
+    if (inView) {
+      EXPECT_EQ(info.dwCursorPosition.X, 75 - view.left);
+      EXPECT_EQ(info.dwCursorPosition.Y, 19 - view.top);
+    }
+    EXPECT_EQ(display->ShowsWorkWindow(), view.rows >= 14 && view.columns >= 69);
+    display->Restore();
+  }
+}
+
+// Once the key typed while the window is too small has been read, the
+// window is made whole again and the next key typed.
+DWORD WINAPI WholeAgainThenN(void* parameter) {
+  auto* display = static_cast<ConsoleDisplay*>(parameter);
+  DWORD pending = 1;
+  for (int i = 0; i < 20000 && pending != 0; ++i) {
+    GetNumberOfConsoleInputEvents(GetStdHandle(STD_INPUT_HANDLE), &pending);
+    if (pending != 0) Sleep(1);
+  }
+  ShrinkWindow(*display, ScreenRows, ScreenColumns);
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = TRUE;
+  record.Event.KeyEvent.wRepeatCount = 1;
+  record.Event.KeyEvent.wVirtualKeyCode = 'N';
+  record.Event.KeyEvent.wVirtualScanCode = 0x31;
+  record.Event.KeyEvent.uChar.UnicodeChar = L'n';
+  DWORD written = 0;
+  WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), &record, 1, &written);
+  return 0;
+}
+
+// A key read while the window does not show the work window's inside whole
+// answers nothing: it is dropped, and the next key, typed once the window
+// is whole again, is the one read.
+TEST_F(Console, AKeyReadWhileTheWorkWindowIsNotWholeInViewIsDropped) {
+  ConsoleDisplay* display = ConsoleDisplay::Open();
+  ASSERT_NE(display, nullptr);
+  ConsoleKeys keys(display);
+  ShrinkWindow(*display, 10, 60);
+  ASSERT_FALSE(display->ShowsWorkWindow());
+  Type({Key('Y', 0x15, L'y')});
+  HANDLE thread = CreateThread(nullptr, 0, WholeAgainThenN, display, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  std::uint8_t code = 0;
+  ASSERT_TRUE(keys.ReadKey(code));
+  EXPECT_EQ(code, 'n');
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  display->Restore();
+}
+
 }  // namespace
 }  // namespace kolv
