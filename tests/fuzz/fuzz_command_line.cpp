@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzRun run{tail.c_str(), nullptr, heap};
   int code = RunInPlatform(run, Body);
   if (code != -1)
-    FuzzCheck(code == 1 && FuzzOutput() == "Storage, Fatal error : Heap overflow",
+    FuzzCheck(code == 1 && FuzzOutput() == "Storage, Fatal error : Heap overflow\n",
               "the command line ended the run other than by running out of heap");
   return 0;
 }

@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzRun run{"", &counted, 1 << 16};
   int code = RunInPlatform(run, Body);
   if (code != -1)
-    FuzzCheck(code == 1 && FuzzOutput() == "GetDir : invalid drive",
+    FuzzCheck(code == 1 && FuzzOutput() == "GetDir : invalid drive\n",
               "resolution ended the run other than on a missing drive");
   if (code != -1) FuzzCheck(!IsAbsolute(), "an absolute filespec ended the run");
   return 0;

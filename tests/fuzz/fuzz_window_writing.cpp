@@ -190,10 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int code = RunInPlatform(run, Body);
   if (code == -1) return 0;
   FuzzCheck(code == 1, "a report ended with an exit code other than 1");
-  if (FuzzOutput() == "Storage, Fatal error : Heap overflow")
+  if (FuzzOutput() == "Storage, Fatal error : Heap overflow\n")
     FuzzCheck(last == Open, "the heap ran out outside OpenWindow");
   else
-    FuzzCheck(FuzzOutput() == "Window, Fatal error : Invalid window" && !lastHandleOpen,
+    FuzzCheck(FuzzOutput() == "Window, Fatal error : Invalid window\n" && !lastHandleOpen,
               "the window service ended the run without cause");
   return 0;
 }
