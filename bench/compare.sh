@@ -75,6 +75,7 @@ cmake -S "$REPO/bench" -B "$WORK/build/tools" -DCMAKE_BUILD_TYPE=Release >/dev/n
 cmake --build "$WORK/build/tools" -j"$(nproc)" >/dev/null
 MAKE_TREE="$WORK/build/tools/make_tree"
 IN_PTY="$WORK/build/tools/in_pty"
+DELETE_MODEL="$WORK/build/tools/delete_model"
 EMPTY="$WORK/empty"
 mkdir -p "$EMPTY"
 
@@ -172,6 +173,8 @@ for col in "${COLS[@]}"; do
   check_delete "$ALLTREE" "$RESTORE_ALL" "setsid -w $(kolv "$col") '*.*' /S /N" "-type f" \
                $((ALL_ENTRIES - ALL_COUNT)) "kolv *.* /S /N (read-ahead $col)"
 done
+check_delete "$ALLTREE" "$RESTORE_ALL" "$DELETE_MODEL ." "-type f" \
+             $((ALL_ENTRIES - ALL_COUNT)) "delete_model"
 if [[ -n "$FD" ]]; then
   check_delete "$TREE" "$RESTORE_BAK" "$FD -HI -e bak -X rm" "-iname '*.bak'" \
                $((ENTRIES - MATCHING)) "fdfind -HI -e bak -X rm"
@@ -247,6 +250,8 @@ CMD["big:find"]="find . -iname '*.bak'"
 CMD["bak:find"]="find . -iname '*.bak' -delete"
 CMD["all:find"]="find . -type f -delete"
 CMD["cold:find"]="find . -iname '*.bak'"
+# The floor of a verified delete: exactly the calls each listed file costs.
+CMD["all:model"]="$DELETE_MODEL ."
 names+=(find)
 if [[ -n "$FD" ]]; then
   CMD["search:fdfind"]="$FD -HI -e bak"
@@ -263,7 +268,7 @@ rounds search "$TREE" "$ROUNDS" "" "${names[@]}" "${ptys[@]}"
 rounds big "$MEMTREE" "$ROUNDS" "" "${names[@]}"
 rounds bak "$TREE" "$ROUNDS" "$RESTORE_BAK" "${names[@]}"
 $RESTORE_BAK
-rounds all "$ALLTREE" "$ROUNDS" "$RESTORE_ALL" "${names[@]}"
+rounds all "$ALLTREE" "$ROUNDS" "$RESTORE_ALL" "${names[@]}" model
 $RESTORE_ALL
 [[ -z "$COLD_SKIP" ]] && rounds cold "$TREE" "$COLD_ROUNDS" "drop_caches" "${names[@]}"
 
@@ -343,6 +348,7 @@ for col in "${COLS[@]}"; do cols_head+=" kolv $col |"; cols_rule+="---:|"; done
   [[ -n "$FD" ]] && ratios "delete *.BAK / fdfind -X rm" bak kolv fdfind
   ratios "delete every file / find -type f -delete" all kolv find
   [[ -n "$FD" ]] && ratios "delete every file / fdfind -X rm" all kolv fdfind
+  ratios "delete every file / its calls alone (delete_model)" all kolv model
   if [[ -z "$COLD_SKIP" ]]; then
     ratios "cold search / cold find -iname" cold kolv find
     [[ -n "$FD" ]] && ratios "cold search / cold fdfind" cold kolv fdfind
@@ -442,6 +448,8 @@ fi
   target "search on the 80x25 pty / no terminal" "$(fmt "$(paired search "pty $DEFAULT_COL" "kolv $DEFAULT_COL")" %.2f)" 1.10
   echo "| search and decline, read-ahead off ($OFF_COL) / find -iname" \
        "| $(fmt "$(paired search "kolv $OFF_COL" find)" %.2f) | - | a figure, no target |"
+  echo "| the calls of delete every file alone (delete_model) / find -type f -delete" \
+       "| $(fmt "$(paired all model find)" %.2f) | - | the floor under its target |"
   echo
   echo "Machine: $(uname -srm); $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
        "$(nproc) CPUs for the process, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) RAM;" \

@@ -56,17 +56,21 @@ DosPath SplitDosPath(const char* path) {
     at += 2;
   }
   result.Absolute = (*at == '\\');
-  std::string component;
-  for (; *at != '\0'; ++at) {
-    if (*at == '\\') {
-      if (!component.empty()) result.Directories.push_back(component);
-      component.clear();
-    } else {
-      component.push_back(UpperCaseChar(*at));
+  // Called for every file a pass erases or names: one allocation for the
+  // directories of a usual depth, each component copied whole.
+  result.Directories.reserve(8);
+  for (;;) {
+    const char* end = at;
+    while (*end != '\0' && *end != '\\') ++end;
+    std::string component(at, end);
+    for (char& c : component) c = UpperCaseChar(c);
+    if (*end == '\0') {
+      result.Last = std::move(component);
+      return result;
     }
+    if (!component.empty()) result.Directories.push_back(std::move(component));
+    at = end + 1;
   }
-  result.Last = component;
-  return result;
 }
 
 bool HasWildcard(const std::string& component) {

@@ -1,6 +1,7 @@
 #include "platform/host_names.h"
 
 #include <string>
+#include <string_view>
 
 #include "base/text.h"
 #include "platform/backends.h"
@@ -40,11 +41,13 @@ bool TailHostName(const std::string& name, const std::string& shortName, std::st
 bool TailNameCells(const char* name, std::size_t size, std::size_t cells,
                    char (&out)[HostCellsSize]) {
   out[0] = '\0';
-  const std::string whole(name, TextLength(name, size));
+  const std::string_view whole(name, TextLength(name, size));
   const std::size_t slash = whole.rfind('\\');
+  const std::string_view last = whole.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  // Most names are no tail name: nothing to look up, nothing to copy.
+  if (last.find('~') == std::string_view::npos) return false;
   std::string host;
-  if (!TailHostName(whole, whole.substr(slash == std::string::npos ? 0 : slash + 1), host))
-    return false;
+  if (!TailHostName(std::string(whole), std::string(last), host)) return false;
   FitCells(host, cells, out);
   return true;
 }

@@ -57,7 +57,7 @@ void LookAtEntries(HostTable* table, int descriptor, const AheadJob& job, DosTim
 }
 
 // The longest DOS path of a directory a walk enters: room for its "*.*".
-constexpr std::uint32_t MaxDosLength = 61;
+constexpr std::uint32_t MaxDosLength = PathSize - 3;
 
 // The directory of the job as a table, or none when it cannot be opened
 // without following a link, or is a mount point (never walked into).
