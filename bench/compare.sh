@@ -263,6 +263,12 @@ if [[ -n "$FD" ]]; then
 fi
 ptys=()
 for col in "${COLS[@]}"; do ptys+=("pty $col"); done
+# The floor of the pty row: as many pauses as the list makes, each only
+# writing a page and waiting for its key (pause_model), under the same driver.
+PAUSES=$(cd "$TREE" && eval "$IN_PTY $PTY_ANSWERS -- $(kolv "$DEFAULT_COL") '*.BAK' /S" 2>&1 >/dev/null |
+         awk '/^in_pty: answered/ { print $3 - 1 }')
+CMD["search:pauses"]="$IN_PTY $PTY_ANSWERS -- $WORK/build/tools/pause_model ${PAUSES:-0}"
+ptys+=(pauses)
 
 rounds search "$TREE" "$ROUNDS" "" "${names[@]}" "${ptys[@]}"
 rounds big "$MEMTREE" "$ROUNDS" "" "${names[@]}"
@@ -448,6 +454,10 @@ fi
   target "search on the 80x25 pty / no terminal" "$(fmt "$(paired search "pty $DEFAULT_COL" "kolv $DEFAULT_COL")" %.2f)" 1.10
   echo "| search and decline, read-ahead off ($OFF_COL) / find -iname" \
        "| $(fmt "$(paired search "kolv $OFF_COL" find)" %.2f) | - | a figure, no target |"
+  pauses_ratio=$(paired search pauses "kolv $DEFAULT_COL")
+  echo "| the pauses alone on the 80x25 pty ($PAUSES, pause_model): 1 + their time / no terminal" \
+       "| $(fmt "${pauses_ratio:+$(awk -v r="$pauses_ratio" 'BEGIN { print r + 1 }')}" %.2f) | - |" \
+       "the floor under its target |"
   echo "| the calls of delete every file alone (delete_model) / find -type f -delete" \
        "| $(fmt "$(paired all model find)" %.2f) | - | the floor under its target |"
   echo
