@@ -1,7 +1,10 @@
-// The entry of every test binary: GoogleTest, and the one tuning word
-// --read-ahead=N (0 to 16), which the host file services of in-process runs
-// and every launch of the program binary then take, so that the suite runs
-// each host and end-to-end test both with and without read-ahead.
+// The entry of every test binary: GoogleTest, and one tuning word. With
+// --read-ahead=N (0 to 16) the host file services of in-process runs and
+// every launch of the program binary take that many read-ahead threads; with
+// --growing-read-ahead the in-process services start with one thread that
+// grows up to 16 on the walk's waits, and the program binary chooses for
+// itself. So the suite runs each host and end-to-end test with a fixed pool,
+// without read-ahead, and with a pool that grows.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], word, sizeof word - 1) == 0) {
       kolv::SetReadAheadThreads(std::stoi(argv[i] + sizeof word - 1));
       kolv::SetProgramTuning({argv[i]});
+    } else if (std::strcmp(argv[i], "--growing-read-ahead") == 0) {
+      kolv::SetGrowingReadAhead(1, 16);
     } else {
       argv[kept++] = argv[i];
     }

@@ -864,6 +864,101 @@ TEST_F(HostFilesTest, AWalkWhoseRecordsHoldTheirParentsSearchesEntersEverySubdir
   EXPECT_EQ(HostFilesInUse().Searches, 0u);
 }
 
+// ---- directories read ahead of the walk ----
+
+// The program's walk with the subdirectory service: per level the files it
+// looks for, then each subdirectory in turn.
+void SubdirectoryWalk(FileServices& files, const std::string& dir, std::vector<std::string>& listed) {
+  SearchRecord rec{};
+  for (int code = files.FindFirst((dir + "*.BAK").c_str(), FileMask, rec); code == DosOk;
+       code = files.FindNext(rec))
+    listed.push_back(dir + rec.Name);
+  for (int code = files.FindFirstSubdirectory((dir + "*.*").c_str(), rec); code == DosOk;
+       code = files.FindNextSubdirectory(rec))
+    SubdirectoryWalk(files, dir + rec.Name + "\\", listed);
+}
+
+// Two directories change places, in one step where the file system can.
+void SwapDirectories(const TempTree& tree, const std::string& a, const std::string& b) {
+  if (renameat2(AT_FDCWD, tree.Path(a).c_str(), AT_FDCWD, tree.Path(b).c_str(), RENAME_EXCHANGE) == 0)
+    return;
+  ASSERT_EQ(std::rename(tree.Path(a).c_str(), tree.Path(a + ".swap").c_str()), 0);
+  ASSERT_EQ(std::rename(tree.Path(b).c_str(), tree.Path(a).c_str()), 0);
+  ASSERT_EQ(std::rename(tree.Path(a + ".swap").c_str(), tree.Path(b).c_str()), 0);
+}
+
+struct SwapCase {
+  const char* name;
+  const char* listing;  // the search that lists the root first
+  std::uint8_t mask;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+
+class HostSwapTest : public HostFilesTest, public ::testing::WithParamInterface<SwapCase> {};
+
+// Two directories swapped after their parent was listed and before the walk
+// enters them are read ahead in their new places, and the walk waits until
+// they are: neither is entered, as when it reads them itself. The entries
+// were looked at in the listing, or only listed.
+TEST_P(HostSwapTest, ADirectorySwappedBeforeTheWalkEntersItIsNotEntered) {
+  for (const char* file : {"a/in_a.bak", "b/in_b.bak", "c/in_c.bak"}) tree_.AddFile(file);
+  Start();
+  Names(GetParam().listing, GetParam().mask);
+  SwapDirectories(tree_, "b", "c");
+  SearchRecord walk{};
+  ASSERT_EQ(files_->FindFirstSubdirectory("D:\\*.*", walk), DosOk);
+  EXPECT_STREQ(walk.Name, "A");
+  WaitForReadAhead();
+  EXPECT_EQ(Names("D:\\A\\*.BAK", FileMask), std::vector<std::string>{"IN_A.BAK"});
+  EXPECT_EQ(FirstCode("D:\\B\\*.BAK", FileMask), DosPathNotFound);
+  EXPECT_EQ(FirstCode("D:\\C\\*.BAK", FileMask), DosPathNotFound);
+  EXPECT_TRUE(tree_.Exists("b/in_c.bak"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, HostSwapTest,
+    ::testing::Values(SwapCase{"EntriesLookedAt", "D:\\*.*", AllMask},
+                      SwapCase{"EntriesOnlyListed", "D:\\NONE.TXT", FileMask}),
+    [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+
+// A pool that starts with one thread and grows on every wait of the walk
+// with every thread busy: a walk of many directories makes it grow, and
+// still lists every file. In a child process, so that the pool the run chose
+// stays for the tests after this one.
+TEST_F(HostFilesTest, AGrowingPoolGrowsDuringAWalk) {
+  // Each directory's files are looked at as it is read, so that the thread
+  // takes longer over a directory than the walk does.
+  constexpr int Directories = 48;
+  constexpr int Files = 40;
+  for (int d = 0; d < Directories; ++d)
+    for (int f = 0; f < Files; ++f)
+      tree_.AddFile("dir" + std::to_string(d) + "/file" + std::to_string(f) + ".bak");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetGrowingReadAhead(1, 16);
+    // Whether the walk comes to a directory while the thread still reads it
+    // is the scheduler's choice: a few walks, each from a fresh start, until
+    // one has made the pool grow.
+    int threads = 1;
+    for (int walk = 0; walk < 5 && threads == 1; ++walk) {
+      Start();
+      if (HostFilesInUse().ReadAheadThreads != 1) _exit(100);
+      std::vector<std::string> listed;
+      SubdirectoryWalk(*files_, "D:\\", listed);
+      if (listed.size() != Directories * Files) _exit(101);
+      threads = HostFilesInUse().ReadAheadThreads;
+    }
+    _exit(threads);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_LT(WEXITSTATUS(status), 100) << "100: not one thread at the start; 101: a file not listed";
+  EXPECT_GT(WEXITSTATUS(status), 1);
+}
+
 // ---- few descriptors ----
 
 // The lowest descriptor not open: every one below it is taken.
@@ -873,14 +968,14 @@ int LowestFreeDescriptor() {
   return descriptor;
 }
 
-// Lets the process open `spare` descriptors more than it has open now, until
-// it goes.
+// Lets the process open `spare` descriptors more than it has open now (or
+// had open when `from` was the lowest free one), until it goes.
 class DescriptorLimit {
  public:
-  explicit DescriptorLimit(int spare) {
+  explicit DescriptorLimit(int spare, int from = LowestFreeDescriptor()) {
     getrlimit(RLIMIT_NOFILE, &saved_);
     rlimit limit = saved_;
-    limit.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor() + spare);
+    limit.rlim_cur = static_cast<rlim_t>(from + spare);
     setrlimit(RLIMIT_NOFILE, &limit);
   }
   ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
@@ -954,6 +1049,135 @@ INSTANTIATE_TEST_SUITE_P(
                          }},
         NoDescriptorCase{"Erase", [](FileServices& files) { return files.Erase("D:\\SUB\\A.BAK"); }}),
     [](const ::testing::TestParamInfo<NoDescriptorCase>& info) { return std::string(info.param.name); });
+
+struct RetryCase {
+  const char* name;
+  // What the call goes on from, done while descriptors are to be had.
+  void (*prepare)(FileServices& files, TempTree& tree, SearchRecord& rec);
+  // The call, with what it gave (a name, or the directory).
+  int (*call)(FileServices& files, SearchRecord& rec, std::string& given);
+  const char* given;
+  const char* erased;  // the file it erases, or nullptr
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
+// A call runs out of descriptors: every kept one is closed and it is tried
+// once more. The descriptors of the earlier levels were closed before, by a
+// call that ran out too; searches running in the root and four directories
+// hold one each, opened one after another with no gap between them.
+class HostRetryTest : public HostFilesTest, public ::testing::WithParamInterface<RetryCase> {
+ protected:
+  void Prepare() {
+    for (const char* file : {"sub/a.bak", "sub/b.bak", "work/w.bak", "spent/s.bak"}) tree_.AddFile(file);
+    for (int i = 0; i < 4; ++i) tree_.AddFile("hold" + std::to_string(i) + "/h.txt");
+    Start("work");
+    base_ = LowestFreeDescriptor();
+    GetParam().prepare(*files_, tree_, rec_);
+    {
+      DescriptorLimit none(0, base_);
+      ASSERT_EQ(FirstCode("D:\\SPENT\\*.*", AllMask), DosTooManyOpenFiles);
+    }
+    ASSERT_EQ(files_->FindFirst("D:\\*.*", AllMask, holds_[0]), DosOk);
+    for (int i = 0; i < 4; ++i) {
+      std::string pattern = "D:\\HOLD" + std::to_string(i) + "\\*.*";
+      ASSERT_EQ(files_->FindFirst(pattern.c_str(), AllMask, holds_[i + 1]), DosOk);
+    }
+  }
+
+  int base_ = 0;  // the lowest descriptor free once the services started
+  SearchRecord rec_{};
+  SearchRecord holds_[5]{};
+};
+
+TEST_P(HostRetryTest, TheCallSucceedsOnceTheKeptDescriptorsAreClosed) {
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  std::string given;
+  int code;
+  {
+    DescriptorLimit limit(0);
+    code = GetParam().call(*files_, rec_, given);
+  }
+  ASSERT_EQ(code, DosOk);
+  EXPECT_EQ(given, GetParam().given);
+  if (GetParam().erased != nullptr) {
+    EXPECT_FALSE(tree_.Exists(GetParam().erased));
+  }
+}
+
+// With none to be had even so, the call says so: never a file taken for
+// gone, nor a table changed since it was read searched as it was.
+TEST_P(HostRetryTest, WithNoneToBeHadTheCallSaysTooManyOpenFiles) {
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  int code;
+  {
+    DescriptorLimit none(0, base_);
+    std::string given;
+    code = GetParam().call(*files_, rec_, given);
+  }
+  EXPECT_EQ(code, DosTooManyOpenFiles);
+  if (GetParam().erased != nullptr) {
+    EXPECT_TRUE(tree_.Exists(GetParam().erased));
+  }
+}
+
+void NothingBefore(FileServices&, TempTree&, SearchRecord&) {}
+
+int FindFirstGiving(FileServices& files, const char* pattern, SearchRecord& rec, std::string& given) {
+  int code = files.FindFirst(pattern, FileMask, rec);
+  if (code == DosOk) given = rec.Name;
+  return code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, HostRetryTest,
+    ::testing::Values(
+        RetryCase{"FindFirstInADirectoryNotRead", NothingBefore,
+                  [](FileServices& files, SearchRecord& rec, std::string& given) {
+                    return FindFirstGiving(files, "D:\\WORK\\*.BAK", rec, given);
+                  },
+                  "W.BAK", nullptr},
+        RetryCase{"FindNextToAFileNotLookedAt",
+                  [](FileServices& files, TempTree&, SearchRecord& rec) {
+                    ASSERT_EQ(files.FindFirst("D:\\SUB\\*.BAK", FileMask, rec), DosOk);
+                    ASSERT_STREQ(rec.Name, "A.BAK");
+                  },
+                  [](FileServices& files, SearchRecord& rec, std::string& given) {
+                    int code = files.FindNext(rec);
+                    if (code == DosOk) given = rec.Name;
+                    return code;
+                  },
+                  "B.BAK", nullptr},
+        RetryCase{"FindFirstInADirectoryChangedSince",
+                  [](FileServices& files, TempTree& tree, SearchRecord&) {
+                    // Listed to its end: no search runs in it, so it is read again.
+                    SearchRecord listing{};
+                    ASSERT_EQ(files.FindFirst("D:\\SUB\\A.BAK", FileMask, listing), DosOk);
+                    ASSERT_EQ(files.FindNext(listing), DosNoMoreFiles);
+                    ASSERT_EQ(files.Erase("D:\\SUB\\A.BAK"), DosOk);
+                    tree.AddFile("sub/c.bak");
+                  },
+                  [](FileServices& files, SearchRecord& rec, std::string& given) {
+                    return FindFirstGiving(files, "D:\\SUB\\C.BAK", rec, given);
+                  },
+                  "C.BAK", nullptr},
+        RetryCase{"GetDir", NothingBefore,
+                  [](FileServices& files, SearchRecord&, std::string& given) {
+                    char dir[PathSize];
+                    int code = files.GetDir(0, dir, sizeof dir);
+                    if (code == DosOk) given = dir;
+                    return code;
+                  },
+                  "WORK", nullptr},
+        RetryCase{"Erase",
+                  [](FileServices& files, TempTree&, SearchRecord& rec) {
+                    ASSERT_EQ(files.FindFirst("D:\\SUB\\A.BAK", FileMask, rec), DosOk);
+                  },
+                  [](FileServices& files, SearchRecord&, std::string&) {
+                    return files.Erase("D:\\SUB\\A.BAK");
+                  },
+                  "", "sub/a.bak"}),
+    [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kolv

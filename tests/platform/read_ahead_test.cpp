@@ -63,6 +63,18 @@ TEST(ReadAheadPool, GrowsByOneOnlyAfterALongWaitWithEveryThreadBusy) {
   EXPECT_EQ(pool.Threads(), 7);  // and never fewer
 }
 
+// A pool made for tests grows on a wait however short, still only with
+// every thread busy and up to its most.
+TEST(ReadAheadPool, APoolWhoseEveryWaitCountsAsLongGrowsOnAShortOne) {
+  ReadAhead pool(PoolSize{1, 3, true});
+  pool.Waited(microseconds(1), false);
+  EXPECT_EQ(pool.Threads(), 1);
+  pool.Waited(microseconds(1), true);
+  EXPECT_EQ(pool.Threads(), 2);
+  for (int i = 0; i < 4; ++i) pool.Waited(std::chrono::nanoseconds(1), true);
+  EXPECT_EQ(pool.Threads(), 3);
+}
+
 TEST(ReadAheadPool, AFixedNumberStaysWhateverTheWaits) {
   for (int fixed : {0, 1, 3, 16}) {
     ReadAhead pool(PoolSizeFor(64, fixed));

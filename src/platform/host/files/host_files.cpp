@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -94,6 +95,7 @@ class HostFiles final : public FileServices {
   HostNamed NameHostPath(const char* path, std::string& dos) override;
 
   HostFilesUsage Usage() const;
+  void WaitForReadAhead() { tables_.WaitForReadAhead(); }
 
  private:
   struct DriveState {
@@ -537,7 +539,7 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
 HostFilesUsage HostFiles::Usage() const {
   TableCounts counts = tables_.Counts();
   return HostFilesUsage{counts.Tables, counts.Entries, searches_.size() - freeSearches_.size(),
-                        counts.Descriptors};
+                        counts.Descriptors, tables_.ReadAheadThreads()};
 }
 
 // The running file services: one object per start, the last one made.
@@ -546,6 +548,7 @@ struct Running {
   pid_t MadeBy = 0;  // the process that made Files
   std::uint32_t Starts = 0;
   int ReadAheadThreads = -1;  // adaptive, from the cores, while not set
+  PoolSize Growing{0, 0};     // a test's pool, when it has a Start
 };
 
 Running& TheRunning() {
@@ -563,12 +566,25 @@ FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive) {
   if (running.MadeBy != getpid()) (void)running.Files.release();
   running.Files.reset();
   running.MadeBy = getpid();
-  PoolSize pool = PoolSizeFor(UsableCores(), running.ReadAheadThreads);
+  PoolSize pool = running.Growing.Start > 0 ? running.Growing
+                                            : PoolSizeFor(UsableCores(), running.ReadAheadThreads);
   running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts, pool);
   return *running.Files;
 }
 
-void SetReadAheadThreads(int threads) { TheRunning().ReadAheadThreads = threads; }
+void SetReadAheadThreads(int threads) {
+  TheRunning().ReadAheadThreads = threads;
+  TheRunning().Growing = PoolSize{0, 0};
+}
+
+void SetGrowingReadAhead(int start, int most) {
+  TheRunning().Growing = PoolSize{start, std::min(most, MaxReadAheadThreads), true};
+}
+
+void WaitForReadAhead() {
+  Running& running = TheRunning();
+  if (running.Files) running.Files->WaitForReadAhead();
+}
 
 FileServices& DefaultHostFiles() {
   // A working directory that cannot be named (removed, or beyond PATH_MAX)

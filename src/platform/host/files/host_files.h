@@ -27,6 +27,17 @@ FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive);
 // pool that grows with the walk's waits up to what the cores allow.
 void SetReadAheadThreads(int threads);
 
+// For tests: the starts that follow read ahead with a pool of `start`
+// threads that grows by one, up to `most`, after every wait of the walk for
+// a directory being read while every thread is busy, however short the wait.
+// SetReadAheadThreads ends it.
+void SetGrowingReadAhead(int start, int most);
+
+// For tests: waits until the read-ahead of the running file services has
+// read every directory it may read before the walk takes some, so that what
+// a test changes in the tree next comes after those readings.
+void WaitForReadAhead();
+
 // The program's file services: drive C: is the host's root directory, the
 // current drive, with the process's working directory as its current one.
 FileServices& DefaultHostFiles();
@@ -38,6 +49,7 @@ struct HostFilesUsage {
   std::size_t Entries;      // their entries, together
   std::size_t Searches;     // searches that can still go on
   std::size_t Descriptors;  // directory descriptors kept open
+  int ReadAheadThreads;     // threads reading ahead (or to start with), 0 for none
 };
 HostFilesUsage HostFilesInUse();
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "platform/dos.h"
 #include "platform/host/files/dos_time.h"
@@ -169,11 +170,28 @@ void ReadAhead::Schedule(std::vector<AheadJob> jobs) {
 }
 
 void ReadAhead::Waited(std::chrono::nanoseconds waited, bool everyThreadBusy) {
-  if (!everyThreadBusy || waited <= GrowAfterWait || threads_ >= size_.Most || stopped_) return;
+  bool longWait = size_.EveryWaitLong || waited > GrowAfterWait;
+  if (!everyThreadBusy || !longWait || threads_ >= size_.Most || stopped_) return;
   if (workers_.empty())
     ++threads_;  // not started yet: it starts with one more
   else
     StartThreads(1);
+}
+
+void ReadAhead::WaitUntilRead() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // A thread takes a job and counts itself busy under the lock, and
+      // queues what lies below a directory before it counts itself idle.
+      bool full = held_.load(std::memory_order_acquire) >= Window;
+      if (workers_.empty() || stopped_ || (busy_.load() == 0 && (queue_.empty() || full))) return;
+    }
+    // Threads asleep while the window was full wake only once it is half
+    // empty: woken here, they go on where it has room again.
+    workReady_.notify_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& taken) {

@@ -70,10 +70,12 @@ constexpr int MaxReadAheadThreads = 16;
 constexpr std::chrono::microseconds GrowAfterWait{500};
 
 // How many threads read ahead: `Start` at first, one more after each long
-// wait up to `Most`; never fewer.
+// wait up to `Most`; never fewer. With EveryWaitLong every wait counts as
+// long, however short: tests make a pool grow that way.
 struct PoolSize {
   int Start;
   int Most;
+  bool EveryWaitLong = false;
 };
 
 // The pool for `cores` usable cores: min(4, cores - 1) growing up to
@@ -111,6 +113,9 @@ class ReadAhead {
   // A wait of the main thread for a directory being read; it grows the pool
   // when long and every thread was busy. Tests call it to make a pool grow.
   void Waited(std::chrono::nanoseconds waited, bool everyThreadBusy);
+  // Returns once the threads have read every directory queued that they may
+  // read before the walk takes some: tests change the tree after that.
+  void WaitUntilRead();
 
  private:
   // A job's state, moved on by compare-and-swap: the main thread and the

@@ -94,6 +94,11 @@ class TableStore {
 
   TableCounts Counts() const;
 
+  // For tests: the read-ahead's threads, and a wait until they have read
+  // what they may before the walk takes some.
+  int ReadAheadThreads() const { return ahead_.Threads(); }
+  void WaitForReadAhead() { ahead_.WaitUntilRead(); }
+
  private:
   Opened Descriptor(HostTable* table);
   HostTable* Adopt(HostTable* parent, std::uint32_t entry, HostTable* table);
