@@ -11,7 +11,26 @@ namespace {
 SwitchNode* switchList;
 char joinedLine[LineSize];
 bool lineFits;
-bool noVerifyWord;
+// The letters of the switch words of single letters (/N, /S/N), upper-cased,
+// one bit each from A.
+std::uint32_t loneLetters;
+
+// Each option's switch letter and the flag it sets. A letter read only from
+// a switch word of single letters is read neither out of a longer switch
+// (/Now, /nix, /null are host paths as often as switches) nor off the end of
+// a filespec (*.BAK/N): N takes every question away.
+struct OptionSwitch {
+  char Letter;
+  bool OptionFlags::*Flag;
+  bool OnlyAlone;
+};
+
+constexpr OptionSwitch OptionSwitches[] = {
+    {'S', &OptionFlags::IncludeSubdirs, false},
+    {'R', &OptionFlags::StartAtRoot, false},
+    {'I', &OptionFlags::IndividualVerify, false},
+    {'N', &OptionFlags::NoVerify, true},
+};
 
 // The comma and every code from 1 to 32; codes 128 to 255 belong to words.
 bool IsSeparator(char c) {
@@ -31,18 +50,18 @@ const char* NextWord(const char* at, std::size_t& length) {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// True for a switch word that holds N as a part of its own: '/' and single
-// letters alone (/N, /S/N). N takes every question away, so it is read
-// neither out of a longer switch (/Now, /nix, /null are host paths as often
-// as switches) nor off the end of a filespec (*.BAK/N).
-bool CarriesNoVerify(const char* word, std::size_t length) {
-  if (length < 2 || length % 2 != 0) return false;
-  bool found = false;
+std::uint32_t LetterBit(char letter) { return std::uint32_t{1} << (UpperCaseChar(letter) - 'A'); }
+
+// The letters of a switch word that is '/' and single letters alone (/N,
+// /S/N); none for any other word.
+std::uint32_t LoneLetters(const char* word, std::size_t length) {
+  if (length < 2 || length % 2 != 0) return 0;
+  std::uint32_t letters = 0;
   for (std::size_t at = 0; at < length; at += 2) {
-    if (word[at] != '/' || !IsLetter(word[at + 1])) return false;
-    if (UpperCaseChar(word[at + 1]) == 'N') found = true;
+    if (word[at] != '/' || !IsLetter(word[at + 1])) return 0;
+    letters |= LetterBit(word[at + 1]);
   }
-  return found;
+  return letters;
 }
 
 // A filespec (a word's text before its first '/') that fits the joined line
@@ -54,7 +73,7 @@ static_assert(PathSize >= LineSize - 1);
 // stops at the first word that does not fit.
 void MeasureCommandLine() {
   lineFits = true;
-  noVerifyWord = false;
+  loneLetters = 0;
   std::size_t joined = 0;
   std::size_t length = 0;
   for (const char* word = NextWord(CommandTail(), length); word != nullptr;
@@ -64,7 +83,7 @@ void MeasureCommandLine() {
       lineFits = false;
       return;
     }
-    if (CarriesNoVerify(word, length)) noVerifyWord = true;
+    loneLetters |= LoneLetters(word, length);
   }
 }
 
@@ -129,11 +148,12 @@ const SwitchNode* FindSwitch(const SwitchNode* node, const char* key, bool& foun
   return node;
 }
 
-void ReadOption(char letter, bool& flag) {
-  const char upper[2] = {letter, '\0'};
-  const char lower[2] = {static_cast<char>(letter - 'A' + 'a'), '\0'};
-  flag = SwitchPresent(upper);
-  if (!flag) flag = SwitchPresent(lower);
+// The upper-case letter first; the lower-case one only when it is absent.
+bool OptionPresent(const OptionSwitch& option) {
+  if (option.OnlyAlone) return (loneLetters & LetterBit(option.Letter)) != 0;
+  const char upper[2] = {option.Letter, '\0'};
+  const char lower[2] = {static_cast<char>(option.Letter - 'A' + 'a'), '\0'};
+  return SwitchPresent(upper) || SwitchPresent(lower);
 }
 
 }  // namespace
@@ -188,10 +208,12 @@ void StripSwitches(char* word, std::size_t size) {
 
 void ReadOptions(bool& IncludeSubdirs, bool& StartAtRoot, bool& IndividualVerify,
                  bool& NoVerify) {
-  ReadOption('S', IncludeSubdirs);
-  ReadOption('R', StartAtRoot);
-  ReadOption('I', IndividualVerify);
-  NoVerify = noVerifyWord;
+  OptionFlags flags{};
+  for (const OptionSwitch& option : OptionSwitches) flags.*option.Flag = OptionPresent(option);
+  IncludeSubdirs = flags.IncludeSubdirs;
+  StartAtRoot = flags.StartAtRoot;
+  IndividualVerify = flags.IndividualVerify;
+  NoVerify = flags.NoVerify;
 }
 
 const SwitchNode* SwitchList() { return switchList; }

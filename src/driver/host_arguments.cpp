@@ -8,10 +8,6 @@
 namespace kolv {
 namespace {
 
-constexpr char ReadAheadWord[] = "--read-ahead=";
-// The most threads a read-ahead pool of the file services may have.
-constexpr int MaxReadAheadThreads = 16;
-
 // What reading the words has come to so far.
 struct TailState {
   std::string Tail;
@@ -162,66 +158,7 @@ void ReadArgument(TailState& state, const HostArgument& argument, bool options,
   state.Tail += out;
 }
 
-// The number of a --read-ahead word: decimal digits alone, no sign, up to
-// the pool's cap; -1 for anything else.
-int ReadAheadNumber(const char* text) {
-  if (text[0] == '\0') return -1;
-  int number = 0;
-  for (const char* at = text; *at != '\0'; ++at) {
-    if (*at < '0' || *at > '9') return -1;
-    number = number * 10 + (*at - '0');
-    if (number > MaxReadAheadThreads) return -1;
-  }
-  return number;
-}
-
 }  // namespace
-
-KolvWords ReadKolvWords(std::vector<HostArgument> arguments) {
-  KolvWords words{KolvRequest::Run, -1, "", {}, 0};
-  bool badReadAhead = false;
-  bool complete = false;
-  bool ended = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    HostArgument& argument = arguments[i];
-    const std::string& word = argument.Host;
-    if (ended) {
-      words.Words.push_back(std::move(argument));
-      continue;
-    }
-    if (word == "--") {
-      ended = true;
-      words.Options = words.Words.size();
-      continue;
-    }
-    if (word == "--help" || word == "--version") {
-      if (words.Request == KolvRequest::Run)
-        words.Request = word == "--help" ? KolvRequest::Help : KolvRequest::Version;
-      continue;
-    }
-    if (word == "--complete") {
-      // Its word is the one being completed, whatever it is.
-      complete = true;
-      if (i + 1 < arguments.size()) words.CompleteWord = arguments[++i].Host;
-      continue;
-    }
-    if (word.compare(0, sizeof ReadAheadWord - 1, ReadAheadWord) == 0) {
-      // The last writing counts.
-      const char* number = word.c_str() + sizeof ReadAheadWord - 1;
-      int threads = ReadAheadNumber(number);
-      if (threads >= 0)
-        words.ReadAhead = threads;
-      else
-        badReadAhead = true;
-      continue;
-    }
-    words.Words.push_back(std::move(argument));
-  }
-  if (!ended) words.Options = words.Words.size();
-  if (words.Request == KolvRequest::Run && badReadAhead) words.Request = KolvRequest::BadReadAhead;
-  if (words.Request == KolvRequest::Run && complete) words.Request = KolvRequest::Complete;
-  return words;
-}
 
 CommandTailRead ReadCommandTail(const KolvWords& words, FileServices& files) {
   TailState state{"", nullptr, false};

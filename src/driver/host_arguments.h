@@ -1,45 +1,16 @@
 #pragma once
 // The host's arguments read the way its user means them, into the DOS command
-// tail the program reads. Kolv's own words come first (--help, --version,
-// --complete WORD, --read-ahead=N, and -- after which there are none); then
-// each argument is a host entry, a pattern in a host directory, a switch word
-// or DOS text, and is refused wherever the host's reading and the DOS reading
-// of it could differ.
+// tail the program reads. Kolv's own words come first (driver/kolv_words);
+// then each argument is a host entry, a pattern in a host directory, a switch
+// word or DOS text, and is refused wherever the host's reading and the DOS
+// reading of it could differ.
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
+#include "driver/kolv_words.h"
 #include "platform/backends.h"
 
 namespace kolv {
-
-// One argument as the host handed it over.
-struct HostArgument {
-  std::string Host;  // as the host's file calls take it
-  std::string Dos;   // as DOS text: the same bytes, or the OEM code page on Windows
-  bool DosExact;     // false when DOS text cannot hold every character of it
-};
-
-enum class KolvRequest {
-  Run,           // read the rest into the command tail
-  Help,          // the first of --help and --version was --help
-  Version,
-  Complete,      // --complete WORD
-  BadReadAhead,  // a --read-ahead= without a number from 0 to 16
-};
-
-struct KolvWords {
-  KolvRequest Request;
-  int ReadAhead;             // the threads --read-ahead=N asks for; -1 when not given
-  std::string CompleteWord;  // the word after --complete, host form
-  std::vector<HostArgument> Words;  // every other argument, in order
-  std::size_t Options;       // how many of Words stand before "--" (all when none)
-};
-
-// Kolv's own words taken out of the arguments; the first of --help and
-// --version decides, whatever else stands on the line.
-KolvWords ReadKolvWords(std::vector<HostArgument> arguments);
 
 constexpr char SwitchOrPath[] = "Command line : switch or path?";
 constexpr char NoSuchFile[] = "Command line : no such file";

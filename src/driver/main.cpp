@@ -11,7 +11,6 @@
 #include "driver/completion.h"
 #include "driver/host_arguments.h"
 #include "driver/program.h"
-#include "driver/usage.h"
 #include "platform/host/files/host_files.h"
 #include "platform/host/host_record.h"
 #include "platform/host/host_terminal.h"
@@ -32,11 +31,6 @@ bool WriteLine(int fd, const char* line, std::size_t length) {
   return true;
 }
 
-int WriteVersion() {
-  static const char line[] = "kolv " KOLV_VERSION "\n";
-  return WriteLine(STDOUT_FILENO, line, sizeof line - 1) ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,24 +38,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments.push_back(kolv::HostArgument{argv[i], argv[i], true});
   // The Unix conventions first, for words no DOS user types as a filespec.
   kolv::KolvWords words = kolv::ReadKolvWords(std::move(arguments));
-  switch (words.Request) {
-    case kolv::KolvRequest::Version:
-      return WriteVersion();
-    case kolv::KolvRequest::Help:
-      // Read by a pager, a file or a dumb terminal, the text is plain lines;
-      // on a terminal, the screen.
-      if (!isatty(STDOUT_FILENO) || kolv::TermShowsNoScreen()) {
-        const std::string text = kolv::UsageText();
-        return WriteLine(STDOUT_FILENO, text.data(), text.size()) ? 0 : 1;
-      }
-      break;
-    case kolv::KolvRequest::BadReadAhead: {
-      static const char line[] = "kolv: --read-ahead takes a number from 0 to 16\n";
-      WriteLine(STDERR_FILENO, line, sizeof line - 1);
-      return 2;
-    }
-    default:
-      break;
+  // Read by a pager, a file or a dumb terminal, --help is plain lines; on a
+  // terminal, the screen.
+  const kolv::KolvAnswer answer = kolv::AnswerKolvWords(
+      words, KOLV_VERSION, !isatty(STDOUT_FILENO) || kolv::TermShowsNoScreen());
+  if (answer.Ends) {
+    if (!WriteLine(STDOUT_FILENO, answer.Output.data(), answer.Output.size())) return 1;
+    WriteLine(STDERR_FILENO, answer.Error.data(), answer.Error.size());
+    return answer.ExitCode;
   }
   if (words.ReadAhead >= 0) kolv::SetReadAheadThreads(words.ReadAhead);
 

@@ -9,7 +9,6 @@
 #include "driver/completion.h"
 #include "driver/host_arguments.h"
 #include "driver/program.h"
-#include "driver/usage.h"
 #include "platform/breaks.h"
 #include "platform/platform.h"
 #include "platform/windows/console_display.h"
@@ -46,27 +45,15 @@ int wmain(int argc, wchar_t** argv) {
   }
   kolv::KolvWords words = kolv::ReadKolvWords(std::move(arguments));
   kolv::StandardOutput& output = kolv::WindowsStandardOutput();
-  switch (words.Request) {
-    case kolv::KolvRequest::Version: {
-      static const char line[] = "kolv " KOLV_VERSION "\n";
-      output.Write(line, sizeof line - 1);
-      return 0;
-    }
-    case kolv::KolvRequest::Help:
-      if (!OutputIsConsole()) {
-        const std::string text = kolv::UsageText();
-        output.Write(text.data(), text.size());
-        return 0;
-      }
-      break;
-    case kolv::KolvRequest::BadReadAhead:
-      WriteError("kolv: --read-ahead takes a number from 0 to 16\n");
-      return 2;
-    case kolv::KolvRequest::Complete:
-      kolv::WriteCompletions(kolv::DefaultWindowsFiles(), words.CompleteWord.c_str(), output);
-      return 0;
-    default:
-      break;
+  const kolv::KolvAnswer answer = kolv::AnswerKolvWords(words, KOLV_VERSION, !OutputIsConsole());
+  if (answer.Ends) {
+    if (!answer.Output.empty()) output.Write(answer.Output.data(), answer.Output.size());
+    if (!answer.Error.empty()) WriteError(answer.Error);
+    return answer.ExitCode;
+  }
+  if (words.Request == kolv::KolvRequest::Complete) {
+    kolv::WriteCompletions(kolv::DefaultWindowsFiles(), words.CompleteWord.c_str(), output);
+    return 0;
   }
 
   kolv::SwitchOffBreaks();  // before anything else of the run, for the whole run

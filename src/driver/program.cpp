@@ -19,13 +19,6 @@ namespace {
 // The files found: made empty by OpenScreen, handed to each step.
 FileList files;
 
-std::size_t FileLines(const FileList& list) {
-  std::size_t count = 0;
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next)
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) ++count;
-  return count;
-}
-
 void MainFlow() {
   OpenScreen(files);
   if (const char* refusal = CommandLineRefusal()) {
@@ -51,7 +44,7 @@ void MainFlow() {
     ReadOptions(options.IncludeSubdirs, options.StartAtRoot, options.IndividualVerify,
                 options.NoVerify);
     SearchAll(files);
-    NoteSearchEnded(FileLines(files));
+    NoteSearchEnded(FileCount(files));
     VerifyAndDelete(files);
   }
   CloseScreen(files);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/wait_for_key.h"
+#include "driver/kolv_words.h"
 #include "platform/window.h"
 
 namespace kolv {
@@ -28,14 +29,6 @@ constexpr UsageLine UsageLines[] = {
 
 constexpr std::uint16_t UsageColumn = 2;
 
-// The words only a Linux user types, after the screen's lines in the text.
-constexpr const char* KolvWordLines[] = {
-    "   kolv --help       this text (the screen on a terminal)",
-    "   kolv --version    the version",
-    "   --read-ahead=N    threads reading directories ahead, 0 to 16",
-    "   --                every word after it is a file, none a switch",
-};
-
 }  // namespace
 
 std::string UsageText() {
@@ -47,11 +40,9 @@ std::string UsageText() {
     text += '\n';
     ++row;
   }
+  // The words only a Linux user types, after the screen's lines.
   text += '\n';
-  for (const char* line : KolvWordLines) {
-    text += line;
-    text += '\n';
-  }
+  text += KolvWordLines();
   return text;
 }
 

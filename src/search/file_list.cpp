@@ -32,6 +32,20 @@ void InitFileList(FileList& list) {
   list.LastDir = nullptr;
 }
 
+ListPlace FirstPlace(const FileList& list) { return ListPlace{list.FirstDir, nullptr}; }
+
+void NextPlace(ListPlace& place) {
+  place.File = place.File == nullptr ? place.Dir->Files.FirstFile : place.File->Next;
+  if (place.File == nullptr) place.Dir = place.Dir->Next;
+}
+
+std::size_t FileCount(const FileList& list) {
+  std::size_t count = 0;
+  for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at))
+    if (at.File != nullptr) ++count;
+  return count;
+}
+
 void AddDirectory(FileList& list, const char (&path)[PathSize]) {
   const std::size_t length = TextLength(path);
   auto* node = static_cast<DirNode*>(AllocBlock(DirNodeSize(length)));

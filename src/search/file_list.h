@@ -5,6 +5,8 @@
 // constant time: the head keeps its last directory, each directory its last
 // file.
 
+#include <cstddef>
+
 #include "platform/dos.h"
 
 namespace kolv {
@@ -35,6 +37,23 @@ struct FileList {
 };
 
 void InitFileList(FileList& list);
+
+// A place in the walk over the list: each directory, then each of its files,
+// in the order of the search. A loop that stops early (the per-file
+// question's Q) just leaves it.
+struct ListPlace {
+  const DirNode* Dir;    // nullptr once past the last directory
+  const FileNode* File;  // nullptr at the directory itself, before its files
+};
+
+// At the first directory (past the end of an empty list).
+ListPlace FirstPlace(const FileList& list);
+
+// On to the directory's next file, or to the next directory after its last.
+void NextPlace(ListPlace& place);
+
+// The number of files in the list.
+std::size_t FileCount(const FileList& list);
 
 // A new last directory with no files.
 void AddDirectory(FileList& list, const char (&path)[PathSize]);

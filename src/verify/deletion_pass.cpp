@@ -22,18 +22,14 @@ void DeleteFiles(FileList list) {
     WriteText(line);
     WriteNewLine();
   }
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
-    DirectoryLine(*dir, line);
+  for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at)) {
+    PlaceLine(at, line);
     WriteText(line);
     WriteNewLine();
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      FileLine(*dir, *file, line);
-      WriteText(line);
-      WriteNewLine();
-      char fullName[FullNameSize];
-      JoinFullName(dir->Path, file->Entry.Name, fullName);
-      Erase(fullName, FullNameSize);
-    }
+    if (at.File == nullptr) continue;
+    char fullName[FullNameSize];
+    JoinFullName(at.Dir->Path, at.File->Entry.Name, fullName);
+    Erase(fullName, FullNameSize);
   }
 }
 

@@ -18,37 +18,33 @@ void VerifyIndividually(FileList list) {
     WriteText(line);
     WriteNewLine();
   }
-  for (const DirNode* dir = list.FirstDir; dir != nullptr && !quit; dir = dir->Next) {
-    DirectoryLine(*dir, line);
-    WriteText(line);
-    WriteNewLine();
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr && !quit;
-         file = file->Next) {
-      NameColumns(*file, line);
-      AppendText(line, " - Delete? [Y/N/Q] ");
+  for (ListPlace at = FirstPlace(list); at.Dir != nullptr && !quit; NextPlace(at)) {
+    if (at.File == nullptr) {
+      PlaceLine(at, line);
       WriteText(line);
-      // A tail name's host name is on the screen before the key is read,
-      // two blanks after the answer column; the cursor goes back to that
-      // column, so the answer lands where it always does.
-      char host[HostCellsSize];
-      if (QuestionHostName(*dir, *file, host)) {
-        WriteText("   ");
-        WriteText(host);
-        WriteText("\r");
-        WriteText(line);
-      }
-      // End of input answers Q: nothing more is asked or deleted.
-      const char answer[2] = {ReadAnswer("YNQ", 'Q'), '\0'};
-      WriteText(answer);
-      if (answer[0] == 'Y') {
-        char fullName[FullNameSize];
-        JoinFullName(dir->Path, file->Entry.Name, fullName);
-        Erase(fullName, FullNameSize);
-      } else if (answer[0] == 'Q') {
-        quit = true;
-      }
       WriteNewLine();
+      continue;
     }
+    const std::size_t asked = QuestionLine(*at.Dir, *at.File, line);
+    WriteText(line);
+    // A tail name's host name is on the screen before the key is read,
+    // two blanks after the answer column; the cursor goes back to that
+    // column, so the answer lands where it always does.
+    if (line[asked] != '\0') {
+      WriteText("\r");
+      WriteText(line, asked);
+    }
+    // End of input answers Q: nothing more is asked or deleted.
+    const char answer[2] = {ReadAnswer("YNQ", 'Q'), '\0'};
+    WriteText(answer);
+    if (answer[0] == 'Y') {
+      char fullName[FullNameSize];
+      JoinFullName(at.Dir->Path, at.File->Entry.Name, fullName);
+      Erase(fullName, FullNameSize);
+    } else if (answer[0] == 'Q') {
+      quit = true;
+    }
+    WriteNewLine();
   }
 }
 

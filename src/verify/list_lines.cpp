@@ -25,7 +25,26 @@ bool FileHostName(const DirNode& dir, const FileNode& file, std::size_t column,
   return TailNameCells(fullName, FullNameSize, LastColumn - column + 1, cells);
 }
 
-}  // namespace
+// Three blanks and the file's name. Where `after` is not empty or the file
+// has a tail name: the name padded to 12 characters, then `after`, then the
+// host name from `hostColumn`. Gives the length of the line before the host
+// name's blanks.
+template <std::size_t A>
+std::size_t BuildFileLine(const DirNode& dir, const FileNode& file, const char (&after)[A],
+                          std::size_t hostColumn, char (&line)[LineCells]) {
+  JoinText(line, "   ", file.Entry.Name);
+  char host[HostCellsSize];
+  const bool named = FileHostName(dir, file, hostColumn, host);
+  if (after[0] == '\0' && !named) return TextLength(line);
+  while (TextLength(line) < 3 + NameSize - 1) AppendChar(line, ' ');
+  AppendText(line, after);
+  const std::size_t before = TextLength(line);
+  if (named) {
+    while (TextLength(line) < hostColumn - 1) AppendChar(line, ' ');
+    AppendText(line, host);
+  }
+  return before;
+}
 
 void DirectoryLine(const DirNode& dir, char (&line)[LineCells]) {
   char shown[ShownPathSize];
@@ -40,24 +59,17 @@ void DirectoryLine(const DirNode& dir, char (&line)[LineCells]) {
   }
 }
 
-void NameColumns(const FileNode& file, char (&line)[LineCells]) {
-  JoinText(line, "   ", file.Entry.Name);
-  while (TextLength(line) < 3 + NameSize - 1) AppendChar(line, ' ');
+}  // namespace
+
+void PlaceLine(const ListPlace& place, char (&line)[LineCells]) {
+  if (place.File == nullptr)
+    DirectoryLine(*place.Dir, line);
+  else
+    BuildFileLine(*place.Dir, *place.File, "", FileHostColumn, line);
 }
 
-void FileLine(const DirNode& dir, const FileNode& file, char (&line)[LineCells]) {
-  char host[HostCellsSize];
-  if (!FileHostName(dir, file, FileHostColumn, host)) {
-    JoinText(line, "   ", file.Entry.Name);
-    return;
-  }
-  NameColumns(file, line);
-  AppendText(line, "  ");
-  AppendText(line, host);
-}
-
-bool QuestionHostName(const DirNode& dir, const FileNode& file, char (&cells)[HostCellsSize]) {
-  return FileHostName(dir, file, QuestionHostColumn, cells);
+std::size_t QuestionLine(const DirNode& dir, const FileNode& file, char (&line)[LineCells]) {
+  return BuildFileLine(dir, file, " - Delete? [Y/N/Q] ", QuestionHostColumn, line);
 }
 
 bool NotSearchedLine(char (&line)[LineCells]) {

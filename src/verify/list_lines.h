@@ -13,22 +13,19 @@ namespace kolv {
 // where a written character moves the output to the next row.
 constexpr std::size_t LineCells = 69;
 
-// A directory's line: its path, cut as list lines cut it; where the path
-// holds a tail-named component and 16 cells or more are left, two blanks and
-// its host spelling from that component on.
-void DirectoryLine(const DirNode& dir, char (&line)[LineCells]);
+// The line of a place in the list. A directory's: its path, cut as list
+// lines cut it; where the path holds a tail-named component and 16 cells or
+// more are left, two blanks and its host spelling from that component on. A
+// file's: three blanks and its name; where it has a tail name, the name
+// padded to 12 characters (columns 4 to 15), two blanks and its host name
+// from column 18.
+void PlaceLine(const ListPlace& place, char (&line)[LineCells]);
 
-// Three blanks and the file's name padded to 12 characters (columns 4 to
-// 15): where every question begins the same.
-void NameColumns(const FileNode& file, char (&line)[LineCells]);
-
-// A file's line: three blanks and its name; where it has a tail name, its
-// name columns, two blanks and its host name from column 18.
-void FileLine(const DirNode& dir, const FileNode& file, char (&line)[LineCells]);
-
-// The per-file question's host name, shown from column 38 to the row's end,
-// when the file has a tail name.
-bool QuestionHostName(const DirNode& dir, const FileNode& file, char (&cells)[HostCellsSize]);
+// The per-file question: three blanks, the name padded to 12 characters and
+// " - Delete? [Y/N/Q] "; where the file has a tail name, its host name from
+// column 38 to the row's end. Gives the question's length: the answer
+// column is the one after it.
+std::size_t QuestionLine(const DirNode& dir, const FileNode& file, char (&line)[LineCells]);
 
 // "Not searched, path too long: N directories" ("1 directory") when the
 // search left directories out; false, and no line, when it left out none.

@@ -15,16 +15,13 @@ namespace {
 // The list the question is about, for a reader of the record: every file
 // line, in the order shown.
 void RecordList(FileList list) {
-  std::size_t files = 0;
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next)
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) ++files;
-  RecordListCount(files);
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next)
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      char fullName[FullNameSize];
-      JoinFullName(dir->Path, file->Entry.Name, fullName);
-      RecordListedFile(fullName, FullNameSize);
-    }
+  RecordListCount(FileCount(list));
+  for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at)) {
+    if (at.File == nullptr) continue;
+    char fullName[FullNameSize];
+    JoinFullName(at.Dir->Path, at.File->Entry.Name, fullName);
+    RecordListedFile(fullName, FullNameSize);
+  }
   RecordListEnd();
 }
 
@@ -49,13 +46,9 @@ bool VerifyList(FileList list) {
   SetWindowTitle(Program().WorkWindow, " Files To Be Deleted ");
   std::uint16_t lineCount = 0;
   char line[LineCells];
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
-    DirectoryLine(*dir, line);
+  for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at)) {
+    PlaceLine(at, line);
     WriteListLine(line, LineCells, lineCount, ListPageLines);
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      FileLine(*dir, *file, line);
-      WriteListLine(line, LineCells, lineCount, ListPageLines);
-    }
   }
   // Before the question: what the list cannot hold is said in it, as a
   // line of its own that the paging counts.

@@ -113,6 +113,28 @@ TEST_F(FileListTest, ADirectoryTakesTheRoomOfItsPathAlone) {
   EXPECT_EQ(StorageInUse(), before);
 }
 
+// Each directory, then each of its files; a directory without files is
+// passed too, and the walk goes on past it.
+TEST_F(FileListTest, TheWalkPassesEachDirectoryThenItsFiles) {
+  const auto walk = [this] {
+    std::string places;
+    for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at))
+      places += at.File == nullptr ? std::string(" ") + at.Dir->Path
+                                   : "," + std::string(at.File->Entry.Name);
+    return places;
+  };
+  EXPECT_EQ(walk(), "");
+  EXPECT_EQ(FileCount(list), 0u);
+  AddDir(list, "D:\\A\\");
+  for (const char* name : {"Z.TXT", "A.TXT", "M.TXT"}) AddFile(list.LastDir->Files, Record(name));
+  AddDir(list, "D:\\E\\");
+  AddDir(list, "D:\\B\\");
+  AddFile(list.LastDir->Files, Record("X.TXT"));
+  AddDir(list, "D:\\F\\");
+  EXPECT_EQ(walk(), " D:\\A\\,Z.TXT,A.TXT,M.TXT D:\\E\\ D:\\B\\,X.TXT D:\\F\\");
+  EXPECT_EQ(FileCount(list), 4u);
+}
+
 TEST_F(FileListTest, DisposeFilesClearsThePair) {
   AddDir(list, "D:\\");
   AddFile(list.LastDir->Files, Record("A.TXT"));

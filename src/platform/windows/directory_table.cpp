@@ -156,7 +156,7 @@ int DirectoryTable::Refresh(const std::wstring& path, bool isRoot) {
 }
 
 TableEntry* DirectoryTable::FindDos(const char* name, bool gone) {
-  char upper[13];
+  char upper[NameSize];
   CopyText(upper, sizeof upper, name, std::strlen(name) + 1);
   if (std::strlen(name) >= sizeof upper) return nullptr;
   UpperCaseText(upper);
