@@ -3,8 +3,6 @@
 // follows a search that found files.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -12,56 +10,17 @@
 
 #include "support/pty_harness.h"
 #include "support/screen_dump.h"
+#include "support/temp_tree.h"
 
 namespace kolv {
 namespace {
 
-// A directory of its own under /tmp with an 8.3 name (mkdtemp letters and
-// digits), so its DOS path is C:\TMP\ and that name upper-cased.
-class WorkDirectory {
- public:
-  WorkDirectory() {
-    char pattern[] = "/tmp/kvXXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    path_ = pattern;
-    dos_ = "C:\\TMP\\";
-    for (char c : path_.substr(5)) dos_ += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    dos_ += '\\';
-  }
-  ~WorkDirectory() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  const std::string& Path() const { return path_; }
-  // The directory the DOS way, with its closing backslash.
-  const std::string& Dos() const { return dos_; }
-
-  bool AddFile(const std::string& relative) {
-    std::string whole = path_ + "/" + relative;
-    std::size_t slash = whole.rfind('/');
-    std::string parent = whole.substr(0, slash);
-    mkdir(parent.c_str(), 0755);
-    std::FILE* file = std::fopen(whole.c_str(), "w");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
-  }
-  bool Exists(const std::string& relative) const {
-    struct stat info{};
-    return lstat((path_ + "/" + relative).c_str(), &info) == 0;
-  }
-
- private:
-  std::string path_;
-  std::string dos_;
-};
-
 // The typical tree: a match, a file that does not match, and a subdirectory
 // holding another match.
-void TypicalTree(WorkDirectory& work) {
-  ASSERT_FALSE(work.Path().empty());
-  ASSERT_TRUE(work.AddFile("A.BAK"));
-  ASSERT_TRUE(work.AddFile("NOTES.TXT"));
-  ASSERT_TRUE(work.AddFile("OLD/X.BAK"));
+void TypicalTree(TempTree& work) {
+  work.AddFile("A.BAK");
+  work.AddFile("NOTES.TXT");
+  work.AddFile("OLD/X.BAK");
 }
 
 // A normal end: the program's screen left blank, and on the terminal the
@@ -84,9 +43,11 @@ std::string Edge(std::size_t count) {
 // A search that finds nothing leaves its title and rows on the screen while
 // the program waits for a key.
 TEST(SearchOnTerminal, RowsAndTitleOfASearchThatFoundNothing) {
-  WorkDirectory work;
+  TempTree work(TempTree::Place::DosNamedInTmp);
+  const std::string dos = DosDirectory(work.Root());
+  ASSERT_NE(dos, "");
   TypicalTree(work);
-  PtyProgram program(work.Path(), {"*.XYZ", "/S"});
+  PtyProgram program(work.Root(), {"*.XYZ", "/S"});
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
     return Shows(t, "No files found ... Press any key");
@@ -96,11 +57,11 @@ TEST(SearchOnTerminal, RowsAndTitleOfASearchThatFoundNothing) {
   const TerminalModel& terminal = program.Screen();
   // The title holds at most 64 characters.
   std::string title =
-      (" Searching for " + work.Dos() + "*.XYZ in current and subdirectories ").substr(0, 64);
+      (" Searching for " + dos + "*.XYZ in current and subdirectories ").substr(0, 64);
   EXPECT_EQ(terminal.RowText(5), "     ┌" + title + Edge(69 - title.size()) + "┐");
   EXPECT_EQ(terminal.Attr(5, 6), 0x1E) << "the title is in the frame colours";
-  EXPECT_TRUE(terminal.TextAt(6, 5, "│" + work.Dos() + " ")) << terminal.Text();
-  EXPECT_TRUE(terminal.TextAt(7, 5, "│" + work.Dos() + "OLD\\ ")) << terminal.Text();
+  EXPECT_TRUE(terminal.TextAt(6, 5, "│" + dos + " ")) << terminal.Text();
+  EXPECT_TRUE(terminal.TextAt(7, 5, "│" + dos + "OLD\\ ")) << terminal.Text();
   EXPECT_EQ(terminal.Attr(6, 6), 0x1F);
   EXPECT_TRUE(terminal.TextAt(8, 5, "│" + std::string(69, ' ') + "│"));
   EXPECT_TRUE(terminal.TextAt(9, 5, "│No files found ... Press any key "));
@@ -114,14 +75,15 @@ TEST(SearchOnTerminal, RowsAndTitleOfASearchThatFoundNothing) {
 // More rows than the work window holds: the terminal shows the latest ones
 // under an unmoved title and frame.
 TEST(SearchOnTerminal, RowsScrollUnderTheTitle) {
-  WorkDirectory work;
-  ASSERT_FALSE(work.Path().empty());
+  TempTree work(TempTree::Place::DosNamedInTmp);
+  const std::string dos = DosDirectory(work.Root());
+  ASSERT_NE(dos, "");
   for (int i = 1; i <= 20; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "sub%02d/note.txt", i);
-    ASSERT_TRUE(work.AddFile(name));
+    work.AddFile(name);
   }
-  PtyProgram program(work.Path(), {"*.XYZ", "/S"});
+  PtyProgram program(work.Root(), {"*.XYZ", "/S"});
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
     return Shows(t, "No files found ... Press any key");
@@ -133,12 +95,12 @@ TEST(SearchOnTerminal, RowsScrollUnderTheTitle) {
   for (int i = 9; i <= 20; ++i) {
     char row[16];
     std::snprintf(row, sizeof row, "SUB%02d\\ ", i);
-    EXPECT_TRUE(terminal.TextAt(6 + i - 9, 5, "│" + work.Dos() + row)) << i << "\n"
+    EXPECT_TRUE(terminal.TextAt(6 + i - 9, 5, "│" + dos + row)) << i << "\n"
                                                                       << terminal.Text();
   }
   EXPECT_TRUE(terminal.TextAt(18, 5, "│" + std::string(69, ' ') + "│"));
   EXPECT_TRUE(terminal.TextAt(19, 5, "│No files found ... Press any key "));
-  EXPECT_TRUE(terminal.TextAt(5, 5, "┌ Searching for " + work.Dos()));
+  EXPECT_TRUE(terminal.TextAt(5, 5, "┌ Searching for " + dos));
   EXPECT_EQ(terminal.RowText(20), "     └" + Edge(69) + "┘");
   EXPECT_TRUE(terminal.TextAt(2, 5, "│      Kolv - Quindle "));
 
@@ -160,10 +122,12 @@ class TypicalRun : public ::testing::TestWithParam<Answer> {};
 // The typical run: what the search found is listed directory by directory,
 // in the order the walk found it, long host names under their short names.
 TEST_P(TypicalRun, ListsWhatTheSearchFoundAndDeletesOnlyOnYes) {
-  WorkDirectory work;
+  TempTree work(TempTree::Place::DosNamedInTmp);
+  const std::string dos = DosDirectory(work.Root());
+  ASSERT_NE(dos, "");
   TypicalTree(work);
-  ASSERT_TRUE(work.AddFile("Long Name.bak"));
-  PtyProgram program(work.Path(), {"*.BAK", "/S"});
+  work.AddFile("Long Name.bak");
+  PtyProgram program(work.Root(), {"*.BAK", "/S"});
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) {
     return Shows(t, "Delete these files? [Y/N]");
@@ -172,8 +136,8 @@ TEST_P(TypicalRun, ListsWhatTheSearchFoundAndDeletesOnlyOnYes) {
 
   const TerminalModel& terminal = program.Screen();
   EXPECT_EQ(terminal.RowText(5), "     ┌ Files To Be Deleted " + Edge(69 - 21) + "┐");
-  const std::vector<std::string> lines = {work.Dos(),         "   A.BAK", "   LONGNA~1.BAK",
-                                          work.Dos() + "OLD\\", "   X.BAK", "",
+  const std::vector<std::string> lines = {dos,         "   A.BAK", "   LONGNA~1.BAK",
+                                          dos + "OLD\\", "   X.BAK", "",
                                           "Delete these files? [Y/N]"};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     int row = 6 + static_cast<int>(i);

@@ -4,77 +4,26 @@
 // at each prompt, the files on disk afterwards, and how the terminal is left.
 
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/pty_harness.h"
+#include "support/temp_tree.h"
 
 namespace kolv {
 namespace {
 
-// A tree of its own under /tmp, removed with what is in it.
-class WorkTree {
- public:
-  WorkTree() {
-    // Base name: two letters and six from mkdtemp, an 8.3 name once upper-cased.
-    char pattern[] = "/tmp/KVXXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    root_ = pattern;
-    mkdir(Path("WORK").c_str(), 0755);
-    mkdir(Path("WORK/OLD").c_str(), 0755);
-    for (const char* file : {"WORK/A.BAK", "WORK/B.BAK", "WORK/OLD/X.BAK", "WORK/KEEP.TXT"}) {
-      std::FILE* made = std::fopen(Path(file).c_str(), "w");
-      if (made != nullptr) std::fclose(made);
-    }
-  }
-  ~WorkTree() {
-    if (!root_.empty()) std::system(("rm -rf '" + root_ + "'").c_str());
-  }
-
-  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-  bool Exists(const std::string& relative) const {
-    struct stat info{};
-    return lstat(Path(relative).c_str(), &info) == 0;
-  }
-
-  // WORK as the program shows it on drive C: (the host's root), each
-  // component upper-cased; empty when some component is no 8.3 name.
-  std::string DosWork() const {
-    char real[PATH_MAX];
-    if (realpath(Path("WORK").c_str(), real) == nullptr) return "";
-    std::string dos = "C:";
-    std::string component;
-    for (const char* p = real;; ++p) {
-      if (*p == '/' || *p == '\0') {
-        if (!component.empty()) {
-          if (component.size() > 8) return "";
-          dos += "\\" + component;
-          component.clear();
-        }
-        if (*p == '\0') break;
-      } else if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
-                 (*p >= '0' && *p <= '9')) {
-        component += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
-      } else {
-        return "";
-      }
-    }
-    return dos + "\\";
-  }
-
-  bool Made() const { return !root_.empty() && Exists("WORK/OLD/X.BAK"); }
-
- private:
-  std::string root_;
-};
+// The WORK tree, in a tree of its own whose DOS path the screens show.
+void MakeWork(TempTree& tree) {
+  for (const char* file : {"WORK/A.BAK", "WORK/B.BAK", "WORK/OLD/X.BAK", "WORK/KEEP.TXT"})
+    tree.AddFile(file);
+}
 
 // A work window row (1 to 14) as the terminal shows it: frame, text, frame.
 std::string WorkRow(const std::string& text) {
@@ -133,8 +82,8 @@ void ExpectCleanEnd(PtyProgram& program, const std::string& closingLine) {
 class WorkTreeRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tree.Made());
-    work = tree.DosWork();
+    MakeWork(tree);
+    work = DosDirectory(tree.Path("WORK"));
     if (work.empty()) GTEST_SKIP() << "the temp directory's path has no plain 8.3 form";
   }
 
@@ -143,7 +92,7 @@ class WorkTreeRun : public ::testing::Test {
             "Delete these files? [Y/N]"};
   }
 
-  WorkTree tree;
+  TempTree tree{TempTree::Place::DosNamedInTmp};
   std::string work;
 };
 
@@ -363,8 +312,8 @@ class PipedKeys : public ::testing::TestWithParam<PipedCase> {};
 // Keys from a pipe answer as typed ones do; once the input ends every wait
 // ends at once and nothing is deleted without an answer.
 TEST_P(PipedKeys, AnswerAndEndOfInputKeepsFiles) {
-  WorkTree tree;
-  ASSERT_TRUE(tree.Made());
+  TempTree tree(TempTree::Place::DosNamedInTmp);
+  MakeWork(tree);
   const PipedCase& c = GetParam();
   PipedResult result = RunPiped(tree.Path("WORK"), c.arguments, c.keys, c.term);
   EXPECT_EQ(result.exitCode, 0);
@@ -392,9 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PipedRefusal, TheReportIsAllOfStandardOutput) {
-  WorkTree tree;
-  ASSERT_TRUE(tree.Made());
-  const std::string work = tree.DosWork();
+  TempTree tree(TempTree::Place::DosNamedInTmp);
+  MakeWork(tree);
+  const std::string work = DosDirectory(tree.Path("WORK"));
   if (work.empty()) GTEST_SKIP() << "the temp directory's path has no plain 8.3 form";
   ASSERT_EQ(chmod(tree.Path("WORK/B.BAK").c_str(), 0444), 0);
   PipedResult result = RunPiped(tree.Path("WORK"), {"*.BAK", "/S"}, "y");

@@ -48,9 +48,12 @@ void RemoveAll(const std::string& path) {
 
 }  // namespace
 
-TempTree::TempTree() {
+TempTree::TempTree(Place place) {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kolv-XXXXXX";
+  std::string pattern =
+      place == Place::DosNamedInTmp
+          ? "/tmp/kvXXXXXX"
+          : std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kolv-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) Fail("cannot make", pattern);
@@ -170,6 +173,28 @@ std::string FileBytes(const std::string& path) {
 std::string RealPath(const std::string& path) {
   char real[PATH_MAX];
   return realpath(path.c_str(), real) != nullptr ? real : path;
+}
+
+std::string DosDirectory(const std::string& path) {
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real) == nullptr) return "";
+  std::string dos = "C:";
+  std::string component;
+  for (const char* p = real;; ++p) {
+    if (*p == '/' || *p == '\0') {
+      if (!component.empty()) {
+        if (component.size() > 8) return "";
+        dos += "\\" + component;
+        component.clear();
+      }
+      if (*p == '\0') break;
+    } else if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9')) {
+      component += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+    } else {
+      return "";
+    }
+  }
+  return dos + "\\";
 }
 
 }  // namespace kolv

@@ -2,7 +2,7 @@
 // A temporary host directory for one test: files, directories, symbolic
 // links, FIFOs, sockets and read-only entries made by relative path (missing
 // parent directories made on the way). Everything in it is removed when the
-// tree goes, read-only directories included.
+// tree goes, read-only directories included, without a shell.
 
 #include <string>
 
@@ -10,7 +10,15 @@ namespace kolv {
 
 class TempTree {
  public:
-  TempTree();
+  enum class Place {
+    // Under $TMPDIR, /tmp when it is unset.
+    Temp,
+    // In /tmp itself, named two letters and six letters or digits: an 8.3
+    // name once upper-cased, so that screens show the tree as C:\TMP\NAME.
+    DosNamedInTmp,
+  };
+
+  explicit TempTree(Place place = Place::Temp);
   ~TempTree();
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;
@@ -50,5 +58,9 @@ class TempTree {
 std::string FileBytes(const std::string& path);
 // The path with its links resolved, the path itself when it names nothing.
 std::string RealPath(const std::string& path);
+// The directory as the program shows it on drive C: (the host's root), its
+// links resolved, each component upper-cased, with its closing backslash;
+// empty when some component is no plain 8.3 name.
+std::string DosDirectory(const std::string& path);
 
 }  // namespace kolv
