@@ -44,6 +44,7 @@ struct HostEntry {
   bool Stated : 1;               // the fields of the lstat are set
   bool Apart : 1;                // lstat gave another device or inode than the table's and
                                  // the listing's: its identity is in the table's Extra
+  bool InUse : 1;                // its short name was given out: a compacted table keeps it
 };
 #pragma pack(pop)
 static_assert(sizeof(HostEntry) == 44);
@@ -91,6 +92,8 @@ struct HostTable {
   bool Idle;                   // on the list of tables that may be dropped
   bool AheadScheduled;         // its subdirectories were given to the read-ahead
   bool AheadPending;           // and may still be held there
+  bool WalkEnded;              // a walk's subdirectory search of it ended, none began since
+  bool Compacted;              // holds only the entries in use (and is Stale)
 };
 
 constexpr std::uint32_t NoEntry = 0xFFFFFFFF;

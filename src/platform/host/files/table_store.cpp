@@ -14,6 +14,7 @@
 #include "platform/host/files/identity.h"
 #include "platform/host/files/listing.h"
 #include "platform/host/files/short_name_index.h"
+#include "platform/host/files/table_compaction.h"
 
 namespace kolv {
 namespace {
@@ -184,6 +185,7 @@ void TableStore::LookingFor(const ElevenBytes& pattern, std::uint8_t mask) {
 }
 
 void TableStore::WalkedBelow(HostTable* table) {
+  table->WalkEnded = true;
   if (!table->AheadPending) return;
   table->AheadPending = false;
   ahead_.Forget(table->Serial);
@@ -195,8 +197,41 @@ int TableStore::Refresh(HostTable* table) {
   if (opened.Descriptor < 0) return OutOfDescriptors(opened.Code) ? opened.Code : DosOk;
   if (lseek(opened.Descriptor, 0, SEEK_SET) != 0) return DosOk;
   table->Stale = false;
+  if (table->Compacted) --compactedCount_;
+  table->Compacted = false;
   entryCount_ += ReadTableAgain(table, opened.Descriptor, times_);
   return DosOk;
+}
+
+std::uint32_t TableStore::Find(HostTable* table, std::string_view name,
+                               std::uint32_t (*find)(const HostTable*, std::string_view), int& code) {
+  code = DosOk;
+  std::uint32_t index = find(table, name);
+  if (index != NoEntry || !table->Compacted) return index;
+  code = Refresh(table);
+  return code == DosOk ? find(table, name) : NoEntry;
+}
+
+std::uint32_t TableStore::FindShort(HostTable* table, std::string_view name, int& code) {
+  return Find(table, name, FindShortName, code);
+}
+
+std::uint32_t TableStore::FindHost(HostTable* table, std::string_view name, int& code) {
+  return Find(table, name, FindHostName, code);
+}
+
+// Compacted once no search runs in it, the walk is done with it (nothing
+// read ahead below it holds its entry numbers) and it stays for the run:
+// kept, or on the way to a table that stays.
+void TableStore::CompactWhenDone(HostTable* table) {
+  if (table->Searches > 0 || !table->WalkEnded || table->AheadPending || table->Compacted) return;
+  bool stays = table->Kept || std::any_of(table->Children.begin(), table->Children.end(),
+                                          [](const std::pair<std::uint32_t, HostTable*>& child) {
+                                            return child.second->Kept || child.second->Compacted;
+                                          });
+  if (!stays) return;
+  entryCount_ -= CompactTable(table);
+  ++compactedCount_;
 }
 
 int TableStore::Stat(HostTable* table, std::uint32_t index) {
@@ -338,6 +373,7 @@ void TableStore::Delete(HostTable* table) {
   CloseDescriptor(table);
   if (table->PathDescriptor >= 0) close(table->PathDescriptor);
   entryCount_ -= table->Entries.size();
+  if (table->Compacted) --compactedCount_;
   --tableCount_;
   delete table;
 }
@@ -353,11 +389,13 @@ void TableStore::Drop(HostTable* table) {
 
 void TableStore::AddSearch(HostTable* table) {
   ++table->Searches;
+  table->WalkEnded = false;
   Settle(table);
 }
 
 void TableStore::RemoveSearch(HostTable* table) {
   --table->Searches;
+  CompactWhenDone(table);
   Settle(table);
 }
 
@@ -401,7 +439,7 @@ void TableStore::ReleaseDescriptors() {
 TableCounts TableStore::Counts() const {
   std::size_t descriptors = withDescriptor_.size() + (eraseDescriptor_ >= 0 ? 1 : 0);
   for (const HostTable* root : roots_) descriptors += root->PathDescriptor >= 0 ? 1 : 0;
-  return TableCounts{tableCount_, entryCount_, descriptors};
+  return TableCounts{tableCount_, entryCount_, descriptors, compactedCount_};
 }
 
 }  // namespace kolv
