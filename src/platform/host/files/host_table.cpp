@@ -2,9 +2,15 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
+
 #include "platform/dos.h"
 
 namespace kolv {
+
+HostTable::~HostTable() {
+  if (BlockOwned) std::free(Entries.data());
+}
 
 bool IsDirectoryEntry(const HostEntry& entry) {
   return (entry.Stated ? entry.Type : entry.ListedType) == DT_DIR;

@@ -112,7 +112,6 @@ void NameNewEntries(HostTable* table, std::uint32_t first, std::uint32_t count,
   for (std::uint32_t k = 0; k < count; ++k)
     hostNames.emplace_back(HostNameOf(table, table->Entries[first + k]), nameLengths[k]);
   std::vector<ShortName> shortNames(count);
-  table->Index.reserve(table->Index.size() + count);
   TableNames given(table, table->Index.size() + count);
   // Sorted again also when memory runs short half way: what was named stays found.
   IndexSorter sorter{table};

@@ -7,7 +7,7 @@
 
 namespace kolv {
 
-std::size_t CompactTable(HostTable* table) {
+std::size_t CompactTable(HostTable* table, BlockArena& arena) {
   const auto count = static_cast<std::uint32_t>(table->Entries.size());
   std::vector<std::uint32_t> renumbered(count, NoEntry);
   for (std::uint32_t i = 0; i < count; ++i)
@@ -61,9 +61,10 @@ std::size_t CompactTable(HostTable* table) {
   std::sort(table->Children.begin(), table->Children.end());
   table->Children.shrink_to_fit();
 
-  table->Entries = std::move(entries);
-  table->Names = std::move(names);
-  table->Index = std::move(index);
+  MakeBlock(table, entries.size(), index.size(), names.size(), &arena, false);
+  table->Entries.Append(entries.data(), entries.size());
+  table->Index.Append(index.data(), index.size());
+  table->Names.Append(names.data(), names.size());
   table->Compacted = true;
   table->Stale = true;
   return count - kept;

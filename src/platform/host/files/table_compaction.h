@@ -8,11 +8,12 @@
 #include <cstddef>
 
 #include "platform/host/files/host_table.h"
+#include "platform/host/files/table_block.h"
 
 namespace kolv {
 
-// Nothing may hold an entry number of the table but its children. The
-// number of entries let go.
-std::size_t CompactTable(HostTable* table);
+// Nothing may hold an entry number of the table but its children. Its new
+// block comes from `arena`. The number of entries let go.
+std::size_t CompactTable(HostTable* table, BlockArena& arena);
 
 }  // namespace kolv

@@ -230,7 +230,7 @@ void TableStore::CompactWhenDone(HostTable* table) {
                                             return child.second->Kept || child.second->Compacted;
                                           });
   if (!stays) return;
-  entryCount_ -= CompactTable(table);
+  entryCount_ -= CompactTable(table, compactBlocks_);
   ++compactedCount_;
 }
 
@@ -260,12 +260,14 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
   for (const HostTable* at = table; at != nullptr; at = at->Parent) chain.push_back(at);
   HostTable* root = const_cast<HostTable*>(chain.back());
   std::size_t levels = chain.size() - 1;
-  if (levels == 0 || root->PathDescriptor < 0) {
-    int descriptor = open(ExtraOf(root).RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+  TableExtra& rootExtra = ExtraOf(root);
+  if (levels == 0 || rootExtra.PathDescriptor < 0) {
+    int descriptor = open(rootExtra.RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return OpenFailed(errno);
     if (levels == 0) return Opened{descriptor, DosOk, 0};
-    root->PathDescriptor = descriptor;
+    rootExtra.PathDescriptor = descriptor;
   }
+  const int rootDescriptor = rootExtra.PathDescriptor;
   // The whole path below the root in one call that follows no link, where
   // the kernel has it.
   std::string below;
@@ -277,17 +279,17 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
   how.flags = static_cast<std::uint64_t>(flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   how.resolve = RESOLVE_NO_SYMLINKS;
   auto descriptor =
-      static_cast<int>(syscall(SYS_openat2, root->PathDescriptor, below.c_str(), &how, sizeof how));
+      static_cast<int>(syscall(SYS_openat2, rootDescriptor, below.c_str(), &how, sizeof how));
   if (descriptor >= 0) return Opened{descriptor, DosOk, 0};
   if (errno != ENOSYS && errno != ENAMETOOLONG && errno != EPERM)
     return OpenFailed(errno);
   // Component by component.
-  descriptor = root->PathDescriptor;
+  descriptor = rootDescriptor;
   for (std::size_t i = levels; i > 0; --i) {
     int next = openat(descriptor, NameInParent(chain[i - 1]),
                       (i == 1 ? flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = next < 0 ? errno : 0;
-    if (descriptor != root->PathDescriptor) close(descriptor);
+    if (descriptor != rootDescriptor) close(descriptor);
     if (next < 0) return OpenFailed(error);
     descriptor = next;
   }
@@ -371,7 +373,7 @@ void TableStore::Delete(HostTable* table) {
   if (table == eraseTable_) DropEraseDirectory();
   for (const auto& child : table->Children) Delete(child.second);
   CloseDescriptor(table);
-  if (table->PathDescriptor >= 0) close(table->PathDescriptor);
+  if (table->Extra != nullptr && table->Extra->PathDescriptor >= 0) close(table->Extra->PathDescriptor);
   entryCount_ -= table->Entries.size();
   if (table->Compacted) --compactedCount_;
   --tableCount_;
@@ -402,10 +404,7 @@ void TableStore::RemoveSearch(HostTable* table) {
 void TableStore::Keep(HostTable* table) {
   if (!table->Kept) {
     // Kept for the run: no room left over for growth.
-    table->Names.shrink_to_fit();
-    table->Entries.shrink_to_fit();
     if (table->Extra != nullptr) table->Extra->Order.shrink_to_fit();
-    table->Index.shrink_to_fit();
   }
   table->Kept = true;
   Settle(table);
@@ -429,16 +428,17 @@ void TableStore::ReleaseDescriptors() {
   }
   withDescriptor_.clear();
   for (HostTable* root : roots_)
-    if (root->PathDescriptor >= 0) {
-      close(root->PathDescriptor);
-      root->PathDescriptor = -1;
+    if (root->Extra != nullptr && root->Extra->PathDescriptor >= 0) {
+      close(root->Extra->PathDescriptor);
+      root->Extra->PathDescriptor = -1;
     }
   DropEraseDirectory();
 }
 
 TableCounts TableStore::Counts() const {
   std::size_t descriptors = withDescriptor_.size() + (eraseDescriptor_ >= 0 ? 1 : 0);
-  for (const HostTable* root : roots_) descriptors += root->PathDescriptor >= 0 ? 1 : 0;
+  for (const HostTable* root : roots_)
+    descriptors += root->Extra != nullptr && root->Extra->PathDescriptor >= 0 ? 1 : 0;
   return TableCounts{tableCount_, entryCount_, descriptors, compactedCount_};
 }
 

@@ -17,6 +17,7 @@
 #include "platform/host/files/host_error.h"
 #include "platform/host/files/host_table.h"
 #include "platform/host/files/read_ahead.h"
+#include "platform/host/files/table_block.h"
 
 namespace kolv {
 
@@ -140,6 +141,8 @@ class TableStore {
   bool walking_ = false;  // a walk is under way: what it enters is read ahead
   ElevenBytes filePattern_ = {};
   std::uint8_t fileMask_ = NoFiles;
+  // The blocks of compacted tables; after every table in the destructor.
+  BlockArena compactBlocks_;
   // Last, so that its threads end before any table goes.
   ReadAhead ahead_;
 };

@@ -1,0 +1,67 @@
+#include "platform/host/files/table_block.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace kolv {
+namespace {
+
+// Large enough that the heap hands it over as a mapping of its own.
+constexpr std::size_t ChunkBytes = 256 * 1024;
+
+void* Allocate(std::size_t bytes) {
+  void* block = std::malloc(bytes == 0 ? 1 : bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+BlockArena::~BlockArena() {
+  for (void* chunk : chunks_) std::free(chunk);
+}
+
+void* BlockArena::Take(std::size_t bytes) {
+  bytes = (bytes + 3) & ~std::size_t{3};
+  if (bytes > ChunkBytes / 4) {
+    // A large one has a chunk of its own; the chunk being filled goes on.
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(Allocate(bytes));
+    return chunks_.back();
+  }
+  if (bytes > left_) {
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(Allocate(ChunkBytes));
+    at_ = static_cast<char*>(chunks_.back());
+    left_ = ChunkBytes;
+  }
+  void* block = at_;
+  at_ += bytes;
+  left_ -= bytes;
+  return block;
+}
+
+void MakeBlock(HostTable* table, std::size_t entries, std::size_t index, std::size_t nameBytes,
+               BlockArena* arena, bool moveOver) {
+  std::size_t bytes = entries * sizeof(HostEntry) + index * sizeof(std::uint32_t) + nameBytes;
+  auto* block = static_cast<char*>(arena != nullptr ? arena->Take(bytes) : Allocate(bytes));
+  auto* newEntries = reinterpret_cast<HostEntry*>(block);
+  auto* newIndex = reinterpret_cast<std::uint32_t*>(block + entries * sizeof(HostEntry));
+  char* newNames = block + entries * sizeof(HostEntry) + index * sizeof(std::uint32_t);
+  BlockRun<HostEntry> oldEntries = table->Entries;
+  BlockRun<std::uint32_t> oldIndex = table->Index;
+  BlockRun<char> oldNames = table->Names;
+  bool oldOwned = table->BlockOwned;
+  table->Entries.Place(newEntries, 0);
+  table->Index.Place(newIndex, 0);
+  table->Names.Place(newNames, 0);
+  table->BlockOwned = arena == nullptr;
+  if (moveOver) {
+    table->Entries.Append(oldEntries.data(), oldEntries.size());
+    table->Index.Append(oldIndex.data(), oldIndex.size());
+    table->Names.Append(oldNames.data(), oldNames.size());
+  }
+  if (oldOwned) std::free(oldEntries.data());
+}
+
+}  // namespace kolv
