@@ -230,6 +230,11 @@ void TableStore::CompactWhenDone(HostTable* table) {
                                             return child.second->Kept || child.second->Compacted;
                                           });
   if (!stays) return;
+  // Children nobody uses go now rather than later: their entries go with them.
+  std::vector<HostTable*> unused;
+  for (const auto& child : table->Children)
+    if (child.second->Idle) unused.push_back(child.second);
+  for (HostTable* child : unused) Drop(child);
   entryCount_ -= CompactTable(table, compactBlocks_);
   ++compactedCount_;
 }
