@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,8 +68,8 @@ struct TableExtra {
   std::vector<EntryIdentity> Apart;
 };
 
-// A run of records in a table's block: what readers of a vector use, and
-// adding within the room the block was made with (see table_block.h).
+// The entries at the start of a table's block: what readers of a vector
+// use, and adding within the room the block was made with (table_block.h).
 template <typename T>
 class BlockRun {
  public:
@@ -76,6 +77,7 @@ class BlockRun {
   T* end() const { return at_ + size_; }
   T* data() const { return at_; }
   std::size_t size() const { return size_; }
+  std::size_t Room() const { return room_; }
   bool empty() const { return size_ == 0; }
   T& operator[](std::size_t i) const { return at_[i]; }
   void push_back(const T& value) { at_[size_++] = value; }
@@ -83,14 +85,16 @@ class BlockRun {
     std::copy(from, from + count, at_ + size_);
     size_ += static_cast<std::uint32_t>(count);
   }
-  void Place(T* at, std::size_t size) {
+  void Place(T* at, std::size_t size, std::size_t room) {
     at_ = at;
     size_ = static_cast<std::uint32_t>(size);
+    room_ = static_cast<std::uint32_t>(room);
   }
 
  private:
   T* at_ = nullptr;
   std::uint32_t size_ = 0;
+  std::uint32_t room_ = 0;
 };
 
 // Wider fields first, so that one kept for every directory in use holds no padding.
@@ -105,10 +109,10 @@ struct HostTable {
   ino_t Ino;
   BirthStamp Born;
   std::uint64_t MountId;       // its mount, when HasMountId
-  // In one block, in this order (the block is where Entries begins).
+  // Its block holds, in this order, room for Entries.Room() entries, as many
+  // index numbers (IndexOf) and the host names (NamesOf); it begins where
+  // Entries does.
   BlockRun<HostEntry> Entries;       // numbered in the order they came
-  BlockRun<std::uint32_t> Index;     // the named entries by their 11-byte short names
-  BlockRun<char> Names;              // host names, each NUL-terminated
   std::unique_ptr<TableExtra> Extra;  // made when first needed
   std::vector<std::pair<std::uint32_t, HostTable*>> Children;  // by entry: tables in memory
   std::uint64_t Serial;        // its number in the run, for the read-ahead
@@ -116,9 +120,11 @@ struct HostTable {
   HostTable* IdleNext;
   std::uint32_t EntryInParent;
   int Descriptor;              // open only while searches run in it, else -1
-  std::uint32_t Searches;      // searches running in it
+  std::uint32_t IndexSize;     // the named entries, in the index
+  std::uint32_t NameBytes;     // of the host names
   std::uint16_t Time;
   std::uint16_t Date;
+  std::uint16_t Searches;      // searches running in it (fewer than a path has characters)
   bool HasMountId : 1;
   bool Kept : 1;               // names from it are in use: kept for the run
   bool Stale : 1;              // changed by us since it was read
@@ -132,9 +138,20 @@ struct HostTable {
 
 constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
 
+// The named entries' numbers by their 11-byte short names.
+inline std::span<std::uint32_t> IndexOf(const HostTable* table) {
+  return {reinterpret_cast<std::uint32_t*>(table->Entries.data() + table->Entries.Room()),
+          table->IndexSize};
+}
+
+// The host names, each NUL-terminated.
+inline char* NamesOf(const HostTable* table) {
+  return reinterpret_cast<char*>(IndexOf(table).data() + table->Entries.Room());
+}
+
 // The entry's host name.
 inline const char* HostNameOf(const HostTable* table, const HostEntry& entry) {
-  return table->Names.data() + entry.NameAt;
+  return NamesOf(table) + entry.NameAt;
 }
 
 // The entry at `position` of the table's order.

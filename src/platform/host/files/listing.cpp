@@ -78,9 +78,9 @@ void AddEntries(HostTable* table, const Listing& listing, const std::vector<std:
                 DosTimes& times) {
   if (picks.empty()) return;
   auto first = static_cast<std::uint32_t>(table->Entries.size());
-  std::size_t nameBytes = table->Names.size();
+  std::size_t nameBytes = table->NameBytes;
   for (std::uint32_t pick : picks) nameBytes += listing.Entries[pick].Length + 1;
-  MakeBlock(table, first + picks.size(), table->Index.size() + picks.size(), nameBytes);
+  MakeBlock(table, first + picks.size(), nameBytes);
   // A new table's entries come in the order of their names; later ones are
   // merged into an order of their own.
   bool ordered = first == 0;
@@ -95,8 +95,9 @@ void AddEntries(HostTable* table, const Listing& listing, const std::vector<std:
   for (std::uint32_t pick : picks) {
     const ListedName& listed = listing.Entries[pick];
     HostEntry entry{};
-    entry.NameAt = static_cast<std::uint32_t>(table->Names.size());
-    table->Names.Append(listing.Names.data() + listed.At, listed.Length + 1);
+    entry.NameAt = table->NameBytes;
+    std::memcpy(NamesOf(table) + table->NameBytes, listing.Names.data() + listed.At, listed.Length + 1);
+    table->NameBytes += listed.Length + 1;
     entry.Ino = listed.Ino;
     entry.ListedType = listed.Type;
     table->Entries.push_back(entry);

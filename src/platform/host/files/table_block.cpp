@@ -41,25 +41,25 @@ void* BlockArena::Take(std::size_t bytes) {
   return block;
 }
 
-void MakeBlock(HostTable* table, std::size_t entries, std::size_t index, std::size_t nameBytes,
-               BlockArena* arena, bool moveOver) {
-  std::size_t bytes = entries * sizeof(HostEntry) + index * sizeof(std::uint32_t) + nameBytes;
-  auto* block = static_cast<char*>(arena != nullptr ? arena->Take(bytes) : Allocate(bytes));
-  auto* newEntries = reinterpret_cast<HostEntry*>(block);
-  auto* newIndex = reinterpret_cast<std::uint32_t*>(block + entries * sizeof(HostEntry));
-  char* newNames = block + entries * sizeof(HostEntry) + index * sizeof(std::uint32_t);
+void MakeBlock(HostTable* table, std::size_t entries, std::size_t nameBytes, BlockArena* arena,
+               bool moveOver) {
+  std::size_t bytes = entries * (sizeof(HostEntry) + sizeof(std::uint32_t)) + nameBytes;
+  auto* block = static_cast<HostEntry*>(arena != nullptr ? arena->Take(bytes) : Allocate(bytes));
   BlockRun<HostEntry> oldEntries = table->Entries;
-  BlockRun<std::uint32_t> oldIndex = table->Index;
-  BlockRun<char> oldNames = table->Names;
-  bool oldOwned = table->BlockOwned;
-  table->Entries.Place(newEntries, 0);
-  table->Index.Place(newIndex, 0);
-  table->Names.Place(newNames, 0);
+  std::span<std::uint32_t> oldIndex = IndexOf(table);
+  const char* oldNames = NamesOf(table);
+  const std::uint32_t oldNameBytes = table->NameBytes;
+  const bool oldOwned = table->BlockOwned;
+  table->Entries.Place(block, 0, entries);
+  table->IndexSize = 0;
+  table->NameBytes = 0;
   table->BlockOwned = arena == nullptr;
   if (moveOver) {
     table->Entries.Append(oldEntries.data(), oldEntries.size());
-    table->Index.Append(oldIndex.data(), oldIndex.size());
-    table->Names.Append(oldNames.data(), oldNames.size());
+    std::copy(oldIndex.begin(), oldIndex.end(), IndexOf(table).data());
+    table->IndexSize = static_cast<std::uint32_t>(oldIndex.size());
+    std::copy(oldNames, oldNames + oldNameBytes, NamesOf(table));
+    table->NameBytes = oldNameBytes;
   }
   if (oldOwned) std::free(oldEntries.data());
 }

@@ -29,12 +29,12 @@ class BlockArena {
   std::size_t left_ = 0;
 };
 
-// Gives the table a new block with room for `entries` entries, `index` index
-// numbers and `nameBytes` name bytes, from the arena when one is given; the
+// Gives the table a new block with room for `entries` entries (and index
+// numbers) and `nameBytes` name bytes, from the arena when one is given; the
 // records it has are moved over when `moveOver`, else it starts empty. The
 // old block goes when the table's own. Throws std::bad_alloc, the table as
 // it was, when there is no memory.
-void MakeBlock(HostTable* table, std::size_t entries, std::size_t index, std::size_t nameBytes,
-               BlockArena* arena = nullptr, bool moveOver = true);
+void MakeBlock(HostTable* table, std::size_t entries, std::size_t nameBytes, BlockArena* arena = nullptr,
+               bool moveOver = true);
 
 }  // namespace kolv

@@ -39,7 +39,7 @@ std::size_t CompactTable(HostTable* table, BlockArena& arena) {
   // The index stays in short name order with the kept entries alone.
   std::vector<std::uint32_t> index;
   index.reserve(kept);
-  for (std::uint32_t number : table->Index)
+  for (std::uint32_t number : IndexOf(table))
     if (renumbered[number] != NoEntry) index.push_back(renumbered[number]);
 
   if (table->Extra != nullptr) {
@@ -61,10 +61,12 @@ std::size_t CompactTable(HostTable* table, BlockArena& arena) {
   std::sort(table->Children.begin(), table->Children.end());
   table->Children.shrink_to_fit();
 
-  MakeBlock(table, entries.size(), index.size(), names.size(), &arena, false);
+  MakeBlock(table, entries.size(), names.size(), &arena, false);
   table->Entries.Append(entries.data(), entries.size());
-  table->Index.Append(index.data(), index.size());
-  table->Names.Append(names.data(), names.size());
+  std::copy(index.begin(), index.end(), IndexOf(table).data());
+  table->IndexSize = static_cast<std::uint32_t>(index.size());
+  std::memcpy(NamesOf(table), names.data(), names.size());
+  table->NameBytes = static_cast<std::uint32_t>(names.size());
   table->Compacted = true;
   table->Stale = true;
   return count - kept;
