@@ -2,14 +2,14 @@
 
 #include <dirent.h>
 
-#include <cstdlib>
+#include <new>
 
 #include "platform/dos.h"
 
 namespace kolv {
 
 HostTable::~HostTable() {
-  if (BlockOwned) std::free(Entries.data());
+  if (BlockOwned) ::operator delete(Entries.data());
 }
 
 bool IsDirectoryEntry(const HostEntry& entry) {

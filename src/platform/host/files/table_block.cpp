@@ -1,6 +1,5 @@
 #include "platform/host/files/table_block.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace kolv {
@@ -9,16 +8,14 @@ namespace {
 // Large enough that the heap hands it over as a mapping of its own.
 constexpr std::size_t ChunkBytes = 256 * 1024;
 
-void* Allocate(std::size_t bytes) {
-  void* block = std::malloc(bytes == 0 ? 1 : bytes);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
+// Through operator new, so that running out is what the program's new
+// handler makes of it, as for every other allocation.
+void* Allocate(std::size_t bytes) { return ::operator new(bytes); }
 
 }  // namespace
 
 BlockArena::~BlockArena() {
-  for (void* chunk : chunks_) std::free(chunk);
+  for (void* chunk : chunks_) ::operator delete(chunk);
 }
 
 void* BlockArena::Take(std::size_t bytes) {
@@ -61,7 +58,7 @@ void MakeBlock(HostTable* table, std::size_t entries, std::size_t nameBytes, Blo
     std::copy(oldNames, oldNames + oldNameBytes, NamesOf(table));
     table->NameBytes = oldNameBytes;
   }
-  if (oldOwned) std::free(oldEntries.data());
+  if (oldOwned) ::operator delete(oldEntries.data());
 }
 
 }  // namespace kolv

@@ -20,7 +20,7 @@ class BlockArena {
   BlockArena(const BlockArena&) = delete;
   BlockArena& operator=(const BlockArena&) = delete;
 
-  // `bytes`, 4-aligned; throws std::bad_alloc when there is no memory.
+  // `bytes`, 4-aligned; operator new's when there is no memory.
   void* Take(std::size_t bytes);
 
  private:
@@ -32,8 +32,8 @@ class BlockArena {
 // Gives the table a new block with room for `entries` entries (and index
 // numbers) and `nameBytes` name bytes, from the arena when one is given; the
 // records it has are moved over when `moveOver`, else it starts empty. The
-// old block goes when the table's own. Throws std::bad_alloc, the table as
-// it was, when there is no memory.
+// old block goes when the table's own. When there is no memory, operator
+// new's outcome, the table as it was.
 void MakeBlock(HostTable* table, std::size_t entries, std::size_t nameBytes, BlockArena* arena = nullptr,
                bool moveOver = true);
 
