@@ -528,7 +528,7 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
   HostNamed named = HostNamed::Unnamed;
   int code = DosOk;
   if (at.Table != nullptr) {
-    // Names from it are given out: the table stays as it is for the run.
+    // Names from it are given out: the table stays for the run.
     tables_.Keep(at.Table);
     std::string form = std::string(1, drive->Letter) + ":\\" + DosDirectoryOf(at.Table);
     if (at.Table->Parent != nullptr) form += '\\';
