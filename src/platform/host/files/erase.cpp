@@ -57,6 +57,7 @@ Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t index) {
   // directory is read again before it is searched again.
   if (erased.Code == DosOk || erased.Code == DosFileNotFound) {
     table->Entries[index].Gone = true;
+    table->Entries[index].InUse = true;
     table->Stale = true;
     tables.Keep(table);
   }

@@ -188,7 +188,9 @@ TableResult HostFiles::TableByHostNames(DriveState& drive, const std::string& re
     std::string component = relative.substr(from, slash - from);
     from = slash + 1;
     if (component.empty() || component == ".") continue;
-    std::uint32_t index = component == ".." ? NoEntry : FindHostName(at.Table, component);
+    int code = DosOk;
+    std::uint32_t index = component == ".." ? NoEntry : tables_.FindHost(at.Table, component, code);
+    if (code != DosOk) return TableResult{nullptr, code};
     if (index == NoEntry || !IsDirectoryEntry(at.Table->Entries[index]))
       return TableResult{nullptr, DosPathNotFound};
     at = tables_.Child(at.Table, index);
@@ -226,7 +228,9 @@ TableResult HostFiles::ResolveDirectory(const DosPath& path) {
       continue;
     }
     if (HasWildcard(component)) return TableResult{nullptr, DosPathNotFound};
-    std::uint32_t index = FindShortName(at.Table, component);
+    int code = DosOk;
+    std::uint32_t index = tables_.FindShort(at.Table, component, code);
+    if (code != DosOk) return TableResult{nullptr, code};
     if (index == NoEntry || at.Table->Entries[index].Gone ||
         !IsDirectoryEntry(at.Table->Entries[index]))
       return TableResult{nullptr, DosPathNotFound};
@@ -324,7 +328,7 @@ int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t pos
       PutEntry(rec, name, AttrDirectory, of->Time, of->Date, 0);
     } else {
       std::uint32_t number = EntryAt(table, position - dots);
-      const HostEntry& entry = table->Entries[number];
+      HostEntry& entry = table->Entries[number];
       if (entry.Gone || !entry.Named) continue;
       if (!ElevenBytesMatch(search.Pattern, entry.Eleven)) continue;
       if (search.Subdirectories ? !MayBePlainSubdirectory(table, entry)
@@ -339,6 +343,9 @@ int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t pos
       char name[13];
       ShortNameOf(entry, name);
       PutEntry(rec, name, entry.Attr, entry.Time, entry.Date, entry.Size);
+      // A name a search gave out may be used later; the subdirectory search's
+      // serve the walk alone, which enters them at once.
+      if (!search.Subdirectories) entry.InUse = true;
       // A file found by a file search may be listed and erased later by this
       // name: the table stays.
       if ((search.Mask & AttrDirectory) == 0 && (entry.Attr & AttrDirectory) == 0) tables_.Keep(table);
@@ -361,9 +368,14 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
   DosPath path = SplitDosPath(pattern);
   TableResult directory = ResolveDirectory(path);
   if (directory.Table == nullptr) return directory.Code;
-  int code = tables_.Refresh(directory.Table);
-  if (code != DosOk) return code;
+  // The search recycled for this one may end the last one in the table,
+  // which compacts it: read again after that.
   std::uint32_t index = NewSearch();
+  int code = tables_.Refresh(directory.Table);
+  if (code != DosOk) {
+    freeSearches_.push_back(index);
+    return code;
+  }
   Search& search = searches_[index];
   search.Table = directory.Table;
   search.Record = &rec;
@@ -413,7 +425,9 @@ int HostFiles::EraseNamed(const DosPath& path) {
   eraseError_ = 0;
   TableResult directory = ResolveDirectory(path);
   if (directory.Table == nullptr) return directory.Code;
-  std::uint32_t index = FindShortName(directory.Table, path.Last);
+  int code = DosOk;
+  std::uint32_t index = tables_.FindShort(directory.Table, path.Last, code);
+  if (code != DosOk) return code;
   if (index == NoEntry || directory.Table->Entries[index].Gone) return DosFileNotFound;
   Erased erased = EraseEntry(tables_, directory.Table, index);
   eraseError_ = erased.Error;
@@ -423,7 +437,8 @@ int HostFiles::EraseNamed(const DosPath& path) {
 bool HostFiles::HostPath(const char* name, std::string& hostPath) {
   DosPath path = SplitDosPath(name);
   TableResult directory = ResolveDirectory(path);
-  std::uint32_t index = directory.Table != nullptr ? FindShortName(directory.Table, path.Last) : NoEntry;
+  int code = DosOk;
+  std::uint32_t index = directory.Table != nullptr ? tables_.FindShort(directory.Table, path.Last, code) : NoEntry;
   if (index != NoEntry) hostPath = HostPathOf(directory.Table, index);
   tables_.EndWork();
   return index != NoEntry;
@@ -432,7 +447,8 @@ bool HostFiles::HostPath(const char* name, std::string& hostPath) {
 bool HostFiles::HostName(const char* name, std::string& cells) {
   DosPath path = SplitDosPath(name);
   TableResult directory = ResolveDirectory(path);
-  std::uint32_t index = directory.Table != nullptr ? FindShortName(directory.Table, path.Last) : NoEntry;
+  int code = DosOk;
+  std::uint32_t index = directory.Table != nullptr ? tables_.FindShort(directory.Table, path.Last, code) : NoEntry;
   if (index != NoEntry) cells = HostNameCells(HostNameOf(directory.Table, directory.Table->Entries[index]));
   tables_.EndWork();
   return index != NoEntry;
@@ -512,15 +528,18 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
   if (drive == nullptr) return HostNamed::Unnamed;
   TableResult at = TableByHostNames(*drive, relative);
   HostNamed named = HostNamed::Unnamed;
+  int code = DosOk;
   if (at.Table != nullptr) {
-    // Names from it are given out: the table stays as it is for the run.
+    // Names from it are given out: the table stays for the run.
     tables_.Keep(at.Table);
     std::string form = std::string(1, drive->Letter) + ":\\" + DosDirectoryOf(at.Table);
     if (at.Table->Parent != nullptr) form += '\\';
     if (whole) {
       named = at.Table->Parent == nullptr ? HostNamed::Root : HostNamed::Entry;
       dos = form;
-    } else if (std::uint32_t index = FindHostName(at.Table, last); index != NoEntry) {
+    } else if (std::uint32_t index = tables_.FindHost(at.Table, last, code); index != NoEntry) {
+      // Given out: the name stays the entry's, the table compacted or not.
+      at.Table->Entries[index].InUse = true;
       char name[13];
       ShortNameOf(at.Table->Entries[index], name);
       form += name;
@@ -539,7 +558,7 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
 HostFilesUsage HostFiles::Usage() const {
   TableCounts counts = tables_.Counts();
   return HostFilesUsage{counts.Tables, counts.Entries, searches_.size() - freeSearches_.size(),
-                        counts.Descriptors, tables_.ReadAheadThreads()};
+                        counts.Descriptors, counts.Compacted, tables_.ReadAheadThreads()};
 }
 
 // The running file services: one object per start, the last one made.
@@ -578,7 +597,7 @@ void SetReadAheadThreads(int threads) {
 }
 
 void SetGrowingReadAhead(int start, int most) {
-  TheRunning().Growing = PoolSize{start, std::min(most, MaxReadAheadThreads), true};
+  TheRunning().Growing = PoolSize{start, std::min(most, MostReadAheadThreads), true};
 }
 
 void WaitForReadAhead() {

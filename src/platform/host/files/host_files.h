@@ -49,6 +49,7 @@ struct HostFilesUsage {
   std::size_t Entries;      // their entries, together
   std::size_t Searches;     // searches that can still go on
   std::size_t Descriptors;  // directory descriptors kept open
+  std::size_t Compacted;    // tables that hold only the entries in use
   int ReadAheadThreads;     // threads reading ahead (or to start with), 0 for none
 };
 HostFilesUsage HostFilesInUse();

@@ -2,14 +2,16 @@
 // A host directory as DOS sees it: one table per directory, read with one
 // listing pass, holding each entry's short name and, once it has been looked
 // at (one statx that does not follow a link), its attributes and identity.
-// A table keeps its host names in one block and finds short names through an
-// index of entry numbers, so an entry costs little more than its record and
-// its name.
+// A table keeps its entries, host names and an index of entry numbers by
+// short name in one block of memory, so an entry costs little more than its
+// record and its name, and a table freed is given back whole.
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +46,7 @@ struct HostEntry {
   bool Stated : 1;               // the fields of the lstat are set
   bool Apart : 1;                // lstat gave another device or inode than the table's and
                                  // the listing's: its identity is in the table's Extra
+  bool InUse : 1;                // its short name was given out: a compacted table keeps it
 };
 #pragma pack(pop)
 static_assert(sizeof(HostEntry) == 44);
@@ -59,21 +62,57 @@ struct EntryIdentity {
 // What few tables hold, apart, so that the others do not pay for it.
 struct TableExtra {
   std::string RootPath;              // a drive's root: its host path
+  int PathDescriptor = -1;           // a drive's root: O_PATH, for erasing below it
   std::vector<std::uint32_t> Order;  // every entry by host name bytes; empty while
                                      // the numbers are that order
   std::vector<EntryIdentity> Apart;
 };
 
+// The entries at the start of a table's block: what readers of a vector
+// use, and adding within the room the block was made with (table_block.h).
+template <typename T>
+class BlockRun {
+ public:
+  T* begin() const { return at_; }
+  T* end() const { return at_ + size_; }
+  T* data() const { return at_; }
+  std::size_t size() const { return size_; }
+  std::size_t Room() const { return room_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) const { return at_[i]; }
+  void push_back(const T& value) { at_[size_++] = value; }
+  void Append(const T* from, std::size_t count) {
+    std::copy(from, from + count, at_ + size_);
+    size_ += static_cast<std::uint32_t>(count);
+  }
+  void Place(T* at, std::size_t size, std::size_t room) {
+    at_ = at;
+    size_ = static_cast<std::uint32_t>(size);
+    room_ = static_cast<std::uint32_t>(room);
+  }
+
+ private:
+  T* at_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t room_ = 0;
+};
+
 // Wider fields first, so that one kept for every directory in use holds no padding.
 struct HostTable {
+  HostTable() = default;
+  ~HostTable();
+  HostTable(const HostTable&) = delete;
+  HostTable& operator=(const HostTable&) = delete;
+
   HostTable* Parent;           // none for a drive's root
   dev_t Dev;                   // the directory itself
   ino_t Ino;
   BirthStamp Born;
   std::uint64_t MountId;       // its mount, when HasMountId
-  std::vector<char> Names;           // host names, each NUL-terminated
-  std::vector<HostEntry> Entries;    // numbered in the order they came
-  std::vector<std::uint32_t> Index;  // the named entries by their 11-byte short names
+  // Its block holds, in this order, room for Entries.Room() entries, as many
+  // index numbers (IndexOf) and the host names (NamesOf); it begins where
+  // Entries does.
+  BlockRun<HostEntry> Entries;       // numbered in the order they came
   std::unique_ptr<TableExtra> Extra;  // made when first needed
   std::vector<std::pair<std::uint32_t, HostTable*>> Children;  // by entry: tables in memory
   std::uint64_t Serial;        // its number in the run, for the read-ahead
@@ -81,23 +120,38 @@ struct HostTable {
   HostTable* IdleNext;
   std::uint32_t EntryInParent;
   int Descriptor;              // open only while searches run in it, else -1
-  int PathDescriptor;          // a drive's root: O_PATH, for erasing below it; else -1
-  std::uint32_t Searches;      // searches running in it
+  std::uint32_t IndexSize;     // the named entries, in the index
+  std::uint32_t NameBytes;     // of the host names
   std::uint16_t Time;
   std::uint16_t Date;
-  bool HasMountId;
-  bool Kept;                   // names from it are in use: kept for the run
-  bool Stale;                  // changed by us since it was read
-  bool Idle;                   // on the list of tables that may be dropped
-  bool AheadScheduled;         // its subdirectories were given to the read-ahead
-  bool AheadPending;           // and may still be held there
+  std::uint16_t Searches;      // searches running in it (fewer than a path has characters)
+  bool HasMountId : 1;
+  bool Kept : 1;               // names from it are in use: kept for the run
+  bool Stale : 1;              // changed by us since it was read
+  bool Idle : 1;               // on the list of tables that may be dropped
+  bool AheadScheduled : 1;     // its subdirectories were given to the read-ahead
+  bool AheadPending : 1;       // and may still be held there
+  bool WalkEnded : 1;          // a walk's subdirectory search of it ended, none began since
+  bool Compacted : 1;          // holds only the entries in use (and is Stale)
+  bool BlockOwned : 1;         // its block is its own, else in the store's arena
 };
 
 constexpr std::uint32_t NoEntry = 0xFFFFFFFF;
 
+// The named entries' numbers by their 11-byte short names.
+inline std::span<std::uint32_t> IndexOf(const HostTable* table) {
+  return {reinterpret_cast<std::uint32_t*>(table->Entries.data() + table->Entries.Room()),
+          table->IndexSize};
+}
+
+// The host names, each NUL-terminated.
+inline char* NamesOf(const HostTable* table) {
+  return reinterpret_cast<char*>(IndexOf(table).data() + table->Entries.Room());
+}
+
 // The entry's host name.
 inline const char* HostNameOf(const HostTable* table, const HostEntry& entry) {
-  return table->Names.data() + entry.NameAt;
+  return NamesOf(table) + entry.NameAt;
 }
 
 // The entry at `position` of the table's order.

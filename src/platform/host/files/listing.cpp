@@ -12,6 +12,7 @@
 
 #include "platform/host/files/identity.h"
 #include "platform/host/files/short_name_index.h"
+#include "platform/host/files/table_block.h"
 
 namespace kolv {
 namespace {
@@ -71,16 +72,18 @@ bool HostNameBefore(const HostTable* table, std::uint32_t a, std::uint32_t b) {
 }
 
 // New entries for the listing's names `picks` (sorted), with their short
-// names, and the order again. A new table takes over the listing's names.
-void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint32_t>& picks,
+// names, and the order again; the table's block made again with room for
+// exactly them.
+void AddEntries(HostTable* table, const Listing& listing, const std::vector<std::uint32_t>& picks,
                 DosTimes& times) {
+  if (picks.empty()) return;
   auto first = static_cast<std::uint32_t>(table->Entries.size());
-  bool takeAll = table->Names.empty();
-  if (takeAll) table->Names = std::move(listing.Names);
-  table->Entries.reserve(first + picks.size());
+  std::size_t nameBytes = table->NameBytes;
+  for (std::uint32_t pick : picks) nameBytes += listing.Entries[pick].Length + 1;
+  MakeBlock(table, first + picks.size(), nameBytes);
   // A new table's entries come in the order of their names; later ones are
   // merged into an order of their own.
-  bool ordered = first == 0 || picks.empty();
+  bool ordered = first == 0;
   std::vector<std::uint32_t>* order = ordered ? nullptr : &ExtraOf(table).Order;
   if (!ordered && order->empty()) {
     order->resize(first);
@@ -92,12 +95,9 @@ void AddEntries(HostTable* table, Listing& listing, const std::vector<std::uint3
   for (std::uint32_t pick : picks) {
     const ListedName& listed = listing.Entries[pick];
     HostEntry entry{};
-    entry.NameAt = listed.At;
-    if (!takeAll) {
-      entry.NameAt = static_cast<std::uint32_t>(table->Names.size());
-      const char* name = listing.Names.data() + listed.At;
-      table->Names.insert(table->Names.end(), name, name + listed.Length + 1);
-    }
+    entry.NameAt = table->NameBytes;
+    std::memcpy(NamesOf(table) + table->NameBytes, listing.Names.data() + listed.At, listed.Length + 1);
+    table->NameBytes += listed.Length + 1;
     entry.Ino = listed.Ino;
     entry.ListedType = listed.Type;
     table->Entries.push_back(entry);
@@ -125,7 +125,6 @@ HostTable* BuildTable(HostTable* parent, std::uint32_t entry, int descriptor,
   TakeDirectory(table, st);
   times.Stamp(timespec{st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec}, table->Time, table->Date);
   table->Descriptor = descriptor;
-  table->PathDescriptor = -1;
 
   Listing listing;
   ReadListing(descriptor, listing);

@@ -115,9 +115,9 @@ std::vector<AheadJob> JobsBelow(const HostTable* table, const std::string& path,
 }
 
 PoolSize PoolSizeFor(int cores, int fixed) {
-  int most = std::clamp(cores - 1, 0, MaxReadAheadThreads);
+  int most = std::clamp(cores - 1, 0, MostReadAheadThreads);
   if (fixed >= 0) {
-    int threads = std::min(fixed, MaxReadAheadThreads);
+    int threads = std::min(fixed, MostReadAheadThreads);
     return PoolSize{threads, threads};
   }
   return PoolSize{std::min(StartThreads, most), most};

@@ -27,6 +27,7 @@
 #include "platform/dos_match.h"
 #include "platform/host/files/host_table.h"
 #include "platform/host/files/quiet_thread.h"
+#include "platform/read_ahead_threads.h"
 
 namespace kolv {
 
@@ -61,9 +62,6 @@ struct AheadTable {
   HostTable* Table;
   struct statx Directory;
 };
-
-// The most threads a pool may have.
-constexpr int MaxReadAheadThreads = 16;
 
 // A main thread that waited longer than this for a directory being read,
 // every thread busy, gets one more thread: a sign the threads fall behind.

@@ -25,7 +25,7 @@ struct TakenNames {
     std::size_t size = 8;
     while (size * 3 < names * 4) size *= 2;
     Slots.assign(size, NoEntry);
-    for (std::uint32_t entry : table->Index) Place(entry);
+    for (std::uint32_t entry : IndexOf(table)) Place(entry);
   }
   void Place(std::uint32_t entry) {
     std::size_t mask = Slots.size() - 1;
@@ -46,11 +46,12 @@ struct TakenNames {
 };
 
 std::uint32_t FindEleven(const HostTable* table, const char* eleven) {
-  auto at = std::lower_bound(table->Index.begin(), table->Index.end(), eleven,
+  std::span<std::uint32_t> index = IndexOf(table);
+  auto at = std::lower_bound(index.begin(), index.end(), eleven,
                              [table](std::uint32_t entry, const char* name) {
                                return std::memcmp(table->Entries[entry].Eleven, name, 11) < 0;
                              });
-  if (at == table->Index.end() || std::memcmp(table->Entries[*at].Eleven, eleven, 11) != 0)
+  if (at == index.end() || std::memcmp(table->Entries[*at].Eleven, eleven, 11) != 0)
     return NoEntry;
   return *at;
 }
@@ -85,7 +86,7 @@ struct TableNames final : GivenNames {
     if (Taken.Has(named.Eleven)) return false;
     named.Named = true;
     Taken.Place(entry);
-    Table->Index.push_back(entry);
+    IndexOf(Table).data()[Table->IndexSize++] = entry;
     return true;
   }
   HostTable* Table;
@@ -96,7 +97,8 @@ struct TableNames final : GivenNames {
 struct IndexSorter {
   ~IndexSorter() {
     const HostTable* sorted = Table;
-    std::sort(Table->Index.begin(), Table->Index.end(), [sorted](std::uint32_t a, std::uint32_t b) {
+    std::span<std::uint32_t> index = IndexOf(Table);
+    std::sort(index.begin(), index.end(), [sorted](std::uint32_t a, std::uint32_t b) {
       return std::memcmp(sorted->Entries[a].Eleven, sorted->Entries[b].Eleven, 11) < 0;
     });
   }
@@ -112,8 +114,7 @@ void NameNewEntries(HostTable* table, std::uint32_t first, std::uint32_t count,
   for (std::uint32_t k = 0; k < count; ++k)
     hostNames.emplace_back(HostNameOf(table, table->Entries[first + k]), nameLengths[k]);
   std::vector<ShortName> shortNames(count);
-  table->Index.reserve(table->Index.size() + count);
-  TableNames given(table, table->Index.size() + count);
+  TableNames given(table, table->IndexSize + count);
   // Sorted again also when memory runs short half way: what was named stays found.
   IndexSorter sorter{table};
   AssignShortNames(hostNames.data(), hostNames.size(), first, given, shortNames.data());

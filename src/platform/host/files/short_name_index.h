@@ -10,7 +10,8 @@
 namespace kolv {
 
 // Gives the `count` entries from `first` on (new, in host name order among
-// themselves) their short names and puts them in the index.
+// themselves) their short names and puts them in the index, which has room
+// for them.
 void NameNewEntries(HostTable* table, std::uint32_t first, std::uint32_t count,
                     const std::uint32_t* nameLengths);
 

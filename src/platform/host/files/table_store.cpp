@@ -14,6 +14,7 @@
 #include "platform/host/files/identity.h"
 #include "platform/host/files/listing.h"
 #include "platform/host/files/short_name_index.h"
+#include "platform/host/files/table_compaction.h"
 
 namespace kolv {
 namespace {
@@ -184,6 +185,7 @@ void TableStore::LookingFor(const ElevenBytes& pattern, std::uint8_t mask) {
 }
 
 void TableStore::WalkedBelow(HostTable* table) {
+  table->WalkEnded = true;
   if (!table->AheadPending) return;
   table->AheadPending = false;
   ahead_.Forget(table->Serial);
@@ -195,8 +197,46 @@ int TableStore::Refresh(HostTable* table) {
   if (opened.Descriptor < 0) return OutOfDescriptors(opened.Code) ? opened.Code : DosOk;
   if (lseek(opened.Descriptor, 0, SEEK_SET) != 0) return DosOk;
   table->Stale = false;
+  if (table->Compacted) --compactedCount_;
+  table->Compacted = false;
   entryCount_ += ReadTableAgain(table, opened.Descriptor, times_);
   return DosOk;
+}
+
+std::uint32_t TableStore::Find(HostTable* table, std::string_view name,
+                               std::uint32_t (*find)(const HostTable*, std::string_view), int& code) {
+  code = DosOk;
+  std::uint32_t index = find(table, name);
+  if (index != NoEntry || !table->Compacted) return index;
+  code = Refresh(table);
+  return code == DosOk ? find(table, name) : NoEntry;
+}
+
+std::uint32_t TableStore::FindShort(HostTable* table, std::string_view name, int& code) {
+  return Find(table, name, FindShortName, code);
+}
+
+std::uint32_t TableStore::FindHost(HostTable* table, std::string_view name, int& code) {
+  return Find(table, name, FindHostName, code);
+}
+
+// Compacted once no search runs in it, the walk is done with it (nothing
+// read ahead below it holds its entry numbers) and it stays for the run:
+// kept, or on the way to a table that stays.
+void TableStore::CompactWhenDone(HostTable* table) {
+  if (table->Searches > 0 || !table->WalkEnded || table->AheadPending || table->Compacted) return;
+  bool stays = table->Kept || std::any_of(table->Children.begin(), table->Children.end(),
+                                          [](const std::pair<std::uint32_t, HostTable*>& child) {
+                                            return child.second->Kept || child.second->Compacted;
+                                          });
+  if (!stays) return;
+  // Children nobody uses go now rather than later: their entries go with them.
+  std::vector<HostTable*> unused;
+  for (const auto& child : table->Children)
+    if (child.second->Idle) unused.push_back(child.second);
+  for (HostTable* child : unused) Drop(child);
+  entryCount_ -= CompactTable(table, compactBlocks_);
+  ++compactedCount_;
 }
 
 int TableStore::Stat(HostTable* table, std::uint32_t index) {
@@ -225,12 +265,14 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
   for (const HostTable* at = table; at != nullptr; at = at->Parent) chain.push_back(at);
   HostTable* root = const_cast<HostTable*>(chain.back());
   std::size_t levels = chain.size() - 1;
-  if (levels == 0 || root->PathDescriptor < 0) {
-    int descriptor = open(ExtraOf(root).RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+  TableExtra& rootExtra = ExtraOf(root);
+  if (levels == 0 || rootExtra.PathDescriptor < 0) {
+    int descriptor = open(rootExtra.RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return OpenFailed(errno);
     if (levels == 0) return Opened{descriptor, DosOk, 0};
-    root->PathDescriptor = descriptor;
+    rootExtra.PathDescriptor = descriptor;
   }
+  const int rootDescriptor = rootExtra.PathDescriptor;
   // The whole path below the root in one call that follows no link, where
   // the kernel has it.
   std::string below;
@@ -242,17 +284,17 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
   how.flags = static_cast<std::uint64_t>(flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   how.resolve = RESOLVE_NO_SYMLINKS;
   auto descriptor =
-      static_cast<int>(syscall(SYS_openat2, root->PathDescriptor, below.c_str(), &how, sizeof how));
+      static_cast<int>(syscall(SYS_openat2, rootDescriptor, below.c_str(), &how, sizeof how));
   if (descriptor >= 0) return Opened{descriptor, DosOk, 0};
   if (errno != ENOSYS && errno != ENAMETOOLONG && errno != EPERM)
     return OpenFailed(errno);
   // Component by component.
-  descriptor = root->PathDescriptor;
+  descriptor = rootDescriptor;
   for (std::size_t i = levels; i > 0; --i) {
     int next = openat(descriptor, NameInParent(chain[i - 1]),
                       (i == 1 ? flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int error = next < 0 ? errno : 0;
-    if (descriptor != root->PathDescriptor) close(descriptor);
+    if (descriptor != rootDescriptor) close(descriptor);
     if (next < 0) return OpenFailed(error);
     descriptor = next;
   }
@@ -336,8 +378,9 @@ void TableStore::Delete(HostTable* table) {
   if (table == eraseTable_) DropEraseDirectory();
   for (const auto& child : table->Children) Delete(child.second);
   CloseDescriptor(table);
-  if (table->PathDescriptor >= 0) close(table->PathDescriptor);
+  if (table->Extra != nullptr && table->Extra->PathDescriptor >= 0) close(table->Extra->PathDescriptor);
   entryCount_ -= table->Entries.size();
+  if (table->Compacted) --compactedCount_;
   --tableCount_;
   delete table;
 }
@@ -353,21 +396,20 @@ void TableStore::Drop(HostTable* table) {
 
 void TableStore::AddSearch(HostTable* table) {
   ++table->Searches;
+  table->WalkEnded = false;
   Settle(table);
 }
 
 void TableStore::RemoveSearch(HostTable* table) {
   --table->Searches;
+  CompactWhenDone(table);
   Settle(table);
 }
 
 void TableStore::Keep(HostTable* table) {
   if (!table->Kept) {
     // Kept for the run: no room left over for growth.
-    table->Names.shrink_to_fit();
-    table->Entries.shrink_to_fit();
     if (table->Extra != nullptr) table->Extra->Order.shrink_to_fit();
-    table->Index.shrink_to_fit();
   }
   table->Kept = true;
   Settle(table);
@@ -391,17 +433,18 @@ void TableStore::ReleaseDescriptors() {
   }
   withDescriptor_.clear();
   for (HostTable* root : roots_)
-    if (root->PathDescriptor >= 0) {
-      close(root->PathDescriptor);
-      root->PathDescriptor = -1;
+    if (root->Extra != nullptr && root->Extra->PathDescriptor >= 0) {
+      close(root->Extra->PathDescriptor);
+      root->Extra->PathDescriptor = -1;
     }
   DropEraseDirectory();
 }
 
 TableCounts TableStore::Counts() const {
   std::size_t descriptors = withDescriptor_.size() + (eraseDescriptor_ >= 0 ? 1 : 0);
-  for (const HostTable* root : roots_) descriptors += root->PathDescriptor >= 0 ? 1 : 0;
-  return TableCounts{tableCount_, entryCount_, descriptors};
+  for (const HostTable* root : roots_)
+    descriptors += root->Extra != nullptr && root->Extra->PathDescriptor >= 0 ? 1 : 0;
+  return TableCounts{tableCount_, entryCount_, descriptors, compactedCount_};
 }
 
 }  // namespace kolv

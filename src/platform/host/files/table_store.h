@@ -10,12 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/files/dos_time.h"
 #include "platform/host/files/host_error.h"
 #include "platform/host/files/host_table.h"
 #include "platform/host/files/read_ahead.h"
+#include "platform/host/files/table_block.h"
 
 namespace kolv {
 
@@ -29,6 +31,7 @@ struct TableCounts {
   std::size_t Tables;
   std::size_t Entries;
   std::size_t Descriptors;
+  std::size_t Compacted;
 };
 
 class TableStore {
@@ -52,6 +55,13 @@ class TableStore {
   // is then still to be read).
   int Refresh(HostTable* table);
 
+  // The entry of a short name (gone or not), or of a present host name, or
+  // NoEntry. A compacted table that lacks it is read whole again first: the
+  // name may be one it let go. `code` is DosOk, or too many open files when
+  // it could not be read for that.
+  std::uint32_t FindShort(HostTable* table, std::string_view name, int& code);
+  std::uint32_t FindHost(HostTable* table, std::string_view name, int& code);
+
   // Looks at the entry (statx, once): DosOk; file not found when it has gone
   // or cannot be seen; too many open files when its directory could not be
   // opened for that.
@@ -71,7 +81,8 @@ class TableStore {
   // at (the last file search's, NoFiles for none).
   void WalkBelow(HostTable* table);
   void LookingFor(const ElevenBytes& pattern, std::uint8_t mask);
-  // The walk has entered every subdirectory of the table it will enter.
+  // The walk has entered every subdirectory of the table it will enter: once
+  // no search runs in it, a table that stays for the run is compacted.
   void WalkedBelow(HostTable* table);
 
   // The table a path was last resolved to, while it is in memory: the next
@@ -104,6 +115,9 @@ class TableStore {
   HostTable* Adopt(HostTable* parent, std::uint32_t entry, HostTable* table);
   void ScheduleBelow(HostTable* table);
   Opened OpenAfresh(const HostTable* table, int flags);
+  std::uint32_t Find(HostTable* table, std::string_view name,
+                     std::uint32_t (*find)(const HostTable*, std::string_view), int& code);
+  void CompactWhenDone(HostTable* table);
   void Register(HostTable* table);
   void Settle(HostTable* table);
   void Unlink(HostTable* table);
@@ -122,6 +136,7 @@ class TableStore {
   std::size_t idleCount_ = 0;
   std::size_t tableCount_ = 0;
   std::size_t entryCount_ = 0;
+  std::size_t compactedCount_ = 0;
   // The directory of the last erase, while it is known to be its table's;
   // the files of one directory are mostly erased one after another.
   HostTable* eraseTable_ = nullptr;
@@ -131,6 +146,8 @@ class TableStore {
   bool walking_ = false;  // a walk is under way: what it enters is read ahead
   ElevenBytes filePattern_ = {};
   std::uint8_t fileMask_ = NoFiles;
+  // The blocks of compacted tables; after every table in the destructor.
+  BlockArena compactBlocks_;
   // Last, so that its threads end before any table goes.
   ReadAhead ahead_;
 };
