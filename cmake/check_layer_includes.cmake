@@ -2,16 +2,15 @@
 # header by its path from src/, starting with a layer's folder, and never
 # climbs with "..", so that the include roots each layer exports decide what
 # the file sees (a path relative to the including file bypasses them). The
-# windows and virtual backends include no header of the Linux host
-# backend's folder HOST, save the SHARED ones every backend compiles.
+# windows and virtual backends include no header of the Linux backend's
+# folder HOST: what backends share is in platform/portable/.
 # System includes (<...>) are left alone. STAMP is touched when all pass.
+# Each offender is an indented line, which the report keeps whole.
 #
-# cmake -DSOURCE=<src> -DHOST=<folder under src> -DSHARED=a.h|b.h
-#       -DSTAMP=<file> -P check_layer_includes.cmake
+# cmake -DSOURCE=<src> -DHOST=<folder under src> -DSTAMP=<file> -P check_layer_includes.cmake
 cmake_minimum_required(VERSION 3.25)
 set(layers base platform common search screen verify driver)
 set(backends platform/windows platform/virtual)
-string(REPLACE "|" ";" shared "${SHARED}")
 file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*.h ${SOURCE}/*.cpp)
 list(SORT files)
 set(wrong "")
@@ -23,13 +22,13 @@ foreach(file ${files})
     string(REGEX REPLACE ".*\"([^\"]*)\"$" "\\1" header "${line}")
     string(REGEX MATCH "^[^/]*" folder "${header}")
     if(header MATCHES "\\.\\.")
-      string(APPEND wrong "${file}: \"${header}\" climbs with ..\n")
+      string(APPEND wrong "  ${file}: \"${header}\" climbs with ..\n")
     elseif(NOT header MATCHES "/" OR NOT folder IN_LIST layers)
-      string(APPEND wrong "${file}: \"${header}\" does not start with a layer folder\n")
+      string(APPEND wrong "  ${file}: \"${header}\" does not start with a layer folder\n")
     endif()
     foreach(backend ${backends})
-      if(file MATCHES "^${backend}/" AND header MATCHES "^${HOST}/" AND NOT header IN_LIST shared)
-        string(APPEND wrong "${file}: \"${header}\" is a header of the host backend ${HOST}\n")
+      if(file MATCHES "^${backend}/" AND header MATCHES "^${HOST}/")
+        string(APPEND wrong "  ${file}: \"${header}\" is a header of the Linux backend ${HOST}\n")
       endif()
     endforeach()
   endforeach()

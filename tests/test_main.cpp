@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/files/host_files.h"
+#include "platform/linux/files/host_files.h"
 #include "support/pty_harness.h"
 
 int main(int argc, char** argv) {

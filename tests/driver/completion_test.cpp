@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host/files/host_files.h"
+#include "platform/linux/files/host_files.h"
 #include "support/temp_tree.h"
 
 namespace kolv {

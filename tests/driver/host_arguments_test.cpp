@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/files/host_files.h"
+#include "platform/linux/files/host_files.h"
 #include "support/temp_tree.h"
 
 namespace kolv {

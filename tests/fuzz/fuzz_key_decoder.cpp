@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/host/key_decoder.h"
+#include "platform/linux/terminal/key_decoder.h"
 
 namespace kolv {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "base/text.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/host/short_names.h"
+#include "platform/portable/short_names.h"
 
 namespace kolv {
 namespace {

@@ -1,7 +1,6 @@
 # The build's include check over small source trees of one file each: which
 # pass, and which fail naming the file and the include that bypasses the
-# layers. The host backend's folder is platform/host, cp437.h its one header
-# every backend may include.
+# layers. The Linux backend's folder is platform/linux.
 #
 # cmake -DCHECK=<check_layer_includes.cmake> -DWORK=<dir> -P check_layer_includes_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -13,8 +12,7 @@ function(run_check file text)
   set(tree ${WORK}/${id})
   file(REMOVE_RECURSE ${tree})
   file(WRITE ${tree}/${file} "// fixture\n${text}\nint fixture();\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${tree} -DHOST=platform/host
-                          -DSHARED=platform/host/cp437.h -P ${CHECK}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${tree} -DHOST=platform/linux -P ${CHECK}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
   set(result ${result} PARENT_SCOPE)
   set(said "${output}${errors}" PARENT_SCOPE)
@@ -49,20 +47,20 @@ fails(verify/list_lines.cpp list_lines.h [[#include "verify/list_lines.h"
   #  include "list_lines.h"]])
 # A folder that only begins with a layer's name.
 fails(common/program_state.cpp basement/text.h [[#include "basement/text.h"]])
-# The windows and virtual backends including the host backend.
-fails(platform/virtual/virtual_drives.cpp platform/host/host_terminal.h
-      [[#include "platform/host/host_terminal.h"]])
-fails(platform/virtual/virtual_screen.h platform/host/files/host_files.h
-      [[#include "platform/host/files/host_files.h"]])
-fails(platform/windows/console_display.cpp platform/host/key_decoder.h
-      [[#include "platform/host/key_decoder.h"]])
+# The windows and virtual backends including the Linux backend.
+fails(platform/virtual/virtual_drives.cpp platform/linux/terminal/host_terminal.h
+      [[#include "platform/linux/terminal/host_terminal.h"]])
+fails(platform/virtual/virtual_screen.h platform/linux/files/host_files.h
+      [[#include "platform/linux/files/host_files.h"]])
+fails(platform/windows/console_display.cpp platform/linux/terminal/key_decoder.h
+      [[#include "platform/linux/terminal/key_decoder.h"]])
 
 passes(driver/program.cpp [[#include "driver/program.h"
 #include <vector>
 #include <../bits/odd.h>
 #include "verify/verify_and_delete.h"]])
-passes(platform/windows/console_display.cpp [[#include "platform/host/cp437.h"]])
-passes(platform/host/host_terminal.cpp [[#include "platform/host/key_decoder.h"]])
+passes(platform/windows/console_display.cpp [[#include "platform/portable/cp437.h"]])
+passes(platform/linux/terminal/host_terminal.cpp [[#include "platform/linux/terminal/key_decoder.h"]])
 
 if(wrong)
   message(FATAL_ERROR "${wrong}")

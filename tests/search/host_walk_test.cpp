@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/cell_screen.h"
-#include "platform/host/files/host_files.h"
+#include "platform/linux/files/host_files.h"
 #include "platform/outcome.h"
 #include "search/file_list.h"
 #include "search_flow.h"

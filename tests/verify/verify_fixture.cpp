@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/host/files/host_files.h"
+#include "platform/linux/files/host_files.h"
 
 namespace kolv {
 

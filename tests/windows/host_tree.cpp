@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/files/host_files.h"
+#include "platform/linux/files/host_files.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_files.h"
 #include "support/temp_tree.h"

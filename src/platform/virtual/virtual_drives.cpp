@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "platform/dos_match.h"
+#include "platform/portable/search_state.h"
 
 namespace kolv {
 namespace {
@@ -17,15 +18,6 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
-
-// The search state in the record's reserved bytes: handle + 1 (0 is none),
-// then the position of the next entry to look at.
-void StoreState(SearchRecord& rec, std::uint32_t handle, std::uint32_t next) {
-  std::memset(rec.Reserved, 0, sizeof rec.Reserved);
-  std::uint32_t stored = handle + 1;
-  std::memcpy(rec.Reserved, &stored, 4);
-  std::memcpy(rec.Reserved + 4, &next, 4);
-}
 
 }  // namespace
 
@@ -124,11 +116,9 @@ int VirtualDrives::FindFirst(const char* pattern, std::uint8_t mask, SearchRecor
 }
 
 int VirtualDrives::FindNext(SearchRecord& rec) {
-  std::uint32_t stored, next;
-  std::memcpy(&stored, rec.Reserved, 4);
-  std::memcpy(&next, rec.Reserved + 4, 4);
-  if (stored == 0 || stored > searches_.size()) return DosNoMoreFiles;
-  return Continue(stored - 1, next, rec);
+  const SearchState state = SearchStateOf(rec);
+  if (state.Start != OnlyStart || state.Index >= searches_.size()) return DosNoMoreFiles;
+  return Continue(state.Index, state.Position, rec);
 }
 
 int VirtualDrives::Erase(const char* name) {
@@ -265,7 +255,7 @@ int VirtualDrives::Continue(std::uint32_t handle, std::uint32_t from, SearchReco
     ElevenBytes name;
     ToElevenBytes(entry.Name.c_str(), entry.Name.size(), name);
     if (!ElevenBytesMatch(search.Pattern, name)) continue;
-    StoreState(rec, handle, at + 1);
+    PutSearchState(rec, SearchState{OnlyStart, handle, 0, at + 1});
     rec.Attr = entry.Attr;
     rec.Time = 0;
     rec.Date = 0;
@@ -273,7 +263,7 @@ int VirtualDrives::Continue(std::uint32_t handle, std::uint32_t from, SearchReco
     CopyText(rec.Name, sizeof rec.Name, entry.Name.c_str(), entry.Name.size());
     return DosOk;
   }
-  StoreState(rec, handle, static_cast<std::uint32_t>(entries.size()));
+  PutSearchState(rec, SearchState{OnlyStart, handle, 0, static_cast<std::uint32_t>(entries.size())});
   return DosNoMoreFiles;
 }
 

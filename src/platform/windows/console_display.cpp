@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/cell_screen.h"
-#include "platform/host/cp437.h"
+#include "platform/portable/cp437.h"
 #include "platform/screen_view.h"
 
 namespace kolv {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dos_match.h"
-#include "platform/host/short_names.h"
+#include "platform/portable/short_names.h"
 
 namespace kolv {
 

@@ -7,7 +7,8 @@
 #include "base/text.h"
 #include "platform/dos.h"
 #include "platform/dos_match.h"
-#include "platform/host/host_name_cells.h"
+#include "platform/portable/host_name_cells.h"
+#include "platform/portable/search_state.h"
 #include "platform/windows/wide_text.h"
 
 namespace kolv {
@@ -42,13 +43,6 @@ int DosCodeOf(DWORD error) {
     default:
       return DosAccessDenied;
   }
-}
-
-void StoreState(SearchRecord& rec, std::uint32_t handle, std::uint32_t next) {
-  std::memset(rec.Reserved, 0, sizeof rec.Reserved);
-  const std::uint32_t stored = handle + 1;
-  std::memcpy(rec.Reserved, &stored, 4);
-  std::memcpy(rec.Reserved + 4, &next, 4);
 }
 
 }  // namespace
@@ -235,11 +229,9 @@ int WindowsFiles::FindFirst(const char* pattern, std::uint8_t mask, SearchRecord
 }
 
 int WindowsFiles::FindNext(SearchRecord& rec) {
-  std::uint32_t stored, next;
-  std::memcpy(&stored, rec.Reserved, 4);
-  std::memcpy(&next, rec.Reserved + 4, 4);
-  if (stored == 0 || stored > searches_.size()) return DosNoMoreFiles;
-  return Continue(stored - 1, next, rec);
+  const SearchState state = SearchStateOf(rec);
+  if (state.Start != OnlyStart || state.Index >= searches_.size()) return DosNoMoreFiles;
+  return Continue(state.Index, state.Position, rec);
 }
 
 int WindowsFiles::Continue(std::uint32_t handle, std::uint32_t from, SearchRecord& rec) {
@@ -250,7 +242,7 @@ int WindowsFiles::Continue(std::uint32_t handle, std::uint32_t from, SearchRecor
     if (entry.Gone || !AttributeSelected(entry.Attr, search.Mask) ||
         !ElevenBytesMatch(search.Pattern, entry.Eleven))
       continue;
-    StoreState(rec, handle, at + 1);
+    PutSearchState(rec, SearchState{OnlyStart, handle, 0, at + 1});
     rec.Attr = entry.Attr;
     rec.Time = entry.Time;
     rec.Date = entry.Date;
@@ -258,7 +250,7 @@ int WindowsFiles::Continue(std::uint32_t handle, std::uint32_t from, SearchRecor
     CopyText(rec.Name, sizeof rec.Name, entry.Dos.Text, sizeof entry.Dos.Text);
     return DosOk;
   }
-  StoreState(rec, handle, static_cast<std::uint32_t>(entries.size()));
+  PutSearchState(rec, SearchState{OnlyStart, handle, 0, static_cast<std::uint32_t>(entries.size())});
   return DosNoMoreFiles;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/cell_screen.h"
-#include "platform/host/cp437.h"
+#include "platform/portable/cp437.h"
 #include "platform/windows/console_display.h"
 #include "platform/windows/console_keys.h"
 

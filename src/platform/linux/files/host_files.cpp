@@ -1,0 +1,607 @@
+#include "platform/linux/files/host_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "base/text.h"
+#include "platform/dos_match.h"
+#include "platform/linux/files/erase.h"
+#include "platform/linux/files/identity.h"
+#include "platform/linux/files/short_name_index.h"
+#include "platform/linux/files/table_store.h"
+#include "platform/portable/host_name_cells.h"
+#include "platform/portable/search_state.h"
+#include "platform/linux/host_record.h"
+
+namespace kolv {
+namespace {
+
+// Searches that can go on at the same time. A walk needs one per level, and
+// the path length bounds the levels (each takes two characters at least);
+// a search left unfinished is recycled when it is the longest unused.
+constexpr std::size_t MaxSearches = PathSize;
+
+void PutEntry(SearchRecord& rec, const char* name, std::uint8_t attr, std::uint16_t time,
+              std::uint16_t date, std::uint32_t size) {
+  rec.Attr = attr;
+  rec.Time = time;
+  rec.Date = date;
+  rec.Size = size;
+  CopyText(rec.Name, sizeof rec.Name, name, 13);
+}
+
+// The short names from the drive's root down to the table's directory,
+// separated by '\\'; empty for the root.
+std::string DosDirectoryOf(const HostTable* table) {
+  std::string form;
+  for (; table->Parent != nullptr; table = table->Parent) {
+    char text[13];
+    ShortNameOf(table->Parent->Entries[table->EntryInParent], text);
+    std::string name = text;
+    form = form.empty() ? name : name + "\\" + form;
+  }
+  return form;
+}
+
+// The host directory `path` resolves to (links followed), or "" when none.
+std::string ResolvedDirectory(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return "";
+  return resolved;
+}
+
+// The file services on the host drives: every table, search and descriptor
+// of the run is this object's.
+class HostFiles final : public FileServices {
+ public:
+  HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start, PoolSize readAhead);
+
+  std::uint8_t CurrentDrive() override { return static_cast<std::uint8_t>(currentDrive_ - 'A'); }
+  int GetDir(std::uint8_t drive, char* dir, std::size_t size) override;
+  int FindFirst(const char* pattern, std::uint8_t mask, SearchRecord& rec) override {
+    return First(pattern, mask, false, rec);
+  }
+  int FindNext(SearchRecord& rec) override { return Next(rec, false); }
+  int FindFirstSubdirectory(const char* pattern, SearchRecord& rec) override {
+    return First(pattern, AttrHidden | AttrSystem | AttrDirectory, true, rec);
+  }
+  int FindNextSubdirectory(SearchRecord& rec) override { return Next(rec, true); }
+  int Erase(const char* name) override;
+  bool HostPath(const char* name, std::string& path) override;
+  bool HostName(const char* name, std::string& cells) override;
+  int EraseError() override { return eraseError_; }
+  HostNamed NameHostPath(const char* path, std::string& dos) override;
+
+  HostFilesUsage Usage() const;
+  void WaitForReadAhead() { tables_.WaitForReadAhead(); }
+
+ private:
+  struct DriveState {
+    char Letter;
+    std::string Root;
+    std::string CurrentDir;
+    HostTable* RootTable;
+    HostTable* CurrentTable;
+  };
+
+  struct Search {
+    HostTable* Table;
+    const SearchRecord* Record;  // the record it was started in
+    ElevenBytes Pattern;
+    std::uint8_t Mask;
+    bool Subdirectories;  // the entries of attribute exactly 10h alone, no dots
+    bool Live;
+    std::uint32_t Generation;
+    std::uint64_t LastUse;
+  };
+
+  DriveState* FindDrive(char letter);
+  TableResult RootTableOf(DriveState& drive);
+  TableResult CurrentTableOf(DriveState& drive);
+  TableResult TableByHostNames(DriveState& drive, const std::string& relative);
+  TableResult ResolveDirectory(const DosPath& path);
+  TableResult ResolvedPrefix(const DriveState& drive, const DosPath& path, std::size_t& shared);
+  Search* SearchOf(const SearchRecord& rec, SearchState& state);
+  void EndSearch(Search& search);
+  std::uint32_t NewSearch();
+  int Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position);
+  int StartSearch(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec);
+  int First(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec);
+  int Next(SearchRecord& rec, bool subdirectories);
+  int EraseNamed(const DosPath& path);
+  void ReleaseDescriptors();
+
+  // The names of the last path resolved by names alone, and its drive: the
+  // table it led to is the store's remembered one.
+  struct Resolved {
+    char Drive = 0;
+    bool Absolute = false;
+    std::vector<std::string> Names;
+  };
+
+  TableStore tables_;
+  Resolved last_;
+  int eraseError_ = 0;         // the host's error number behind the last erase's failure
+  std::vector<DriveState> drives_;
+  char currentDrive_;
+  // This start's number: a record of an earlier start never continues a
+  // search of this one.
+  std::uint32_t start_;
+  std::vector<Search> searches_;
+  std::vector<std::uint32_t> freeSearches_;
+  std::uint32_t generations_ = 0;
+  std::uint64_t useClock_ = 0;
+};
+
+HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start,
+                     PoolSize readAhead)
+    : tables_(readAhead), currentDrive_(UpperCaseChar(currentDrive)),
+      start_(start) {
+  for (HostDrive& drive : drives)
+    drives_.push_back(DriveState{UpperCaseChar(drive.Letter), std::move(drive.Root),
+                                 std::move(drive.CurrentDir), nullptr, nullptr});
+}
+
+HostFiles::DriveState* HostFiles::FindDrive(char letter) {
+  for (DriveState& drive : drives_)
+    if (drive.Letter == letter) return &drive;
+  return nullptr;
+}
+
+TableResult HostFiles::RootTableOf(DriveState& drive) {
+  if (drive.RootTable != nullptr) return TableResult{drive.RootTable, DosOk};
+  TableResult root = tables_.ReadRoot(drive.Root);
+  drive.RootTable = root.Table;
+  return root;
+}
+
+// The directory below the drive's root that a relative host path (its
+// components separated by '/') names, by host names.
+TableResult HostFiles::TableByHostNames(DriveState& drive, const std::string& relative) {
+  TableResult at = RootTableOf(drive);
+  std::size_t from = 0;
+  while (at.Table != nullptr && from <= relative.size()) {
+    std::size_t slash = relative.find('/', from);
+    if (slash == std::string::npos) slash = relative.size();
+    std::string component = relative.substr(from, slash - from);
+    from = slash + 1;
+    if (component.empty() || component == ".") continue;
+    int code = DosOk;
+    std::uint32_t index = component == ".." ? NoEntry : tables_.FindHost(at.Table, component, code);
+    if (code != DosOk) return TableResult{nullptr, code};
+    if (index == NoEntry || !IsDirectoryEntry(at.Table->Entries[index]))
+      return TableResult{nullptr, DosPathNotFound};
+    at = tables_.Child(at.Table, index);
+  }
+  return at;
+}
+
+// The drive's current directory, found by its host names and kept for the run.
+TableResult HostFiles::CurrentTableOf(DriveState& drive) {
+  if (drive.CurrentTable != nullptr) return TableResult{drive.CurrentTable, DosOk};
+  TableResult at = TableByHostNames(drive, drive.CurrentDir);
+  if (at.Table == nullptr) return at;
+  tables_.Keep(at.Table);
+  drive.CurrentTable = at.Table;
+  return at;
+}
+
+// The directory a DOS path names, by short names from the drive's root or its
+// current directory.
+TableResult HostFiles::ResolveDirectory(const DosPath& path) {
+  DriveState* drive = FindDrive(path.Drive != 0 ? path.Drive : currentDrive_);
+  if (drive == nullptr) return TableResult{nullptr, DosPathNotFound};
+  std::size_t from = 0;
+  TableResult at = ResolvedPrefix(*drive, path, from);
+  if (at.Table == nullptr) at = path.Absolute ? RootTableOf(*drive) : CurrentTableOf(*drive);
+  bool plain = true;  // names alone, no "." or ".."
+  for (std::size_t i = from; i < path.Directories.size(); ++i) {
+    const std::string& component = path.Directories[i];
+    if (at.Table == nullptr) break;
+    plain = plain && component != "." && component != "..";
+    if (component == ".") continue;
+    if (component == "..") {
+      if (at.Table->Parent == nullptr) return TableResult{nullptr, DosPathNotFound};
+      at.Table = at.Table->Parent;
+      continue;
+    }
+    if (HasWildcard(component)) return TableResult{nullptr, DosPathNotFound};
+    int code = DosOk;
+    std::uint32_t index = tables_.FindShort(at.Table, component, code);
+    if (code != DosOk) return TableResult{nullptr, code};
+    if (index == NoEntry || at.Table->Entries[index].Gone ||
+        !IsDirectoryEntry(at.Table->Entries[index]))
+      return TableResult{nullptr, DosPathNotFound};
+    at = tables_.Child(at.Table, index);
+  }
+  if (at.Table != nullptr && plain) {
+    last_.Drive = drive->Letter;
+    last_.Absolute = path.Absolute;
+    last_.Names.resize(from);
+    last_.Names.insert(last_.Names.end(), path.Directories.begin() + static_cast<std::ptrdiff_t>(from),
+                       path.Directories.end());
+    tables_.Remember(at.Table);
+  }
+  return at;
+}
+
+// The table of the longest prefix of the path's directories that the last
+// path resolved by names alone shares, with `shared` its length; none when
+// they share nothing, that table is gone, or a directory on the way is no
+// longer there. Each table on that way is its parent's child by name, so the
+// prefix's table is an ancestor of the last one.
+TableResult HostFiles::ResolvedPrefix(const DriveState& drive, const DosPath& path,
+                                      std::size_t& shared) {
+  HostTable* table = tables_.Remembered();
+  shared = 0;
+  if (table == nullptr || last_.Drive != drive.Letter || last_.Absolute != path.Absolute)
+    return TableResult{nullptr, DosOk};
+  while (shared < last_.Names.size() && shared < path.Directories.size() &&
+         last_.Names[shared] == path.Directories[shared])
+    ++shared;
+  if (shared == 0) return TableResult{nullptr, DosOk};
+  for (std::size_t up = last_.Names.size(); up > shared; --up) table = table->Parent;
+  const HostTable* at = table;
+  for (std::size_t level = shared; level > 0; --level, at = at->Parent)
+    if (at->Parent->Entries[at->EntryInParent].Gone) {
+      shared = 0;
+      return TableResult{nullptr, DosOk};
+    }
+  return TableResult{table, DosOk};
+}
+
+// The live search the record belongs to, or nullptr.
+HostFiles::Search* HostFiles::SearchOf(const SearchRecord& rec, SearchState& state) {
+  state = SearchStateOf(rec);
+  if (state.Start != start_ || state.Index >= searches_.size()) return nullptr;
+  Search& search = searches_[state.Index];
+  return search.Live && search.Generation == state.Generation ? &search : nullptr;
+}
+
+void HostFiles::EndSearch(Search& search) {
+  search.Live = false;
+  if (search.Subdirectories) tables_.WalkedBelow(search.Table);
+  tables_.RemoveSearch(search.Table);
+  freeSearches_.push_back(static_cast<std::uint32_t>(&search - &searches_[0]));
+}
+
+// A free search; when all are in use, the one unused for longest is ended.
+std::uint32_t HostFiles::NewSearch() {
+  std::uint32_t index;
+  if (!freeSearches_.empty()) {
+    index = freeSearches_.back();
+    freeSearches_.pop_back();
+  } else if (searches_.size() < MaxSearches) {
+    index = static_cast<std::uint32_t>(searches_.size());
+    searches_.push_back(Search{});
+  } else {
+    index = 0;
+    for (std::uint32_t i = 1; i < searches_.size(); ++i)
+      if (searches_[i].LastUse < searches_[index].LastUse) index = i;
+    EndSearch(searches_[index]);
+    freeSearches_.pop_back();
+  }
+  searches_[index].Generation = ++generations_;
+  return index;
+}
+
+// The next entry from `position` on that the search selects, into `rec`:
+// DosOk, no more files, or too many open files when an entry could not be
+// looked at for that.
+int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t position) {
+  Search& search = searches_[index];
+  HostTable* table = search.Table;
+  search.LastUse = ++useClock_;
+  std::uint32_t dots = table->Parent != nullptr ? 2 : 0;
+  if (search.Subdirectories) position = std::max(position, dots);
+  auto end = dots + static_cast<std::uint32_t>(table->Entries.size());
+  for (; position < end; ++position) {
+    if (position < dots) {
+      const char* name = position == 0 ? "." : "..";
+      ElevenBytes eleven;
+      ToElevenBytes(name, 3, eleven);
+      if (!ElevenBytesMatch(search.Pattern, eleven) || !AttributeSelected(AttrDirectory, search.Mask))
+        continue;
+      const HostTable* of = position == 0 ? table : table->Parent;
+      PutEntry(rec, name, AttrDirectory, of->Time, of->Date, 0);
+    } else {
+      std::uint32_t number = EntryAt(table, position - dots);
+      HostEntry& entry = table->Entries[number];
+      if (entry.Gone || !entry.Named) continue;
+      if (!ElevenBytesMatch(search.Pattern, entry.Eleven)) continue;
+      if (search.Subdirectories ? !MayBePlainSubdirectory(table, entry)
+                                : !MayBeSelected(table, entry, search.Mask))
+        continue;
+      int code = tables_.Stat(table, number);
+      if (code == DosTooManyOpenFiles) return code;
+      if (code != DosOk) continue;
+      if (search.Subdirectories ? entry.Attr != AttrDirectory
+                                : !AttributeSelected(entry.Attr, search.Mask))
+        continue;
+      char name[13];
+      ShortNameOf(entry, name);
+      PutEntry(rec, name, entry.Attr, entry.Time, entry.Date, entry.Size);
+      // A name a search gave out may be used later; the subdirectory search's
+      // serve the walk alone, which enters them at once.
+      if (!search.Subdirectories) entry.InUse = true;
+      // A file found by a file search may be listed and erased later by this
+      // name: the table stays.
+      if ((search.Mask & AttrDirectory) == 0 && (entry.Attr & AttrDirectory) == 0) tables_.Keep(table);
+    }
+    PutSearchState(rec, SearchState{start_, index, search.Generation, position + 1});
+    return DosOk;
+  }
+  return DosNoMoreFiles;
+}
+
+int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirectories,
+                           SearchRecord& rec) {
+  // The record is written, never read: a record on the stack holds whatever
+  // was there, the bytes of a live search of a parent level among them. A
+  // search started in this very record before is over (no other record is at
+  // its place); one left in a copy goes on until it is recycled.
+  for (Search& search : searches_)
+    if (search.Live && search.Record == &rec) EndSearch(search);
+  PutSearchState(rec, SearchState{0, 0, 0, 0});
+  DosPath path = SplitDosPath(pattern);
+  TableResult directory = ResolveDirectory(path);
+  if (directory.Table == nullptr) return directory.Code;
+  // The search recycled for this one may end the last one in the table,
+  // which compacts it: read again after that.
+  std::uint32_t index = NewSearch();
+  int code = tables_.Refresh(directory.Table);
+  if (code != DosOk) {
+    freeSearches_.push_back(index);
+    return code;
+  }
+  Search& search = searches_[index];
+  search.Table = directory.Table;
+  search.Record = &rec;
+  search.Mask = mask;
+  search.Subdirectories = subdirectories;
+  search.Live = true;
+  ToElevenBytes(path.Last.c_str(), path.Last.size(), search.Pattern);
+  tables_.AddSearch(directory.Table);
+  if (subdirectories)
+    tables_.WalkBelow(directory.Table);
+  else if ((mask & AttrDirectory) == 0)
+    tables_.LookingFor(search.Pattern, mask);
+  code = Advance(index, rec, 0);
+  if (code == DosOk) return code;
+  EndSearch(search);
+  return code == DosNoMoreFiles ? DosFileNotFound : code;
+}
+
+// A call that ran out of descriptors is tried once more after every kept
+// one is closed: a directory is never taken for empty, or a file for not
+// there, for lack of them.
+int HostFiles::First(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec) {
+  int code = StartSearch(pattern, mask, subdirectories, rec);
+  if (code == DosTooManyOpenFiles) {
+    ReleaseDescriptors();
+    code = StartSearch(pattern, mask, subdirectories, rec);
+  }
+  tables_.EndWork();
+  return code;
+}
+
+int HostFiles::Next(SearchRecord& rec, bool subdirectories) {
+  SearchState state;
+  Search* search = SearchOf(rec, state);
+  if (search == nullptr || search->Subdirectories != subdirectories) return DosNoMoreFiles;
+  int code = Advance(state.Index, rec, state.Position);
+  if (code == DosTooManyOpenFiles) {
+    ReleaseDescriptors();
+    code = Advance(state.Index, rec, state.Position);
+  }
+  if (code != DosOk) EndSearch(*search);
+  tables_.EndWork();
+  return code;
+}
+
+int HostFiles::EraseNamed(const DosPath& path) {
+  eraseError_ = 0;
+  TableResult directory = ResolveDirectory(path);
+  if (directory.Table == nullptr) return directory.Code;
+  int code = DosOk;
+  std::uint32_t index = tables_.FindShort(directory.Table, path.Last, code);
+  if (code != DosOk) return code;
+  if (index == NoEntry || directory.Table->Entries[index].Gone) return DosFileNotFound;
+  Erased erased = EraseEntry(tables_, directory.Table, index);
+  eraseError_ = erased.Error;
+  return erased.Code;
+}
+
+bool HostFiles::HostPath(const char* name, std::string& hostPath) {
+  DosPath path = SplitDosPath(name);
+  TableResult directory = ResolveDirectory(path);
+  int code = DosOk;
+  std::uint32_t index = directory.Table != nullptr ? tables_.FindShort(directory.Table, path.Last, code) : NoEntry;
+  if (index != NoEntry) hostPath = HostPathOf(directory.Table, index);
+  tables_.EndWork();
+  return index != NoEntry;
+}
+
+bool HostFiles::HostName(const char* name, std::string& cells) {
+  DosPath path = SplitDosPath(name);
+  TableResult directory = ResolveDirectory(path);
+  int code = DosOk;
+  std::uint32_t index = directory.Table != nullptr ? tables_.FindShort(directory.Table, path.Last, code) : NoEntry;
+  if (index != NoEntry) cells = HostNameCells(HostNameOf(directory.Table, directory.Table->Entries[index]));
+  tables_.EndWork();
+  return index != NoEntry;
+}
+
+int HostFiles::Erase(const char* name) {
+  DosPath path = SplitDosPath(name);
+  int code = EraseNamed(path);
+  if (code == DosTooManyOpenFiles) {
+    ReleaseDescriptors();
+    code = EraseNamed(path);
+  }
+  tables_.EndWork();
+  return code;
+}
+
+// Every descriptor kept for later closed, the read-ahead's too, for a call
+// that ran out of them and is tried again.
+void HostFiles::ReleaseDescriptors() {
+  tables_.ReleaseDescriptors();
+}
+
+int HostFiles::GetDir(std::uint8_t number, char* dir, std::size_t size) {
+  char letter = number == 0 ? currentDrive_ : static_cast<char>('A' + number - 1);
+  DriveState* drive = number > 26 ? nullptr : FindDrive(letter);
+  if (drive == nullptr) return DosInvalidDrive;
+  TableResult current = CurrentTableOf(*drive);
+  if (current.Table == nullptr && current.Code == DosTooManyOpenFiles) {
+    ReleaseDescriptors();
+    current = CurrentTableOf(*drive);
+  }
+  tables_.EndWork();
+  if (current.Table == nullptr)
+    return current.Code == DosTooManyOpenFiles ? current.Code : DosPathNotFound;
+  std::string form = DosDirectoryOf(current.Table);
+  // A path that does not fit is never cut: a cut one could name another directory.
+  if ((!form.empty() && form.size() + 2 > PathSize) || form.size() >= size) return DosPathNotFound;
+  CopyText(dir, size, form.c_str(), form.size() + 1);
+  return DosOk;
+}
+
+HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
+  std::string text = path;
+  struct stat status;
+  if (text.empty() || lstat(text.c_str(), &status) != 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || text.empty()
+               ? HostNamed::Nothing
+               : HostNamed::Unnamed;
+  // A trailing '/', "." or ".." names the directory itself; else the last
+  // component is an entry of the directory the rest resolves to.
+  bool whole = false;
+  while (text.size() > 1 && text.back() == '/') {
+    text.pop_back();
+    whole = true;
+  }
+  const std::size_t slash = text.rfind('/');
+  const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+  if (text == "/" || last == "." || last == "..") whole = true;
+  const std::string directory = whole ? ResolvedDirectory(text)
+                                : slash == std::string::npos ? ResolvedDirectory(".")
+                                : ResolvedDirectory(slash == 0 ? "/" : text.substr(0, slash));
+  if (directory.empty()) return HostNamed::Unnamed;
+
+  // The drive whose root holds it, the longest root first.
+  DriveState* drive = nullptr;
+  std::string relative;
+  for (DriveState& candidate : drives_) {
+    std::string root = candidate.Root;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    const bool inside = root == "/" ? true
+                        : directory.compare(0, root.size(), root) == 0 &&
+                              (directory.size() == root.size() || directory[root.size()] == '/');
+    if (!inside || (drive != nullptr && root.size() <= drive->Root.size())) continue;
+    drive = &candidate;
+    relative = root == "/" ? directory.substr(1) : directory.substr(root.size());
+  }
+  if (drive == nullptr) return HostNamed::Unnamed;
+  TableResult at = TableByHostNames(*drive, relative);
+  HostNamed named = HostNamed::Unnamed;
+  int code = DosOk;
+  if (at.Table != nullptr) {
+    // Names from it are given out: the table stays for the run.
+    tables_.Keep(at.Table);
+    std::string form = std::string(1, drive->Letter) + ":\\" + DosDirectoryOf(at.Table);
+    if (at.Table->Parent != nullptr) form += '\\';
+    if (whole) {
+      named = at.Table->Parent == nullptr ? HostNamed::Root : HostNamed::Entry;
+      dos = form;
+    } else if (std::uint32_t index = tables_.FindHost(at.Table, last, code); index != NoEntry) {
+      // Given out: the name stays the entry's, the table compacted or not.
+      at.Table->Entries[index].InUse = true;
+      char name[13];
+      ShortNameOf(at.Table->Entries[index], name);
+      form += name;
+      if (S_ISDIR(status.st_mode))
+        form += '\\';
+      else if (std::strchr(name, '.') == nullptr)
+        form += '.';
+      named = HostNamed::Entry;
+      dos = form;
+    }
+  }
+  tables_.EndWork();
+  return named;
+}
+
+HostFilesUsage HostFiles::Usage() const {
+  TableCounts counts = tables_.Counts();
+  return HostFilesUsage{counts.Tables, counts.Entries, searches_.size() - freeSearches_.size(),
+                        counts.Descriptors, counts.Compacted, tables_.ReadAheadThreads()};
+}
+
+// The running file services: one object per start, the last one made.
+struct Running {
+  std::unique_ptr<HostFiles> Files;
+  pid_t MadeBy = 0;  // the process that made Files
+  std::uint32_t Starts = 0;
+  int ReadAheadThreads = -1;  // adaptive, from the cores, while not set
+  PoolSize Growing{0, 0};     // a test's pool, when it has a Start
+};
+
+Running& TheRunning() {
+  static Running running;
+  return running;
+}
+
+}  // namespace
+
+FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive) {
+  Running& running = TheRunning();
+  // A child process (a test forks one) holds a copy of its parent's object
+  // without the threads it ran: that copy is never ended (it would wait for
+  // them), only left behind.
+  if (running.MadeBy != getpid()) (void)running.Files.release();
+  running.Files.reset();
+  running.MadeBy = getpid();
+  PoolSize pool = running.Growing.Start > 0 ? running.Growing
+                                            : PoolSizeFor(UsableCores(), running.ReadAheadThreads);
+  running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts, pool);
+  return *running.Files;
+}
+
+void SetReadAheadThreads(int threads) {
+  TheRunning().ReadAheadThreads = threads;
+  TheRunning().Growing = PoolSize{0, 0};
+}
+
+void SetGrowingReadAhead(int start, int most) {
+  TheRunning().Growing = PoolSize{start, std::min(most, MostReadAheadThreads), true};
+}
+
+void WaitForReadAhead() {
+  Running& running = TheRunning();
+  if (running.Files) running.Files->WaitForReadAhead();
+}
+
+FileServices& DefaultHostFiles() {
+  // A working directory that cannot be named (removed, or beyond PATH_MAX)
+  // gets a path that never resolves: GetDir then says "path not found".
+  char cwd[PATH_MAX];
+  std::string current = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd + 1) : "..";
+  return StartHostFiles({HostDrive{'C', "/", current}}, 'C');
+}
+
+HostFilesUsage HostFilesInUse() {
+  const Running& running = TheRunning();
+  return running.Files ? running.Files->Usage() : HostFilesUsage{};
+}
+
+}  // namespace kolv

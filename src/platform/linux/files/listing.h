@@ -1,0 +1,27 @@
+#pragma once
+// Reading a host directory into a table: one listing pass, the names sorted
+// by their bytes, each given its short name; a table read again keeps the
+// names it gave and adds the new entries.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/linux/files/dos_time.h"
+#include "platform/linux/files/host_table.h"
+
+namespace kolv {
+
+// A new table of the open directory `descriptor` (which it keeps) of statx
+// `st`, entry `entry` of `parent` (none for a drive's root): every entry
+// listed and named, only those the listing gives no type for stated.
+HostTable* BuildTable(HostTable* parent, std::uint32_t entry, int descriptor,
+                      const struct statx& st, DosTimes& times);
+
+// Reads the table's directory again from `descriptor`: known entries keep
+// their names, entries that went stay taken, new ones get new names. The
+// number of entries added.
+std::size_t ReadTableAgain(HostTable* table, int descriptor, DosTimes& times);
+
+}  // namespace kolv

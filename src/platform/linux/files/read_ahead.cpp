@@ -1,0 +1,344 @@
+#include "platform/linux/files/read_ahead.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "platform/dos.h"
+#include "platform/linux/files/dos_time.h"
+#include "platform/linux/files/identity.h"
+#include "platform/linux/files/listing.h"
+#include "platform/linux/quiet_thread.h"
+#include "platform/linux/files/short_name_index.h"
+
+namespace kolv {
+namespace {
+
+// Tables read and being read that the walk has not taken yet: how far ahead
+// the threads go.
+constexpr std::size_t Window = 128;
+
+// Without a word the pool starts with at most this many: on a 200,000-file
+// tree four threads beat eight (0.70 against 0.85 of find's time), the others
+// contending in the kernel for the same directories; more come only when the
+// walk is seen waiting.
+constexpr int StartThreads = 4;
+
+// The entries the walk will look at: its subdirectories, and the files its
+// pattern selects.
+bool WillBeLookedAt(const HostTable* table, const HostEntry& entry, const AheadJob& job) {
+  if (MayBePlainSubdirectory(table, entry)) return true;
+  return job.Mask != NoFiles && ElevenBytesMatch(job.Pattern, entry.Eleven) &&
+         MayBeSelected(table, entry, job.Mask);
+}
+
+void LookAtEntries(HostTable* table, int descriptor, const AheadJob& job, DosTimes& times) {
+  for (std::uint32_t i = 0; i < table->Entries.size(); ++i) {
+    HostEntry& entry = table->Entries[i];
+    if (entry.Stated || entry.Gone || !entry.Named || !WillBeLookedAt(table, entry, job)) continue;
+    struct statx st;
+    if (!StatxAt(descriptor, HostNameOf(table, entry), st)) {
+      if (errno == ENOENT) entry.Gone = true;
+      continue;
+    }
+    if (IsSpecialType(IFTODT(st.stx_mode)))
+      entry.Gone = true;
+    else
+      TakeStat(table, i, st, times);
+  }
+}
+
+// The longest DOS path of a directory a walk enters: room for its "*.*".
+constexpr std::uint32_t MaxDosLength = PathSize - 3;
+
+// The directory of the job as a table, or none when it cannot be opened
+// without following a link, or is a mount point (never walked into).
+AheadTable ReadDirectory(const AheadJob& job, DosTimes& times) {
+  AheadTable read{};
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  auto descriptor = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, job.Path.c_str(), &how, sizeof how));
+  if (descriptor < 0) return read;
+  HostTable parent{};
+  parent.Dev = job.ParentDev;
+  parent.MountId = job.ParentMountId;
+  parent.HasMountId = job.ParentHasMountId;
+  if (!StatxAt(descriptor, "", read.Directory) || IsMountPoint(&parent, read.Directory)) {
+    close(descriptor);
+    return read;
+  }
+  try {
+    read.Table = BuildTable(nullptr, job.Entry, descriptor, read.Directory, times);
+    LookAtEntries(read.Table, descriptor, job, times);
+  } catch (const std::bad_alloc&) {
+    // Left to the walk, which reports it when memory is short there too.
+    delete read.Table;
+    read.Table = nullptr;
+  }
+  close(descriptor);
+  if (read.Table != nullptr) read.Table->Descriptor = -1;
+  return read;
+}
+
+}  // namespace
+
+std::vector<AheadJob> JobsBelow(const HostTable* table, const std::string& path,
+                                std::uint32_t dosLength, const std::vector<std::uint32_t>& order,
+                                const ElevenBytes& pattern, std::uint8_t mask) {
+  std::vector<AheadJob> jobs;
+  for (std::uint32_t position = 0; position < table->Entries.size(); ++position) {
+    std::uint32_t index = EntryAt(table, position);
+    const HostEntry& entry = table->Entries[index];
+    if (entry.Gone || !entry.Named || !MayBePlainSubdirectory(table, entry)) continue;
+    if (entry.Stated && entry.Attr != AttrDirectory) continue;
+    char name[13];
+    ShortNameOf(entry, name);
+    auto length = dosLength + static_cast<std::uint32_t>(std::strlen(name)) + 1;
+    if (length > MaxDosLength) continue;
+    AheadJob job{table->Serial, index, path + '/' + HostNameOf(table, entry), table->Dev,
+                 table->MountId, table->HasMountId, length, order, {}, mask};
+    job.Order.push_back(index);
+    std::memcpy(job.Pattern, pattern, sizeof job.Pattern);
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+PoolSize PoolSizeFor(int cores, int fixed) {
+  int most = std::clamp(cores - 1, 0, MostReadAheadThreads);
+  if (fixed >= 0) {
+    int threads = std::min(fixed, MostReadAheadThreads);
+    return PoolSize{threads, threads};
+  }
+  return PoolSize{std::min(StartThreads, most), most};
+}
+
+int UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return CPU_COUNT(&cores);
+}
+
+ReadAhead::ReadAhead(PoolSize size) : size_(size), threads_(size.Start) {}
+
+ReadAhead::~ReadAhead() { Stop(); }
+
+// More threads; as many as could be started.
+void ReadAhead::StartThreads(int count) {
+  for (int i = 0; i < count; ++i) {
+    QuietThread worker([this] { Work(); });
+    if (!worker.Started()) break;
+    workers_.push_back(std::move(worker));
+  }
+  threads_ = static_cast<int>(workers_.size());
+}
+
+void ReadAhead::Schedule(std::vector<AheadJob> jobs) {
+  if (!Enabled() || jobs.empty()) return;
+  std::vector<QueueItem> items;
+  items.reserve(jobs.size());
+  for (AheadJob& job : jobs) {
+    auto slot = std::make_shared<Slot>();
+    slots_[{job.Parent, job.Entry}] = slot;
+    items.push_back(QueueItem{std::move(job), std::move(slot)});
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Queue(items);
+  }
+  if (workers_.empty()) {
+    StartThreads(threads_);
+    // None to be had: every directory is read by the walk itself.
+    if (workers_.empty()) {
+      Stop();
+      return;
+    }
+  }
+  // One thread woken for each directory: no more than can take one.
+  for (std::size_t i = 0; i < items.size() && i < workers_.size(); ++i) workReady_.notify_one();
+}
+
+void ReadAhead::Waited(std::chrono::nanoseconds waited, bool everyThreadBusy) {
+  bool longWait = size_.EveryWaitLong || waited > GrowAfterWait;
+  if (!everyThreadBusy || !longWait || threads_ >= size_.Most || stopped_) return;
+  if (workers_.empty())
+    ++threads_;  // not started yet: it starts with one more
+  else
+    StartThreads(1);
+}
+
+void ReadAhead::WaitUntilRead() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // A thread takes a job and counts itself busy under the lock, and
+      // queues what lies below a directory before it counts itself idle.
+      bool full = held_.load(std::memory_order_acquire) >= Window;
+      if (workers_.empty() || stopped_ || (busy_.load() == 0 && (queue_.empty() || full))) return;
+    }
+    // Threads asleep while the window was full wake only once it is half
+    // empty: woken here, they go on where it has room again.
+    workReady_.notify_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& taken) {
+  if (workers_.empty()) return false;
+  auto found = slots_.find({parent, entry});
+  if (found == slots_.end()) return false;
+  SlotPointer slot = std::move(found->second);
+  slots_.erase(found);
+  std::uint32_t state = Queued;
+  // Not begun: the caller reads it, and no thread will.
+  if (slot->State.compare_exchange_strong(state, Cancelled, std::memory_order_acq_rel)) return false;
+  if (state == Running) {
+    bool everyThreadBusy = busy_.load(std::memory_order_relaxed) >= threads_;
+    auto from = std::chrono::steady_clock::now();
+    do {
+      slot->State.wait(Running, std::memory_order_acquire);
+      state = slot->State.load(std::memory_order_acquire);
+    } while (state == Running);
+    Waited(std::chrono::steady_clock::now() - from, everyThreadBusy);
+  }
+  taken = slot->Read;
+  for (auto& below : slot->Below) slots_[{taken.Table->Serial, below.first}] = std::move(below.second);
+  slot->Below.clear();
+  Collected();
+  return taken.Table != nullptr;
+}
+
+// One table fewer held: the threads sleep while the window is full and wake
+// together once it is half empty, one wake-up for many directories.
+void ReadAhead::Collected() {
+  if (held_.fetch_sub(1, std::memory_order_acq_rel) == Window / 2 + 1) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    workReady_.notify_all();
+  }
+}
+
+void ReadAhead::Forget(std::uint64_t parent) {
+  auto first = slots_.lower_bound({parent, 0});
+  auto last = first;
+  while (last != slots_.end() && last->first.first == parent) Cancel((last++)->second);
+  slots_.erase(first, last);
+}
+
+// A job nobody takes: not run, or its table dropped with what was read below it.
+void ReadAhead::Cancel(const SlotPointer& slot) {
+  std::uint32_t state = Queued;
+  if (slot->State.compare_exchange_strong(state, Cancelled, std::memory_order_acq_rel)) return;
+  // The thread that runs it drops what it reads.
+  if (state == Running && slot->State.compare_exchange_strong(state, Abandoned, std::memory_order_acq_rel))
+    return;
+  if (state == Done) Discard(*slot);
+}
+
+void ReadAhead::Discard(Slot& slot) {
+  for (auto& below : slot.Below) Cancel(below.second);
+  slot.Below.clear();
+  delete slot.Read.Table;
+  slot.Read.Table = nullptr;
+  Collected();
+}
+
+// Each where the walk will want it: the queue is in the walk's order, so
+// the threads read what it enters next first. Called with the lock held.
+void ReadAhead::Queue(std::vector<QueueItem>& items) {
+  for (QueueItem& item : items) {
+    auto at = std::lower_bound(queue_.begin(), queue_.end(), item, [](const QueueItem& a, const QueueItem& b) {
+      return a.Job.Order < b.Job.Order;
+    });
+    queue_.insert(at, std::move(item));
+  }
+}
+
+void ReadAhead::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    queue_.clear();
+  }
+  workReady_.notify_all();
+  for (QuietThread& worker : workers_) worker.Join();
+  workers_.clear();
+  for (auto& [key, slot] : slots_) Cancel(slot);
+  slots_.clear();
+}
+
+// The table read for the job, to be taken; what the walk enters below it is
+// read before its later siblings.
+void ReadAhead::Finish(const AheadJob& job, const SlotPointer& slot, AheadTable read) {
+  std::vector<QueueItem> below;
+  if (read.Table != nullptr) {
+    read.Table->Serial = (serials_.fetch_add(1, std::memory_order_relaxed) + 1) | (std::uint64_t{1} << 63);
+    read.Table->AheadScheduled = true;
+    try {
+      std::vector<AheadJob> jobs = JobsBelow(read.Table, job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
+      for (AheadJob& next : jobs) {
+        auto nextSlot = std::make_shared<Slot>();
+        slot->Below.emplace_back(next.Entry, nextSlot);
+        below.push_back(QueueItem{std::move(next), std::move(nextSlot)});
+      }
+    } catch (const std::bad_alloc&) {
+      // Nothing below it read ahead: the walk reads those directories itself.
+      slot->Below.clear();
+      below.clear();
+    }
+    read.Table->AheadPending = !below.empty();
+  }
+  slot->Read = read;
+  std::uint32_t state = Running;
+  if (!slot->State.compare_exchange_strong(state, Done, std::memory_order_acq_rel)) {
+    // Abandoned while read: no one else has seen the table.
+    slot->Below.clear();
+    delete read.Table;
+    slot->Read.Table = nullptr;
+    Collected();
+    return;
+  }
+  slot->State.notify_one();
+  if (below.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_) return;
+    Queue(below);
+  }
+  for (std::size_t i = 1; i < below.size() && i < static_cast<std::size_t>(size_.Most); ++i) workReady_.notify_one();
+}
+
+void ReadAhead::Work() {
+  DosTimes times;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    workReady_.wait(lock, [this] {
+      return stopped_ || (!queue_.empty() && held_.load(std::memory_order_acquire) < Window);
+    });
+    if (stopped_) return;
+    QueueItem item = std::move(queue_.front());
+    queue_.pop_front();
+    std::uint32_t state = Queued;
+    if (!item.Slot->State.compare_exchange_strong(state, Running, std::memory_order_acq_rel)) continue;
+    held_.fetch_add(1, std::memory_order_acq_rel);
+    busy_.fetch_add(1, std::memory_order_relaxed);
+    lock.unlock();
+    AheadTable read = ReadDirectory(item.Job, times);
+    Finish(item.Job, item.Slot, read);
+    busy_.fetch_sub(1, std::memory_order_relaxed);
+    item = QueueItem{};
+    lock.lock();
+  }
+}
+
+}  // namespace kolv

@@ -1,0 +1,428 @@
+#include "platform/linux/terminal/host_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/linux/terminal/key_decoder.h"
+#include "platform/linux/terminal/renderer_thread.h"
+#include "platform/linux/terminal/terminal_renderer.h"
+
+namespace kolv {
+namespace {
+
+// A terminal whose settings were changed, and what they were before.
+struct SavedTerminal {
+  int Fd;
+  bool Saved;
+  termios Attrs;
+};
+
+SavedTerminal savedKeys{-1, false, {}};
+SavedTerminal savedDisplay{-1, false, {}};
+
+// Where the screen goes; -1 for nowhere. A description of its own, not shared
+// with the shell, so that it can be written without blocking.
+int displayFd = -1;
+// False when no description of its own could be had: writes may block.
+bool displayNonBlocking = false;
+bool displayOnStandardOutput = false;
+
+// How long the rest of an escape sequence may take to arrive.
+constexpr int EscapeWaitMs = 50;
+
+constexpr char RestoreSequence[] = "\x1b[0m\x1b[?25h";
+
+// The screen is drawn on the terminal's alternate screen, so that the
+// shell's lines and scrollback come back as they were at every end.
+constexpr char AlternateScreenOn[] = "\x1b[?1049h";
+constexpr char AlternateScreenOff[] = "\x1b[?1049l";
+
+// A terminal left reporting the mouse or the focus (by a program that ended
+// without switching it off) would type its reports into our questions: X10
+// and normal, button-event and any-event tracking, focus events, and the
+// UTF-8, SGR and urxvt report forms, all off. Bracketed paste too (the shell
+// turns it on at its prompt): a paste then comes as plain keys, which the
+// waits drop as type-ahead, and a paste that still comes marked is dropped
+// whole by the decoder.
+constexpr char ReportsOffSequence[] =
+    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b[?2004l";
+
+// Standard output: written whole unless it fails (a pipe closed, a file that
+// cannot grow), which leaves nothing more to do.
+void WriteAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void RestoreSaved(const SavedTerminal& saved) {
+  if (saved.Saved) tcsetattr(saved.Fd, TCSANOW, &saved.Attrs);
+}
+
+void RestoreSettings() {
+  RestoreSaved(savedKeys);
+  RestoreSaved(savedDisplay);
+}
+
+// Keys typed on the screen's terminal during the run and never read would
+// reach the shell once the program ends: dropped. Safe in a signal handler.
+void DiscardUnreadInput() {
+  if (displayFd >= 0) tcflush(displayFd, TCIFLUSH);
+  if (savedKeys.Saved) tcflush(savedKeys.Fd, TCIFLUSH);
+}
+
+bool Save(SavedTerminal& saved, int fd) {
+  if (tcgetattr(fd, &saved.Attrs) != 0) return false;
+  saved.Fd = fd;
+  saved.Saved = true;
+  return true;
+}
+
+// The terminal behind `fd` as the terminal itself names it: /dev/tty and
+// /dev/console stand for another device, whose number is the one that counts.
+// Falls back on the device of the path where the kernel does not say.
+bool TerminalDevice(int fd, dev_t& device) {
+  if (!isatty(fd)) return false;
+  unsigned int real = 0;
+  if (ioctl(fd, TIOCGDEV, &real) == 0) {
+    device = real;
+    return true;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0) return false;
+  device = st.st_rdev;
+  return true;
+}
+
+bool SameTerminal(int a, int b) {
+  dev_t deviceA = 0;
+  dev_t deviceB = 0;
+  return TerminalDevice(a, deviceA) && TerminalDevice(b, deviceB) && deviceA == deviceB;
+}
+
+// A descriptor opened while 0, 1 or 2 is closed must not pass for standard
+// input or output: moved above them.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  return moved;
+}
+
+// The terminal on `fd` opened anew, non-blocking, as a description of the
+// program's own; -1 when it cannot be had. The controlling terminal is open
+// to anyone; any other by its name.
+int OwnDescription(int fd) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  for (const char* name : {"/dev/tty", static_cast<const char*>(path)}) {
+    const int own = AboveStandard(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (own < 0) continue;
+    if (SameTerminal(own, fd)) return own;
+    close(own);
+  }
+  return -1;
+}
+
+// The screen is drawn by a renderer thread (renderer_thread.h), which sends
+// what the program writes within a frame's interval; the program's thread
+// waits for the terminal only before a key read and at exit. At the end the
+// renderer stops and the last bytes (the cursor below the windows, the
+// terminal's modes, the closing lines) go from the program's thread.
+class HostDisplay final : public Display {
+ public:
+  void Open(int rows, int columns) {
+    // The convention of NO_COLOR: set and not empty, no colour is sent.
+    const char* noColour = std::getenv("NO_COLOR");
+    renderer_.Open(displayFd, displayNonBlocking, rows, columns,
+                   noColour != nullptr && noColour[0] != '\0');
+    Put(AlternateScreenOn);
+    Put(ReportsOffSequence);
+    renderer_.Start();
+  }
+
+  void Changed(const CellScreen& screen) override { renderer_.Publish(screen); }
+
+  void Flush(const CellScreen& screen) override { renderer_.Flush(screen); }
+
+  void Beep() override { renderer_.Beep(); }
+
+  void LeaveCursorAt(int row) override {
+    renderer_.Stop();
+    renderer_.CursorToRow(row);
+  }
+
+  void Restore() override {
+    renderer_.Stop();
+    RestoreSettings();
+    Put(RestoreSequence);
+    Put(AlternateScreenOff);
+    DiscardUnreadInput();
+  }
+
+  void WriteClosingLines(const std::string& lines) override {
+    // The terminal's settings are back; where they do not turn a line feed
+    // into a new line, each line ends in both.
+    termios now{};
+    const bool newLines = tcgetattr(displayFd, &now) == 0 && (now.c_oflag & OPOST) != 0 &&
+                          (now.c_oflag & ONLCR) != 0;
+    std::string bytes;
+    for (char c : lines) {
+      if (c == '\n' && !newLines) bytes += '\r';
+      bytes += c;
+    }
+    renderer_.Write(bytes);
+  }
+
+  bool ShowsStandardOutput() const override { return displayOnStandardOutput; }
+
+  // The terminal as it is now shows the work window's inside whole (true
+  // when there is no display: nothing is shown anywhere).
+  bool ShowsWorkWindow() const {
+    if (displayFd < 0) return true;
+    int rows = 0;
+    int columns = 0;
+    TerminalSize(displayFd, rows, columns);
+    return ViewHoldsWorkWindow(rows, columns);
+  }
+
+  // From the SIGWINCH handler.
+  void Resized() { renderer_.Resized(); }
+
+  // In a signal handler that ends the process: the last frame drawn.
+  void DrawLastFrameOnSignal() { renderer_.DrawLastFrameOnSignal(); }
+
+  // In a signal handler: SGR reset, the cursor shown and the alternate
+  // screen left.
+  void RestoreOnSignal() {
+    static constexpr char bytes[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+    static_assert(sizeof bytes == sizeof RestoreSequence + sizeof AlternateScreenOff - 1);
+    renderer_.SendOnSignal(bytes);
+  }
+
+ private:
+  // Before the renderer starts or once it has stopped.
+  void Put(const char* bytes) { renderer_.Write(bytes); }
+
+  RendererThread renderer_;
+};
+
+// Room for what one read can decode to: up to three codes per byte.
+constexpr int ReadSize = 64;
+
+class HostKeySource final : public KeySource {
+ public:
+  void Open() {
+    terminal_ = isatty(STDIN_FILENO);
+    StartKeyDecoder(decoder_);
+    // Raw mode only with a display open: its Restore is what runs at every exit.
+    if (!terminal_ || displayFd < 0 || !Save(savedKeys, STDIN_FILENO)) return;
+    termios raw = savedKeys.Attrs;
+    cfmakeraw(&raw);
+    raw.c_iflag |= IGNBRK;  // a break is no NUL key
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+
+  void DiscardTypedKeys() override {
+    if (!terminal_ || ended_) return;
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    DiscardKeyInput(decoder_);
+    next_ = 0;
+    count_ = 0;
+  }
+
+  bool ReadKey(std::uint8_t& code) override {
+    while (next_ == count_) {
+      if (ended_) return false;
+      next_ = 0;
+      count_ = 0;
+      Fill();
+    }
+    code = codes_[next_++];
+    return true;
+  }
+
+ private:
+  void Push(const KeyCodes& codes) {
+    for (int i = 0; i < codes.Count; ++i) codes_[count_++] = codes.Codes[i];
+  }
+
+  void Fill();
+
+  bool terminal_ = false;
+  bool ended_ = false;
+  KeyDecoder decoder_{};
+  std::uint8_t codes_[ReadSize * 3 + 3] = {};
+  int next_ = 0;
+  int count_ = 0;
+};
+
+HostDisplay hostDisplay;
+
+void OnResize(int) { hostDisplay.Resized(); }
+HostKeySource hostKeys;
+bool keysOpen = false;
+
+void HostKeySource::Fill() {
+  // Only an ESC that may stand alone is timed; a sequence begun waits for its rest.
+  const bool sequence = terminal_ && KeyDecoderAwaitsEscape(decoder_);
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&input, 1, sequence ? EscapeWaitMs : -1);
+  if (ready < 0) {
+    if (errno != EINTR) ended_ = true;
+    return;
+  }
+  if (ready == 0) {
+    Push(EndKeyWait(decoder_));
+    return;
+  }
+  std::uint8_t bytes[ReadSize];
+  const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (got <= 0) {
+    // End of input, or a terminal that has gone away.
+    ended_ = true;
+    if (terminal_) Push(EndKeyWait(decoder_));
+    return;
+  }
+  for (ssize_t i = 0; i < got; ++i) {
+    if (terminal_) {
+      Push(DecodeKeyByte(decoder_, bytes[i]));
+    } else {
+      codes_[count_++] = bytes[i];
+    }
+  }
+  if (terminal_ && !hostDisplay.ShowsWorkWindow()) {
+    // Typed while what is asked about cannot all be seen: dropped whole, as
+    // type-ahead is, so that nothing unseen is answered.
+    next_ = 0;
+    count_ = 0;
+  }
+}
+
+class HostOutput final : public StandardOutput {
+ public:
+  void Write(const char* text, std::size_t length) override {
+    WriteAll(STDOUT_FILENO, text, length);
+  }
+};
+
+HostOutput hostOutput;
+
+// TERM as the refusal names it where it cannot show the screen ("TERM=dumb",
+// "TERM unset", "TERM empty"); empty where it names a terminal that can.
+// The screen needs cursor moves, which a dumb terminal has none of.
+std::string TermName() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return "TERM unset";
+  if (term[0] == '\0') return "TERM empty";
+  if (std::strcmp(term, "dumb") == 0) return "TERM=dumb";
+  return std::string();
+}
+
+}  // namespace
+
+bool TermShowsNoScreen() { return !TermName().empty(); }
+
+std::string ScreenTerminalRefusal() {
+  int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1;
+  const int opened = fd < 0 ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
+  if (opened >= 0 && isatty(opened)) fd = opened;
+  std::string refusal;
+  const std::string name = fd >= 0 ? TermName() : std::string();
+  if (!name.empty()) {
+    refusal = "kolv: this terminal cannot show the screen (" + name + ")";
+  } else if (fd >= 0) {
+    int rows = 0;
+    int columns = 0;
+    TerminalSize(fd, rows, columns);
+    if (!ViewHoldsWorkWindow(rows, columns)) refusal = TooSmallRefusal(rows, columns);
+  }
+  if (opened >= 0) close(opened);
+  return refusal;
+}
+
+Display* OpenHostDisplay() {
+  if (displayFd >= 0) return &hostDisplay;
+  int fd = STDOUT_FILENO;
+  if (isatty(fd)) {
+    displayFd = OwnDescription(fd);
+    displayNonBlocking = displayFd >= 0;
+    if (!displayNonBlocking) displayFd = fd;
+    displayOnStandardOutput = true;
+  } else {
+    fd = AboveStandard(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (fd < 0) return nullptr;
+    if (!isatty(fd)) {
+      close(fd);
+      return nullptr;
+    }
+    displayFd = fd;
+    displayNonBlocking = true;
+  }
+
+  int rows = 0;
+  int columns = 0;
+  TerminalSize(fd, rows, columns);
+  hostDisplay.Open(rows, columns);
+
+  struct sigaction action{};
+  action.sa_handler = OnResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+
+  // Keys typed on the screen's terminal while they are read elsewhere would
+  // be echoed over the screen.
+  if (!SameTerminal(STDIN_FILENO, fd) && Save(savedDisplay, fd)) {
+    termios quiet = savedDisplay.Attrs;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(fd, TCSANOW, &quiet);
+  }
+  return &hostDisplay;
+}
+
+bool IsScreenTerminal(int fd) { return displayFd >= 0 && SameTerminal(fd, displayFd); }
+
+KeySource& HostKeys() {
+  if (!keysOpen) {
+    keysOpen = true;
+    hostKeys.Open();
+  }
+  return hostKeys;
+}
+
+StandardOutput& HostStandardOutput() { return hostOutput; }
+
+void DrawLastFrameOnSignal() {
+  if (displayFd >= 0) hostDisplay.DrawLastFrameOnSignal();
+}
+
+void RestoreHostTerminals() {
+  RestoreSettings();
+  if (displayFd >= 0) hostDisplay.RestoreOnSignal();
+  DiscardUnreadInput();
+}
+
+}  // namespace kolv
