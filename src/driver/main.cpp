@@ -11,10 +11,10 @@
 #include "driver/completion.h"
 #include "driver/host_arguments.h"
 #include "driver/program.h"
+#include "platform/breaks.h"
 #include "platform/linux/files/host_files.h"
 #include "platform/linux/host_record.h"
 #include "platform/linux/terminal/host_terminal.h"
-#include "platform/breaks.h"
 #include "platform/platform.h"
 
 namespace {

@@ -23,7 +23,7 @@ bool IsDeviceName(std::string_view base) {
 
 // The upper-case form of a host name that is a legal 8.3 name and no device,
 // into `form`; false (and `form` empty) for every other name.
-bool PlainForm(std::string_view host, char (&form)[13]) {
+bool PlainForm(std::string_view host, char (&form)[NameSize]) {
   form[0] = '\0';
   // Name, dot and extension: never more than 12 characters.
   if (host.empty() || host.size() > 12) return false;
@@ -84,7 +84,7 @@ TailParts TailOf(std::string_view host) {
 }
 
 // BASE~N.EXT, the base cut so that the name stays within 8 characters.
-void TailName(const TailParts& parts, std::uint32_t number, char (&name)[13]) {
+void TailName(const TailParts& parts, std::uint32_t number, char (&name)[NameSize]) {
   char digits[8] = {};
   std::size_t count = 0;
   for (std::uint32_t n = number; n > 0 || count == 0; n /= 10) ++count;
@@ -119,7 +119,7 @@ void AssignShortNames(const std::string_view* hostNames, std::size_t count,
   // also of those that come later in the order.
   std::vector<bool> named(count, false);
   for (std::size_t i = 0; i < count; ++i) {
-    char form[13];
+    char form[NameSize];
     named[i] = PlainForm(hostNames[i], form) &&
                given.Give(std::string_view(form, TextLength(form)),
                           firstEntry + static_cast<std::uint32_t>(i));
@@ -137,7 +137,7 @@ void AssignShortNames(const std::string_view* hostNames, std::size_t count,
     std::uint32_t& number = nextNumber[key];
     if (number == 0) number = 1;
     for (; number <= LastTailNumber; ++number) {
-      char candidate[13];
+      char candidate[NameSize];
       TailName(parts, number, candidate);
       std::string_view text(candidate, TextLength(candidate));
       if (!given.Has(text)) {

@@ -10,12 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dos.h"
+
 namespace kolv {
 
 // A short name: name, '.', extension; at most 12 characters, NUL-terminated.
 // Empty when none could be given.
 struct ShortName {
-  char Text[13];
+  char Text[NameSize];
 };
 
 // The names given in one directory so far, as the table holding them keeps

@@ -12,14 +12,15 @@
 #include <memory>
 
 #include "base/text.h"
+#include "platform/dos.h"
 #include "platform/dos_match.h"
 #include "platform/linux/files/erase.h"
 #include "platform/linux/files/identity.h"
 #include "platform/linux/files/short_name_index.h"
 #include "platform/linux/files/table_store.h"
+#include "platform/linux/host_record.h"
 #include "platform/portable/host_name_cells.h"
 #include "platform/portable/search_state.h"
-#include "platform/linux/host_record.h"
 
 namespace kolv {
 namespace {
@@ -35,7 +36,7 @@ void PutEntry(SearchRecord& rec, const char* name, std::uint8_t attr, std::uint1
   rec.Time = time;
   rec.Date = date;
   rec.Size = size;
-  CopyText(rec.Name, sizeof rec.Name, name, 13);
+  CopyText(rec.Name, sizeof rec.Name, name, NameSize);
 }
 
 // The short names from the drive's root down to the table's directory,
@@ -43,7 +44,7 @@ void PutEntry(SearchRecord& rec, const char* name, std::uint8_t attr, std::uint1
 std::string DosDirectoryOf(const HostTable* table) {
   std::string form;
   for (; table->Parent != nullptr; table = table->Parent) {
-    char text[13];
+    char text[NameSize];
     ShortNameOf(table->Parent->Entries[table->EntryInParent], text);
     std::string name = text;
     form = form.empty() ? name : name + "\\" + form;
@@ -326,7 +327,7 @@ int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t pos
       if (search.Subdirectories ? entry.Attr != AttrDirectory
                                 : !AttributeSelected(entry.Attr, search.Mask))
         continue;
-      char name[13];
+      char name[NameSize];
       ShortNameOf(entry, name);
       PutEntry(rec, name, entry.Attr, entry.Time, entry.Date, entry.Size);
       // A name a search gave out may be used later; the subdirectory search's
@@ -526,7 +527,7 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
     } else if (std::uint32_t index = tables_.FindHost(at.Table, last, code); index != NoEntry) {
       // Given out: the name stays the entry's, the table compacted or not.
       at.Table->Entries[index].InUse = true;
-      char name[13];
+      char name[NameSize];
       ShortNameOf(at.Table->Entries[index], name);
       form += name;
       if (S_ISDIR(status.st_mode))

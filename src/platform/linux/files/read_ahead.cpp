@@ -17,8 +17,8 @@
 #include "platform/linux/files/dos_time.h"
 #include "platform/linux/files/identity.h"
 #include "platform/linux/files/listing.h"
-#include "platform/linux/quiet_thread.h"
 #include "platform/linux/files/short_name_index.h"
+#include "platform/linux/quiet_thread.h"
 
 namespace kolv {
 namespace {
@@ -101,7 +101,7 @@ std::vector<AheadJob> JobsBelow(const HostTable* table, const std::string& path,
     const HostEntry& entry = table->Entries[index];
     if (entry.Gone || !entry.Named || !MayBePlainSubdirectory(table, entry)) continue;
     if (entry.Stated && entry.Attr != AttrDirectory) continue;
-    char name[13];
+    char name[NameSize];
     ShortNameOf(entry, name);
     auto length = dosLength + static_cast<std::uint32_t>(std::strlen(name)) + 1;
     if (length > MaxDosLength) continue;

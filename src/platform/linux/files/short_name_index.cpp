@@ -58,7 +58,7 @@ std::uint32_t FindEleven(const HostTable* table, const char* eleven) {
 
 // The text of a short name in 11-byte form: name, and '.' and extension when
 // there is one.
-void ElevenToText(const char* eleven, char (&text)[13]) {
+void ElevenToText(const char* eleven, char (&text)[NameSize]) {
   std::size_t base = 8;
   while (base > 0 && eleven[base - 1] == ' ') --base;
   std::size_t ext = 3;
@@ -120,7 +120,7 @@ void NameNewEntries(HostTable* table, std::uint32_t first, std::uint32_t count,
   AssignShortNames(hostNames.data(), hostNames.size(), first, given, shortNames.data());
 }
 
-void ShortNameOf(const HostEntry& entry, char (&text)[13]) {
+void ShortNameOf(const HostEntry& entry, char (&text)[NameSize]) {
   text[0] = '\0';
   if (entry.Named) ElevenToText(entry.Eleven, text);
 }
@@ -131,7 +131,7 @@ std::uint32_t FindShortName(const HostTable* table, std::string_view name) {
   if (name.size() > 12) return NoEntry;
   ElevenBytes eleven;
   ToElevenBytes(name.data(), name.size(), eleven);
-  char text[13];
+  char text[NameSize];
   ElevenToText(eleven, text);
   if (name != std::string_view(text, TextLength(text))) return NoEntry;
   return FindEleven(table, eleven);

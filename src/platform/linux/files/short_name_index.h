@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos.h"
 #include "platform/linux/files/host_table.h"
 
 namespace kolv {
@@ -16,7 +17,7 @@ void NameNewEntries(HostTable* table, std::uint32_t first, std::uint32_t count,
                     const std::uint32_t* nameLengths);
 
 // The entry's short name, empty when it has none.
-void ShortNameOf(const HostEntry& entry, char (&text)[13]);
+void ShortNameOf(const HostEntry& entry, char (&text)[NameSize]);
 
 // The number of the entry of this short name, gone or not, or NoEntry.
 std::uint32_t FindShortName(const HostTable* table, std::string_view name);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/backends.h"
+#include "platform/dos.h"
 #include "platform/linux/files/identity.h"
 #include "platform/linux/files/listing.h"
 #include "platform/linux/files/short_name_index.h"
@@ -165,7 +166,7 @@ void TableStore::ScheduleBelow(HostTable* table) {
   std::vector<std::uint32_t> order;
   for (std::size_t i = chain.size() - 1; i > 0; --i) {
     order.push_back(chain[i - 1]->EntryInParent);
-    char name[13];
+    char name[NameSize];
     ShortNameOf(chain[i]->Entries[chain[i - 1]->EntryInParent], name);
     dosLength += static_cast<std::uint32_t>(std::strlen(name)) + 1;
   }
