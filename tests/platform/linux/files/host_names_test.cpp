@@ -1,0 +1,70 @@
+// Host entries under their short names: in host order, fixed for the run
+// whatever happens to the files, and looked up by those names only.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "support/host_files_fixture.h"
+
+namespace kolv {
+namespace {
+
+TEST_F(HostFilesTest, EntriesShowUnderShortNamesInHostOrder) {
+  for (const char* name : {"Long File Name.text", "readme.md", "README.MD", ".bashrc", "my file.txt",
+                           "caf\xc3\xa9.txt", "a.b.c", "con"})
+    tree_.AddFile(name);
+  tree_.AddDirectory("sub dir");
+  Start();
+  EXPECT_EQ(Names("D:\\*.*", AllMask),
+            (std::vector<std::string>{"BASHRC~1", "LONGFI~1.TEX", "README.MD", "AB~1.C", "CAF__~1.TXT",
+                                      "CON~1", "MYFILE~1.TXT", "README~1.MD", "SUBDIR~1"}));
+  // Directories are named by their short names too, and only by them.
+  tree_.AddFile("sub dir/inner.txt");
+  EXPECT_EQ(Names("D:\\SUBDIR~1\\*.TXT", FileMask), std::vector<std::string>{"INNER.TXT"});
+  EXPECT_EQ(FirstCode("D:\\SUB DIR\\*.TXT", FileMask), DosPathNotFound);
+}
+
+TEST_F(HostFilesTest, NamesStayFixedForTheRunAfterDeletionsAndNewEntries) {
+  tree_.AddFile("Long File Name.text", "old");
+  tree_.AddFile("Long Name Two.text");
+  tree_.AddFile("zeta.txt");
+  Start();
+  const std::vector<std::string> before{"LONGFI~1.TEX", "LONGNA~1.TEX", "ZETA.TXT"};
+  ASSERT_EQ(Names("D:\\*.*", FileMask), before);
+  EXPECT_EQ(Names("D:\\*.*", FileMask), before);
+
+  ASSERT_EQ(files_->Erase("D:\\LONGFI~1.TEX"), DosOk);
+  EXPECT_FALSE(tree_.Exists("Long File Name.text"));
+  // The same host name again, and another that collides; and a file replaced
+  // by another under its name.
+  tree_.AddFile("Long File Name.text", "new");
+  tree_.AddFile("Long File Name.tex2");
+  tree_.AddFile("zeta.new", "new");
+  ASSERT_EQ(std::rename(tree_.Path("zeta.new").c_str(), tree_.Path("zeta.txt").c_str()), 0);
+  EXPECT_EQ(Names("D:\\*.*", FileMask),
+            (std::vector<std::string>{"LONGFI~2.TEX", "LONGFI~3.TEX", "LONGNA~1.TEX", "ZETA~1.TXT"}));
+  // The old names still mean the files that went, never the new ones.
+  EXPECT_EQ(files_->Erase("D:\\LONGFI~1.TEX"), DosFileNotFound);
+  EXPECT_EQ(files_->Erase("D:\\ZETA.TXT"), DosFileNotFound);
+  EXPECT_EQ(tree_.Contents("Long File Name.text"), "new");
+  EXPECT_EQ(tree_.Contents("zeta.txt"), "new");
+}
+
+TEST_F(HostFilesTest, LookupIsOnlyByTheShortName) {
+  tree_.AddFile("Long File Name.text");
+  tree_.AddFile("readme.md");
+  Start();
+  EXPECT_EQ(files_->Erase("D:\\LONG FILE NAME.TEXT"), DosFileNotFound);
+  EXPECT_EQ(files_->Erase("D:\\Long File Name.text"), DosFileNotFound);
+  EXPECT_TRUE(tree_.Exists("Long File Name.text"));
+  // DOS names themselves are taken in either case.
+  EXPECT_EQ(files_->Erase("D:\\readme.md"), DosOk);
+  EXPECT_FALSE(tree_.Exists("readme.md"));
+}
+
+}  // namespace
+}  // namespace kolv
