@@ -9,18 +9,19 @@ namespace kolv {
 std::string FileListText(const FileList& list) {
   std::string text;
   const DirNode* last = nullptr;
-  for (const DirNode* dir = list.FirstDir; dir != nullptr; dir = dir->Next) {
-    EXPECT_NE(dir->Files.FirstFile, nullptr) << "a directory node without files";
-    if (!text.empty()) text += ';';
-    text += std::string(dir->Path, TextLength(dir->Path)) + ':';
-    const FileNode* lastFile = nullptr;
-    for (const FileNode* file = dir->Files.FirstFile; file != nullptr; file = file->Next) {
-      if (lastFile != nullptr) text += ',';
-      text += file->Entry.Name;
-      lastFile = file;
+  for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at)) {
+    if (at.File == nullptr) {
+      EXPECT_NE(at.Dir->Files.FirstFile, nullptr) << "a directory node without files";
+      if (!text.empty()) text += ';';
+      text += std::string(at.Dir->Path, TextLength(at.Dir->Path)) + ':';
+      last = at.Dir;
+      continue;
     }
-    EXPECT_EQ(dir->Files.LastFile, lastFile);
-    last = dir;
+    if (at.File != at.Dir->Files.FirstFile) text += ',';
+    text += at.File->Entry.Name;
+    if (at.File->Next == nullptr) {
+      EXPECT_EQ(at.Dir->Files.LastFile, at.File);
+    }
   }
   EXPECT_EQ(list.LastDir, last);
   return text;
