@@ -1,10 +1,11 @@
 // The entry of every test binary: GoogleTest, and one tuning word. With
-// --read-ahead=N (0 to 16) the host file services of in-process runs and
-// every launch of the program binary take that many read-ahead threads; with
-// --growing-read-ahead the in-process services start with one thread that
-// grows up to 16 on the walk's waits, and the program binary chooses for
-// itself. So the suite runs each host and end-to-end test with a fixed pool,
-// without read-ahead, and with a pool that grows.
+// --read-ahead=N (0 to MostReadAheadThreads) the host file services of
+// in-process runs and every launch of the program binary take that many
+// read-ahead threads; with --growing-read-ahead the in-process services start
+// with one thread that grows up to MostReadAheadThreads on the walk's waits,
+// and the program binary chooses for itself. So the suite runs each host and
+// end-to-end test with a fixed pool, without read-ahead, and with a pool that
+// grows.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/linux/files/host_files.h"
+#include "platform/read_ahead_threads.h"
 #include "support/pty_harness.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +24,7 @@ int main(int argc, char** argv) {
       kolv::SetReadAheadThreads(std::stoi(argv[i] + sizeof word - 1));
       kolv::SetProgramTuning({argv[i]});
     } else if (std::strcmp(argv[i], "--growing-read-ahead") == 0) {
-      kolv::SetGrowingReadAhead(1, 16);
+      kolv::SetGrowingReadAhead(1, kolv::MostReadAheadThreads);
     } else {
       argv[kept++] = argv[i];
     }

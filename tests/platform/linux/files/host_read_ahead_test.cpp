@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "platform/linux/files/host_files.h"
+#include "platform/read_ahead_threads.h"
 #include "support/host_files_fixture.h"
 #include "support/temp_tree.h"
 
@@ -91,7 +92,7 @@ TEST_F(HostFilesTest, AGrowingPoolGrowsDuringAWalk) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    SetGrowingReadAhead(1, 16);
+    SetGrowingReadAhead(1, MostReadAheadThreads);
     // Whether the walk comes to a directory while the thread still reads it
     // is the scheduler's choice: a few walks, each from a fresh start, until
     // one has made the pool grow.
