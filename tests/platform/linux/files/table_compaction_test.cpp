@@ -12,17 +12,13 @@
 
 #include "platform/dos.h"
 #include "platform/linux/files/host_files.h"
-#include "support/temp_tree.h"
+#include "support/host_files_fixture.h"
 
 namespace kolv {
 namespace {
 
-constexpr std::uint8_t FileMask = 0x06;
-
-class TableCompactionTest : public ::testing::Test {
+class TableCompactionTest : public HostFilesTest {
  protected:
-  void Start() { files_ = &StartHostFiles({HostDrive{'D', tree_.Root(), ""}}, 'D'); }
-
   // The program's walk from `dir`: the files `pattern` selects, each with its
   // host name, then the subdirectories, one record per level.
   void Walk(const std::string& dir, const std::string& pattern, std::vector<std::string>& listed) {
@@ -39,15 +35,6 @@ class TableCompactionTest : public ::testing::Test {
     std::vector<std::string> listed;
     Walk("D:\\", pattern, listed);
     return listed;
-  }
-
-  std::vector<std::string> Names(const std::string& pattern) {
-    std::vector<std::string> names;
-    SearchRecord rec{};
-    for (int code = files_->FindFirst(pattern.c_str(), FileMask, rec); code == DosOk;
-         code = files_->FindNext(rec))
-      names.push_back(rec.Name);
-    return names;
   }
 
   std::string HostName(const std::string& name) {
@@ -72,9 +59,6 @@ class TableCompactionTest : public ::testing::Test {
       if (i % 7 == 0) tree_.AddFile(dir + "Gone Soon " + std::to_string(i) + ".bak");
     }
   }
-
-  TempTree tree_;
-  FileServices* files_ = nullptr;
 };
 
 // ---- several filespecs in one run ----
@@ -121,7 +105,7 @@ TEST_F(TableCompactionTest, APathThroughANameLetGoStillResolves) {
   MakeTree();
   Start();
   ASSERT_FALSE(Walk("*.BAK").empty());
-  EXPECT_EQ(Names("D:\\PLAIN\\SUB\\*.TXT"), std::vector<std::string>{"THREE.TXT"});
+  EXPECT_EQ(Names("D:\\PLAIN\\SUB\\*.TXT", FileMask), std::vector<std::string>{"THREE.TXT"});
   EXPECT_EQ(HostName("D:\\PLAIN\\TWO.DOC"), "two.doc");
   EXPECT_EQ(HostName("D:\\LONGNA~1.TXT"), "Long Name One.txt");
 }
@@ -147,12 +131,12 @@ TEST_F(TableCompactionTest, KeptEntriesKeepTheirShortNames) {
 
   for (const char* name : {"sub/meeting aaa.bak", "sub/meeting able.bak", "sub/meeting aaa.txt"})
     tree_.AddFile(name);
-  EXPECT_EQ(Names("D:\\SUB\\*.BAK"),
+  EXPECT_EQ(Names("D:\\SUB\\*.BAK", FileMask),
             (std::vector<std::string>{"MEETIN~3.BAK", "MEETIN~4.BAK", "MEETIN~1.BAK", "MEETIN~2.BAK"}));
   EXPECT_EQ(HostName("D:\\SUB\\MEETIN~1.BAK"), "meeting agenda.bak");
   EXPECT_EQ(HostName("D:\\SUB\\MEETIN~2.BAK"), "meeting notes.bak");
   EXPECT_EQ(HostName("D:\\SUB\\MEETIN~3.BAK"), "meeting aaa.bak");
-  std::vector<std::string> texts = Names("D:\\SUB\\*.TXT");
+  std::vector<std::string> texts = Names("D:\\SUB\\*.TXT", FileMask);
   EXPECT_EQ(texts.size(), 3u);
   for (const std::string& text : texts) EXPECT_EQ(text.find(".BAK"), std::string::npos) << text;
   EXPECT_EQ(files_->Erase("D:\\SUB\\MEETIN~2.BAK"), DosOk);
@@ -201,7 +185,7 @@ TEST_P(ReplacedFileTest, IsNotErased) {
   ASSERT_EQ(std::rename(tree_.Path("sub/a.new").c_str(), tree_.Path("sub/a.bak").c_str()), 0);
   tree_.AddFile("sub/0 first.bak", "new");
   if (GetParam().searchedFirst) {
-    std::vector<std::string> names = Names("D:\\SUB\\*.BAK");
+    std::vector<std::string> names = Names("D:\\SUB\\*.BAK", FileMask);
     EXPECT_EQ(names.size(), 3u);  // the new file among them under a new name
     EXPECT_EQ(std::count(names.begin(), names.end(), "A.BAK"), 0);
   }
