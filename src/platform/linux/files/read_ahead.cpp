@@ -281,7 +281,8 @@ void ReadAhead::Finish(const AheadJob& job, const SlotPointer& slot, AheadTable 
     read.Table->Serial = (serials_.fetch_add(1, std::memory_order_relaxed) + 1) | (std::uint64_t{1} << 63);
     read.Table->AheadScheduled = true;
     try {
-      std::vector<AheadJob> jobs = JobsBelow(read.Table.get(), job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
+      std::vector<AheadJob> jobs =
+          JobsBelow(read.Table.get(), job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
       for (AheadJob& next : jobs) {
         auto nextSlot = std::make_shared<Slot>();
         slot->Below.emplace_back(next.Entry, nextSlot);

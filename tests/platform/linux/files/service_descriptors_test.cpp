@@ -68,7 +68,8 @@ TEST_F(ServiceDescriptorsTest, EveryOneOpenIsCountedAndANewStartClosesThemAll) {
   ASSERT_EQ(listed.size(), 24u);
   // Erased through the directory descriptors of the erase, opened below the
   // root's own.
-  for (std::size_t i = 0; i < listed.size(); i += 5) ASSERT_EQ(files_->Erase(listed[i].c_str()), DosOk) << listed[i];
+  for (std::size_t i = 0; i < listed.size(); i += 5)
+    ASSERT_EQ(files_->Erase(listed[i].c_str()), DosOk) << listed[i];
   // Searches left open hold their directories.
   SearchRecord deep{};
   SearchRecord root{};
