@@ -42,7 +42,7 @@ Erased EraseThrough(int descriptor, const HostTable* table, std::uint32_t index)
 
 Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t index) {
   bool reused = false;
-  Opened directory = tables.EraseDirectory(table, reused);
+  Lent directory = tables.EraseDirectory(table, reused);
   if (directory.Descriptor < 0) return Erased{directory.Code, directory.Error};
   Erased erased = EraseThrough(directory.Descriptor, table, index);
   if (erased.Code != DosOk && reused) {

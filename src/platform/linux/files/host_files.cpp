@@ -52,6 +52,23 @@ std::string DosDirectoryOf(const HostTable* table) {
   return form;
 }
 
+// A call's DOS code: a table found, or why not.
+int CodeOf(int code) { return code; }
+int CodeOf(const TableResult& result) { return result.Table != nullptr ? DosOk : result.Code; }
+
+// A call that ran out of descriptors is tried once more after every kept
+// one is closed, the read-ahead's too: a directory is never taken for empty,
+// or a file for not there, for lack of them.
+template <typename Call>
+auto RetryWithDescriptorsFreed(TableStore& tables, Call call) {
+  auto result = call();
+  if (CodeOf(result) == DosTooManyOpenFiles) {
+    tables.ReleaseDescriptors();
+    result = call();
+  }
+  return result;
+}
+
 // The host directory `path` resolves to (links followed), or "" when none.
 std::string ResolvedDirectory(const std::string& path) {
   char resolved[PATH_MAX];
@@ -118,7 +135,6 @@ class HostFiles final : public FileServices {
   int First(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec);
   int Next(SearchRecord& rec, bool subdirectories);
   int EraseNamed(const DosPath& path);
-  void ReleaseDescriptors();
 
   // The names of the last path resolved by names alone, and its drive: the
   // table it led to is the store's remembered one.
@@ -381,15 +397,9 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
   return code == DosNoMoreFiles ? DosFileNotFound : code;
 }
 
-// A call that ran out of descriptors is tried once more after every kept
-// one is closed: a directory is never taken for empty, or a file for not
-// there, for lack of them.
 int HostFiles::First(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec) {
-  int code = StartSearch(pattern, mask, subdirectories, rec);
-  if (code == DosTooManyOpenFiles) {
-    ReleaseDescriptors();
-    code = StartSearch(pattern, mask, subdirectories, rec);
-  }
+  int code = RetryWithDescriptorsFreed(
+      tables_, [&] { return StartSearch(pattern, mask, subdirectories, rec); });
   tables_.EndWork();
   return code;
 }
@@ -398,11 +408,7 @@ int HostFiles::Next(SearchRecord& rec, bool subdirectories) {
   SearchState state;
   Search* search = SearchOf(rec, state);
   if (search == nullptr || search->Subdirectories != subdirectories) return DosNoMoreFiles;
-  int code = Advance(state.Index, rec, state.Position);
-  if (code == DosTooManyOpenFiles) {
-    ReleaseDescriptors();
-    code = Advance(state.Index, rec, state.Position);
-  }
+  int code = RetryWithDescriptorsFreed(tables_, [&] { return Advance(state.Index, rec, state.Position); });
   if (code != DosOk) EndSearch(*search);
   tables_.EndWork();
   return code;
@@ -443,30 +449,16 @@ bool HostFiles::HostName(const char* name, std::string& cells) {
 
 int HostFiles::Erase(const char* name) {
   DosPath path = SplitDosPath(name);
-  int code = EraseNamed(path);
-  if (code == DosTooManyOpenFiles) {
-    ReleaseDescriptors();
-    code = EraseNamed(path);
-  }
+  int code = RetryWithDescriptorsFreed(tables_, [&] { return EraseNamed(path); });
   tables_.EndWork();
   return code;
-}
-
-// Every descriptor kept for later closed, the read-ahead's too, for a call
-// that ran out of them and is tried again.
-void HostFiles::ReleaseDescriptors() {
-  tables_.ReleaseDescriptors();
 }
 
 int HostFiles::GetDir(std::uint8_t number, char* dir, std::size_t size) {
   char letter = number == 0 ? currentDrive_ : static_cast<char>('A' + number - 1);
   DriveState* drive = number > 26 ? nullptr : FindDrive(letter);
   if (drive == nullptr) return DosInvalidDrive;
-  TableResult current = CurrentTableOf(*drive);
-  if (current.Table == nullptr && current.Code == DosTooManyOpenFiles) {
-    ReleaseDescriptors();
-    current = CurrentTableOf(*drive);
-  }
+  TableResult current = RetryWithDescriptorsFreed(tables_, [&] { return CurrentTableOf(*drive); });
   tables_.EndWork();
   if (current.Table == nullptr)
     return current.Code == DosTooManyOpenFiles ? current.Code : DosPathNotFound;
@@ -551,7 +543,9 @@ HostFilesUsage HostFiles::Usage() const {
 // The running file services: one object per start, the last one made.
 struct Running {
   std::unique_ptr<HostFiles> Files;
-  pid_t MadeBy = 0;  // the process that made Files
+  // The process that made Files. The program itself never forks; its tests
+  // start services in forked children, which must not end their parent's.
+  pid_t MadeBy = 0;
   std::uint32_t Starts = 0;
   int ReadAheadThreads = -1;  // adaptive, from the cores, while not set
   PoolSize Growing{0, 0};     // a test's pool, when it has a Start
@@ -566,9 +560,9 @@ Running& TheRunning() {
 
 FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive) {
   Running& running = TheRunning();
-  // A child process (a test forks one) holds a copy of its parent's object
-  // without the threads it ran: that copy is never ended (it would wait for
-  // them), only left behind.
+  // A forked child holds a copy of its parent's object without the threads
+  // that object runs: ending the copy would wait for ever for them, or for a
+  // lock one of them held at the fork. The copy is left behind, never ended.
   if (running.MadeBy != getpid()) (void)running.Files.release();
   running.Files.reset();
   running.MadeBy = getpid();

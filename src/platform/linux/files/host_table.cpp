@@ -2,15 +2,9 @@
 
 #include <dirent.h>
 
-#include <new>
-
 #include "platform/dos.h"
 
 namespace kolv {
-
-HostTable::~HostTable() {
-  if (BlockOwned) ::operator delete(Entries.data());
-}
 
 bool IsDirectoryEntry(const HostEntry& entry) {
   return (entry.Stated ? entry.Type : entry.ListedType) == DT_DIR;

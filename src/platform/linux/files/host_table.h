@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dos_match.h"
+#include "platform/linux/files/owned_descriptor.h"
 
 namespace kolv {
 
@@ -62,7 +63,7 @@ struct EntryIdentity {
 // What few tables hold, apart, so that the others do not pay for it.
 struct TableExtra {
   std::string RootPath;              // a drive's root: its host path
-  int PathDescriptor = -1;           // a drive's root: O_PATH, for erasing below it
+  OwnedDescriptor PathDescriptor;    // a drive's root: O_PATH, for erasing below it
   std::vector<std::uint32_t> Order;  // every entry by host name bytes; empty while
                                      // the numbers are that order
   std::vector<EntryIdentity> Apart;
@@ -97,10 +98,20 @@ class BlockRun {
   std::uint32_t room_ = 0;
 };
 
-// Wider fields first, so that one kept for every directory in use holds no padding.
+struct HostTable;
+
+// Gives a table back to the storage it came from (table_block.h).
+struct TableDeleter {
+  void operator()(HostTable* table) const;
+};
+
+// A table and, through its Children, the tables below it in memory.
+using TableHandle = std::unique_ptr<HostTable, TableDeleter>;
+
+// Wider fields first, so that one kept for every directory in use holds no
+// padding. Made by NewTable (table_block.h), given back by its handle.
 struct HostTable {
   HostTable() = default;
-  ~HostTable();
   HostTable(const HostTable&) = delete;
   HostTable& operator=(const HostTable&) = delete;
 
@@ -114,12 +125,12 @@ struct HostTable {
   // Entries does.
   BlockRun<HostEntry> Entries;       // numbered in the order they came
   std::unique_ptr<TableExtra> Extra;  // made when first needed
-  std::vector<std::pair<std::uint32_t, HostTable*>> Children;  // by entry: tables in memory
+  std::vector<std::pair<std::uint32_t, TableHandle>> Children;  // by entry: tables in memory
   std::uint64_t Serial;        // its number in the run, for the read-ahead
   HostTable* IdlePrev;
   HostTable* IdleNext;
   std::uint32_t EntryInParent;
-  int Descriptor;              // open only while searches run in it, else -1
+  OwnedDescriptor Descriptor;  // open only while searches run in it
   std::uint32_t IndexSize;     // the named entries, in the index
   std::uint32_t NameBytes;     // of the host names
   std::uint16_t Time;

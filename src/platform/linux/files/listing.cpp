@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/files/identity.h"
@@ -116,18 +116,18 @@ void AddEntries(HostTable* table, const Listing& listing, const std::vector<std:
 
 }  // namespace
 
-HostTable* BuildTable(HostTable* parent, std::uint32_t entry, int descriptor,
-                      const struct statx& st, DosTimes& times) {
-  auto made = std::make_unique<HostTable>();
+TableHandle BuildTable(HostTable* parent, std::uint32_t entry, OwnedDescriptor descriptor,
+                       const struct statx& st, DosTimes& times) {
+  TableHandle made = NewTable();
   HostTable* table = made.get();
   table->Parent = parent;
   table->EntryInParent = entry;
   TakeDirectory(table, st);
   times.Stamp(timespec{st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec}, table->Time, table->Date);
-  table->Descriptor = descriptor;
+  table->Descriptor = std::move(descriptor);
 
   Listing listing;
-  ReadListing(descriptor, listing);
+  ReadListing(table->Descriptor.Get(), listing);
   std::sort(listing.Entries.begin(), listing.Entries.end(),
             [&listing](const ListedName& a, const ListedName& b) {
               return NameOf(listing, a) < NameOf(listing, b);
@@ -135,7 +135,7 @@ HostTable* BuildTable(HostTable* parent, std::uint32_t entry, int descriptor,
   std::vector<std::uint32_t> all(listing.Entries.size());
   for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
   AddEntries(table, listing, all, times);
-  return made.release();
+  return made;
 }
 
 std::size_t ReadTableAgain(HostTable* table, int descriptor, DosTimes& times) {

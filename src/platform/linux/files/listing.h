@@ -10,14 +10,15 @@
 
 #include "platform/linux/files/dos_time.h"
 #include "platform/linux/files/host_table.h"
+#include "platform/linux/files/owned_descriptor.h"
 
 namespace kolv {
 
-// A new table of the open directory `descriptor` (which it keeps) of statx
-// `st`, entry `entry` of `parent` (none for a drive's root): every entry
-// listed and named, only those the listing gives no type for stated.
-HostTable* BuildTable(HostTable* parent, std::uint32_t entry, int descriptor,
-                      const struct statx& st, DosTimes& times);
+// A new table of the open directory `descriptor` (its Descriptor now) of
+// statx `st`, entry `entry` of `parent` (none for a drive's root): every
+// entry listed and named, only those the listing gives no type for stated.
+TableHandle BuildTable(HostTable* parent, std::uint32_t entry, OwnedDescriptor descriptor,
+                       const struct statx& st, DosTimes& times);
 
 // Reads the table's directory again from `descriptor`: known entries keep
 // their names, entries that went stay taken, new ones get new names. The

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/linux/files/dos_time.h"
@@ -67,26 +68,22 @@ AheadTable ReadDirectory(const AheadJob& job, DosTimes& times) {
   open_how how{};
   how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS;
-  auto descriptor = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, job.Path.c_str(), &how, sizeof how));
-  if (descriptor < 0) return read;
+  OwnedDescriptor descriptor(
+      static_cast<int>(syscall(SYS_openat2, AT_FDCWD, job.Path.c_str(), &how, sizeof how)));
+  if (!descriptor.IsOpen()) return read;
   HostTable parent{};
   parent.Dev = job.ParentDev;
   parent.MountId = job.ParentMountId;
   parent.HasMountId = job.ParentHasMountId;
-  if (!StatxAt(descriptor, "", read.Directory) || IsMountPoint(&parent, read.Directory)) {
-    close(descriptor);
-    return read;
-  }
+  if (!StatxAt(descriptor.Get(), "", read.Directory) || IsMountPoint(&parent, read.Directory)) return read;
   try {
-    read.Table = BuildTable(nullptr, job.Entry, descriptor, read.Directory, times);
-    LookAtEntries(read.Table, descriptor, job, times);
+    read.Table = BuildTable(nullptr, job.Entry, std::move(descriptor), read.Directory, times);
+    LookAtEntries(read.Table.get(), read.Table->Descriptor.Get(), job, times);
   } catch (const std::bad_alloc&) {
     // Left to the walk, which reports it when memory is short there too.
-    delete read.Table;
-    read.Table = nullptr;
+    read.Table.reset();
   }
-  close(descriptor);
-  if (read.Table != nullptr) read.Table->Descriptor = -1;
+  if (read.Table != nullptr) read.Table->Descriptor.Reset();
   return read;
 }
 
@@ -212,7 +209,7 @@ bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& take
     } while (state == Running);
     Waited(std::chrono::steady_clock::now() - from, everyThreadBusy);
   }
-  taken = slot->Read;
+  taken = std::move(slot->Read);
   for (auto& below : slot->Below) slots_[{taken.Table->Serial, below.first}] = std::move(below.second);
   slot->Below.clear();
   Collected();
@@ -248,8 +245,7 @@ void ReadAhead::Cancel(const SlotPointer& slot) {
 void ReadAhead::Discard(Slot& slot) {
   for (auto& below : slot.Below) Cancel(below.second);
   slot.Below.clear();
-  delete slot.Read.Table;
-  slot.Read.Table = nullptr;
+  slot.Read.Table.reset();
   Collected();
 }
 
@@ -285,7 +281,8 @@ void ReadAhead::Finish(const AheadJob& job, const SlotPointer& slot, AheadTable 
     read.Table->Serial = (serials_.fetch_add(1, std::memory_order_relaxed) + 1) | (std::uint64_t{1} << 63);
     read.Table->AheadScheduled = true;
     try {
-      std::vector<AheadJob> jobs = JobsBelow(read.Table, job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
+      std::vector<AheadJob> jobs =
+          JobsBelow(read.Table.get(), job.Path, job.DosLength, job.Order, job.Pattern, job.Mask);
       for (AheadJob& next : jobs) {
         auto nextSlot = std::make_shared<Slot>();
         slot->Below.emplace_back(next.Entry, nextSlot);
@@ -298,13 +295,12 @@ void ReadAhead::Finish(const AheadJob& job, const SlotPointer& slot, AheadTable 
     }
     read.Table->AheadPending = !below.empty();
   }
-  slot->Read = read;
+  slot->Read = std::move(read);
   std::uint32_t state = Running;
   if (!slot->State.compare_exchange_strong(state, Done, std::memory_order_acq_rel)) {
     // Abandoned while read: no one else has seen the table.
     slot->Below.clear();
-    delete read.Table;
-    slot->Read.Table = nullptr;
+    slot->Read.Table.reset();
     Collected();
     return;
   }
@@ -333,8 +329,7 @@ void ReadAhead::Work() {
     held_.fetch_add(1, std::memory_order_acq_rel);
     busy_.fetch_add(1, std::memory_order_relaxed);
     lock.unlock();
-    AheadTable read = ReadDirectory(item.Job, times);
-    Finish(item.Job, item.Slot, read);
+    Finish(item.Job, item.Slot, ReadDirectory(item.Job, times));
     busy_.fetch_sub(1, std::memory_order_relaxed);
     item = QueueItem{};
     lock.lock();

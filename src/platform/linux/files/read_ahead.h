@@ -57,9 +57,10 @@ constexpr std::uint8_t NoFiles = 0xFF;
 
 // What was read: the table (its descriptor closed; its subdirectories read
 // ahead in turn, under its Serial) and the statx of the directory it was
-// read from.
+// read from. Its block is its own (table_block.h): whichever thread ends up
+// with it may give it back.
 struct AheadTable {
-  HostTable* Table;
+  TableHandle Table;
   struct statx Directory;
 };
 

@@ -38,6 +38,13 @@ void* BlockArena::Take(std::size_t bytes) {
   return block;
 }
 
+TableHandle NewTable() { return TableHandle(new HostTable()); }
+
+void TableDeleter::operator()(HostTable* table) const {
+  if (table->BlockOwned) ::operator delete(table->Entries.data());
+  delete table;
+}
+
 void MakeBlock(HostTable* table, std::size_t entries, std::size_t nameBytes, BlockArena* arena,
                bool moveOver) {
   std::size_t bytes = entries * (sizeof(HostEntry) + sizeof(std::uint32_t)) + nameBytes;

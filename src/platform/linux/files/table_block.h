@@ -1,9 +1,12 @@
 #pragma once
-// The block a table's entries, short name index and host names are in, one
-// allocation for the three: a table's own, given back whole when it goes, or
-// for a compacted table one from the store's arena, which packs the tables
-// kept for the run densely and away from the heap the walk's tables come and
-// go in.
+// Where tables live. A table's record comes from the heap; the block its
+// entries, short name index and host names are in, one allocation for the
+// three, is its own, given back whole when it goes, or for a compacted table
+// one from the store's arena, which packs the tables kept for the run densely
+// and away from the heap the walk's tables come and go in. A table built on a
+// read-ahead thread has a block of its own: it may be given back on any
+// thread. Arena blocks are given back only with the arena, on the thread that
+// uses it.
 
 #include <cstddef>
 #include <vector>
@@ -28,6 +31,9 @@ class BlockArena {
   char* at_ = nullptr;
   std::size_t left_ = 0;
 };
+
+// A new table, empty, with no block yet.
+TableHandle NewTable();
 
 // Gives the table a new block with room for `entries` entries (and index
 // numbers) and `nameBytes` name bytes, from the arena when one is given; the

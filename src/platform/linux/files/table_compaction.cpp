@@ -58,7 +58,8 @@ std::size_t CompactTable(HostTable* table, BlockArena& arena) {
     child.first = renumbered[child.first];
     child.second->EntryInParent = child.first;
   }
-  std::sort(table->Children.begin(), table->Children.end());
+  std::sort(table->Children.begin(), table->Children.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   table->Children.shrink_to_fit();
 
   MakeBlock(table, entries.size(), names.size(), &arena, false);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/backends.h"
 #include "platform/dos.h"
@@ -27,10 +28,10 @@ constexpr std::size_t MaxIdleTables = 64;
 bool OutOfDescriptors(int code) { return code == DosTooManyOpenFiles; }
 
 // Where the child table of `entry` is, or would go, among the table's children.
-std::vector<std::pair<std::uint32_t, HostTable*>>::iterator ChildAt(HostTable* table,
-                                                                    std::uint32_t entry) {
+std::vector<std::pair<std::uint32_t, TableHandle>>::iterator ChildAt(HostTable* table,
+                                                                     std::uint32_t entry) {
   return std::lower_bound(table->Children.begin(), table->Children.end(), entry,
-                          [](const std::pair<std::uint32_t, HostTable*>& child, std::uint32_t key) {
+                          [](const std::pair<std::uint32_t, TableHandle>& child, std::uint32_t key) {
                             return child.first < key;
                           });
 }
@@ -45,15 +46,21 @@ const char* NameInParent(const HostTable* table) {
 
 // A descriptor of the directory opened, checked to be the table's: another
 // one now at its place is none (path not found).
-Opened Checked(const HostTable* table, int descriptor) {
-  if (descriptor < 0) return OpenFailed(errno);
+Opened Checked(const HostTable* table, OwnedDescriptor descriptor) {
+  if (!descriptor.IsOpen()) return OpenFailed(errno);
   struct statx st;
-  if (!StatxAt(descriptor, "", st) || !IsTableDirectory(table, st)) {
-    close(descriptor);
-    return Opened{-1, DosPathNotFound, 0};
-  }
-  return Opened{descriptor, DosOk, 0};
+  if (!StatxAt(descriptor.Get(), "", st) || !IsTableDirectory(table, st))
+    return Opened{OwnedDescriptor(), DosPathNotFound, 0};
+  return Opened{std::move(descriptor), DosOk, 0};
 }
+
+Opened Checked(const HostTable* table, Opened opened) {
+  if (!opened.Descriptor.IsOpen()) return opened;
+  return Checked(table, std::move(opened.Descriptor));
+}
+
+// Lent by its owner: `kept` once it holds what was opened.
+Lent LentBy(const OwnedDescriptor& kept) { return Lent{kept.Get(), DosOk, 0}; }
 
 }  // namespace
 
@@ -74,30 +81,28 @@ int DirectoryErrorCode(int error) {
 
 TableStore::~TableStore() {
   DropEraseDirectory();
-  for (HostTable* root : roots_) Delete(root);
+  for (const TableHandle& root : roots_) Unregister(root.get());
+  roots_.clear();
 }
 
 void TableStore::Register(HostTable* table) {
   if (table->Serial == 0) table->Serial = ++serials_;
-  if (table->Descriptor >= 0) withDescriptor_.push_back(table);
+  if (table->Descriptor.IsOpen()) withDescriptor_.push_back(table);
   lastRead_ = table;
   ++tableCount_;
   entryCount_ += table->Entries.size();
 }
 
 TableResult TableStore::ReadRoot(const std::string& rootPath) {
-  int descriptor = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  OwnedDescriptor descriptor(open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct statx st;
-  if (descriptor < 0 || !StatxAt(descriptor, "", st)) {
-    int code = DirectoryErrorCode(errno);
-    if (descriptor >= 0) close(descriptor);
-    return TableResult{nullptr, code};
-  }
-  HostTable* table = BuildTable(nullptr, 0, descriptor, st, times_);
+  if (!descriptor.IsOpen() || !StatxAt(descriptor.Get(), "", st))
+    return TableResult{nullptr, DirectoryErrorCode(errno)};
+  roots_.push_back(BuildTable(nullptr, 0, std::move(descriptor), st, times_));
+  HostTable* table = roots_.back().get();
   Register(table);
   ExtraOf(table).RootPath = rootPath;
   table->Kept = true;
-  roots_.push_back(table);
   return TableResult{table, DosOk};
 }
 
@@ -105,8 +110,8 @@ TableResult TableStore::Child(HostTable* parent, std::uint32_t index) {
   HostEntry& entry = parent->Entries[index];
   auto child = ChildAt(parent, index);
   if (child != parent->Children.end() && child->first == index) {
-    Settle(child->second);
-    return TableResult{child->second, DosOk};
+    Settle(child->second.get());
+    return TableResult{child->second.get(), DosOk};
   }
   AheadTable ahead;
   if (ahead_.Take(parent->Serial, index, ahead)) {
@@ -114,41 +119,37 @@ TableResult TableStore::Child(HostTable* parent, std::uint32_t index) {
     if (entry.Stated ? SameEntry(parent, index, ahead.Directory)
                      : DeviceOf(ahead.Directory) == parent->Dev && ahead.Directory.stx_ino == entry.Ino) {
       if (!entry.Stated) TakeStat(parent, index, ahead.Directory, times_);
-      return TableResult{Adopt(parent, index, ahead.Table), DosOk};
+      return TableResult{Adopt(parent, index, std::move(ahead.Table)), DosOk};
     }
     // Another directory: nothing read below it is wanted either.
     if (ahead.Table->AheadPending) ahead_.Forget(ahead.Table->Serial);
-    delete ahead.Table;
+    ahead.Table.reset();
   }
-  Opened base = Descriptor(parent);
+  Lent base = Descriptor(parent);
   if (base.Descriptor < 0) return TableResult{nullptr, base.Code};
-  int descriptor = openat(base.Descriptor, HostNameOf(parent, entry),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  OwnedDescriptor descriptor(openat(base.Descriptor, HostNameOf(parent, entry),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct statx st;
-  if (descriptor < 0 || !StatxAt(descriptor, "", st)) {
-    int code = DirectoryErrorCode(errno);
-    if (descriptor >= 0) close(descriptor);
-    return TableResult{nullptr, code};
-  }
+  if (!descriptor.IsOpen() || !StatxAt(descriptor.Get(), "", st))
+    return TableResult{nullptr, DirectoryErrorCode(errno)};
   // The directory as it was listed, or none: another one now under its name
   // is not what the name stood for. (A mount point lists the inode beneath it.)
   bool replaced = entry.Stated ? !SameEntry(parent, index, st)
                                : !IsMountPoint(parent, st) && DeviceOf(st) == parent->Dev &&
                                      st.stx_ino != entry.Ino;
-  if (replaced) {
-    close(descriptor);
-    return TableResult{nullptr, DosPathNotFound};
-  }
+  if (replaced) return TableResult{nullptr, DosPathNotFound};
   if (!entry.Stated) TakeStat(parent, index, st, times_);
-  return TableResult{Adopt(parent, index, BuildTable(parent, index, descriptor, st, times_)), DosOk};
+  return TableResult{Adopt(parent, index, BuildTable(parent, index, std::move(descriptor), st, times_)),
+                     DosOk};
 }
 
-// The new table of entry `entry` of `parent` is one of the store's.
-HostTable* TableStore::Adopt(HostTable* parent, std::uint32_t entry, HostTable* table) {
+// The new table of entry `entry` of `parent` is one of the store's, its parent's to keep.
+HostTable* TableStore::Adopt(HostTable* parent, std::uint32_t entry, TableHandle handle) {
+  HostTable* table = handle.get();
   table->Parent = parent;
   table->EntryInParent = entry;
   Register(table);
-  parent->Children.insert(ChildAt(parent, entry), {entry, table});
+  parent->Children.insert(ChildAt(parent, entry), {entry, std::move(handle)});
   Settle(parent);
   Settle(table);
   if (walking_) ScheduleBelow(table);
@@ -194,7 +195,7 @@ void TableStore::WalkedBelow(HostTable* table) {
 
 int TableStore::Refresh(HostTable* table) {
   if (!table->Stale || table->Searches > 0) return DosOk;
-  Opened opened = Descriptor(table);
+  Lent opened = Descriptor(table);
   if (opened.Descriptor < 0) return OutOfDescriptors(opened.Code) ? opened.Code : DosOk;
   if (lseek(opened.Descriptor, 0, SEEK_SET) != 0) return DosOk;
   table->Stale = false;
@@ -227,14 +228,14 @@ std::uint32_t TableStore::FindHost(HostTable* table, std::string_view name, int&
 void TableStore::CompactWhenDone(HostTable* table) {
   if (table->Searches > 0 || !table->WalkEnded || table->AheadPending || table->Compacted) return;
   bool stays = table->Kept || std::any_of(table->Children.begin(), table->Children.end(),
-                                          [](const std::pair<std::uint32_t, HostTable*>& child) {
+                                          [](const std::pair<std::uint32_t, TableHandle>& child) {
                                             return child.second->Kept || child.second->Compacted;
                                           });
   if (!stays) return;
   // Children nobody uses go now rather than later: their entries go with them.
   std::vector<HostTable*> unused;
   for (const auto& child : table->Children)
-    if (child.second->Idle) unused.push_back(child.second);
+    if (child.second->Idle) unused.push_back(child.second.get());
   for (HostTable* child : unused) Drop(child);
   entryCount_ -= CompactTable(table, compactBlocks_);
   ++compactedCount_;
@@ -243,7 +244,7 @@ void TableStore::CompactWhenDone(HostTable* table) {
 int TableStore::Stat(HostTable* table, std::uint32_t index) {
   HostEntry& entry = table->Entries[index];
   if (entry.Stated) return DosOk;
-  Opened opened = Descriptor(table);
+  Lent opened = Descriptor(table);
   if (opened.Descriptor < 0) return OutOfDescriptors(opened.Code) ? opened.Code : DosFileNotFound;
   struct statx st;
   if (!StatxAt(opened.Descriptor, HostNameOf(table, entry), st)) {
@@ -267,13 +268,14 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
   HostTable* root = const_cast<HostTable*>(chain.back());
   std::size_t levels = chain.size() - 1;
   TableExtra& rootExtra = ExtraOf(root);
-  if (levels == 0 || rootExtra.PathDescriptor < 0) {
-    int descriptor = open(rootExtra.RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return OpenFailed(errno);
-    if (levels == 0) return Opened{descriptor, DosOk, 0};
-    rootExtra.PathDescriptor = descriptor;
+  if (levels == 0 || !rootExtra.PathDescriptor.IsOpen()) {
+    OwnedDescriptor descriptor(
+        open(rootExtra.RootPath.c_str(), (levels == 0 ? flags : O_PATH) | O_DIRECTORY | O_CLOEXEC));
+    if (!descriptor.IsOpen()) return OpenFailed(errno);
+    if (levels == 0) return Opened{std::move(descriptor), DosOk, 0};
+    rootExtra.PathDescriptor = std::move(descriptor);
   }
-  const int rootDescriptor = rootExtra.PathDescriptor;
+  const int rootDescriptor = rootExtra.PathDescriptor.Get();
   // The whole path below the root in one call that follows no link, where
   // the kernel has it.
   std::string below;
@@ -284,64 +286,62 @@ Opened TableStore::OpenAfresh(const HostTable* table, int flags) {
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   how.resolve = RESOLVE_NO_SYMLINKS;
-  auto descriptor =
-      static_cast<int>(syscall(SYS_openat2, rootDescriptor, below.c_str(), &how, sizeof how));
-  if (descriptor >= 0) return Opened{descriptor, DosOk, 0};
+  OwnedDescriptor descriptor(
+      static_cast<int>(syscall(SYS_openat2, rootDescriptor, below.c_str(), &how, sizeof how)));
+  if (descriptor.IsOpen()) return Opened{std::move(descriptor), DosOk, 0};
   if (errno != ENOSYS && errno != ENAMETOOLONG && errno != EPERM)
     return OpenFailed(errno);
-  // Component by component.
-  descriptor = rootDescriptor;
+  // Component by component, each level closed once the next is open.
   for (std::size_t i = levels; i > 0; --i) {
-    int next = openat(descriptor, NameInParent(chain[i - 1]),
-                      (i == 1 ? flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int error = next < 0 ? errno : 0;
-    if (descriptor != rootDescriptor) close(descriptor);
-    if (next < 0) return OpenFailed(error);
-    descriptor = next;
+    OwnedDescriptor next(openat(descriptor.IsOpen() ? descriptor.Get() : rootDescriptor,
+                                NameInParent(chain[i - 1]),
+                                (i == 1 ? flags : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.IsOpen()) return OpenFailed(errno);
+    descriptor = std::move(next);
   }
-  return Opened{descriptor, DosOk, 0};
+  return Opened{std::move(descriptor), DosOk, 0};
 }
 
 // The table's directory, opened (and kept while searches run in it) when
 // needed: through its parent's descriptor where that is open, else afresh
 // from the drive's root, so that no descriptor of the levels between is
 // opened and kept for it.
-Opened TableStore::Descriptor(HostTable* table) {
-  if (table->Descriptor >= 0) return Opened{table->Descriptor, DosOk, 0};
+Lent TableStore::Descriptor(HostTable* table) {
+  if (table->Descriptor.IsOpen()) return LentBy(table->Descriptor);
   Opened opened;
   if (table->Parent == nullptr) {
-    opened = Checked(table, open(ExtraOf(table).RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  } else if (table->Parent->Descriptor >= 0) {
-    opened = Checked(table, openat(table->Parent->Descriptor, NameInParent(table),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    opened = Checked(table,
+                     OwnedDescriptor(open(ExtraOf(table).RootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  } else if (table->Parent->Descriptor.IsOpen()) {
+    opened = Checked(table, OwnedDescriptor(openat(table->Parent->Descriptor.Get(), NameInParent(table),
+                                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
   } else {
-    opened = OpenAfresh(table, O_RDONLY);
-    if (opened.Descriptor >= 0) opened = Checked(table, opened.Descriptor);
+    opened = Checked(table, OpenAfresh(table, O_RDONLY));
   }
-  if (opened.Descriptor < 0) return opened;
-  table->Descriptor = opened.Descriptor;
+  if (!opened.Descriptor.IsOpen()) return NotLent(opened);
+  table->Descriptor = std::move(opened.Descriptor);
   withDescriptor_.push_back(table);
-  return opened;
+  return LentBy(table->Descriptor);
 }
 
-Opened TableStore::EraseDirectory(HostTable* table, bool& reused) {
-  reused = table == eraseTable_ && eraseDescriptor_ >= 0;
-  if (reused) return Opened{eraseDescriptor_, DosOk, 0};
+Lent TableStore::EraseDirectory(HostTable* table, bool& reused) {
+  reused = table == eraseTable_ && eraseDescriptor_.IsOpen();
+  if (reused) return LentBy(eraseDescriptor_);
   DropEraseDirectory();
   Opened opened = OpenAfresh(table, O_PATH);
-  if (opened.Descriptor < 0) return opened;
+  if (!opened.Descriptor.IsOpen()) return NotLent(opened);
   // Another directory now at the listed one's path holds nothing that was
   // listed, not even a link to a listed file: as for a replaced entry.
-  opened = Checked(table, opened.Descriptor);
-  if (opened.Descriptor < 0) return Opened{-1, opened.Code == DosPathNotFound ? DosFileNotFound : opened.Code, opened.Error};
-  eraseDescriptor_ = opened.Descriptor;
+  opened = Checked(table, std::move(opened.Descriptor));
+  if (!opened.Descriptor.IsOpen())
+    return Lent{-1, opened.Code == DosPathNotFound ? DosFileNotFound : opened.Code, opened.Error};
+  eraseDescriptor_ = std::move(opened.Descriptor);
   eraseTable_ = table;
-  return opened;
+  return LentBy(eraseDescriptor_);
 }
 
 void TableStore::DropEraseDirectory() {
-  if (eraseDescriptor_ >= 0) close(eraseDescriptor_);
-  eraseDescriptor_ = -1;
+  eraseDescriptor_.Reset();
   eraseTable_ = nullptr;
 }
 
@@ -366,32 +366,33 @@ void TableStore::Settle(HostTable* table) {
 }
 
 void TableStore::CloseDescriptor(HostTable* table) {
-  if (table->Descriptor < 0) return;
-  close(table->Descriptor);
-  table->Descriptor = -1;
+  if (!table->Descriptor.IsOpen()) return;
+  table->Descriptor.Reset();
   withDescriptor_.erase(std::find(withDescriptor_.begin(), withDescriptor_.end(), table));
 }
 
-void TableStore::Delete(HostTable* table) {
+// The table and those below it are no longer the store's: nothing here
+// points to them once their handle goes, and their descriptors are closed
+// with them.
+void TableStore::Unregister(HostTable* table) {
   WalkedBelow(table);
   if (table == remembered_) remembered_ = nullptr;
   if (table == lastRead_) lastRead_ = nullptr;
   if (table == eraseTable_) DropEraseDirectory();
-  for (const auto& child : table->Children) Delete(child.second);
+  for (const auto& child : table->Children) Unregister(child.second.get());
   CloseDescriptor(table);
-  if (table->Extra != nullptr && table->Extra->PathDescriptor >= 0) close(table->Extra->PathDescriptor);
   entryCount_ -= table->Entries.size();
   if (table->Compacted) --compactedCount_;
   --tableCount_;
-  delete table;
 }
 
 // Drops an unused table; its parent may become unused in turn.
 void TableStore::Drop(HostTable* table) {
   Unlink(table);
   HostTable* parent = table->Parent;
-  parent->Children.erase(ChildAt(parent, table->EntryInParent));
-  Delete(table);
+  auto child = ChildAt(parent, table->EntryInParent);
+  Unregister(table);
+  parent->Children.erase(child);
   Settle(parent);
 }
 
@@ -428,23 +429,17 @@ void TableStore::ReleaseDescriptors() {
   // The read-ahead's descriptors too, for good: from here on every
   // directory is read by the walk itself.
   ahead_.Stop();
-  for (HostTable* table : withDescriptor_) {
-    close(table->Descriptor);
-    table->Descriptor = -1;
-  }
+  for (HostTable* table : withDescriptor_) table->Descriptor.Reset();
   withDescriptor_.clear();
-  for (HostTable* root : roots_)
-    if (root->Extra != nullptr && root->Extra->PathDescriptor >= 0) {
-      close(root->Extra->PathDescriptor);
-      root->Extra->PathDescriptor = -1;
-    }
+  for (const TableHandle& root : roots_)
+    if (root->Extra != nullptr) root->Extra->PathDescriptor.Reset();
   DropEraseDirectory();
 }
 
 TableCounts TableStore::Counts() const {
-  std::size_t descriptors = withDescriptor_.size() + (eraseDescriptor_ >= 0 ? 1 : 0);
-  for (const HostTable* root : roots_)
-    descriptors += root->Extra != nullptr && root->Extra->PathDescriptor >= 0 ? 1 : 0;
+  std::size_t descriptors = withDescriptor_.size() + (eraseDescriptor_.IsOpen() ? 1 : 0);
+  for (const TableHandle& root : roots_)
+    descriptors += root->Extra != nullptr && root->Extra->PathDescriptor.IsOpen() ? 1 : 0;
   return TableCounts{tableCount_, entryCount_, descriptors, compactedCount_};
 }
 

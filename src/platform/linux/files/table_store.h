@@ -67,12 +67,12 @@ class TableStore {
   // opened for that.
   int Stat(HostTable* table, std::uint32_t entry);
 
-  // A descriptor (O_PATH) of the table's directory to erase in, owned here
+  // A descriptor (O_PATH) of the table's directory to erase in, kept here
   // and valid until the next call: the one of the last erase when that was
   // in this table (`reused` set), else one opened afresh from the drive's
   // root without following links and kept for the next erase. File not
   // found when the directory there now is not the one the table was read from.
-  Opened EraseDirectory(HostTable* table, bool& reused);
+  Lent EraseDirectory(HostTable* table, bool& reused);
   // The kept descriptor is not used again: an erase through it failed.
   void DropEraseDirectory();
 
@@ -111,8 +111,8 @@ class TableStore {
   void WaitForReadAhead() { ahead_.WaitUntilRead(); }
 
  private:
-  Opened Descriptor(HostTable* table);
-  HostTable* Adopt(HostTable* parent, std::uint32_t entry, HostTable* table);
+  Lent Descriptor(HostTable* table);
+  HostTable* Adopt(HostTable* parent, std::uint32_t entry, TableHandle table);
   void ScheduleBelow(HostTable* table);
   Opened OpenAfresh(const HostTable* table, int flags);
   std::uint32_t Find(HostTable* table, std::string_view name,
@@ -123,10 +123,10 @@ class TableStore {
   void Unlink(HostTable* table);
   void Drop(HostTable* table);
   void CloseDescriptor(HostTable* table);
-  void Delete(HostTable* table);
+  void Unregister(HostTable* table);
 
   DosTimes times_;
-  std::vector<HostTable*> roots_;
+  std::vector<TableHandle> roots_;
   std::vector<HostTable*> withDescriptor_;
   // The table read last keeps its descriptor: the searches that follow mostly
   // go on there (the subdirectory search after the file search).
@@ -140,13 +140,14 @@ class TableStore {
   // The directory of the last erase, while it is known to be its table's;
   // the files of one directory are mostly erased one after another.
   HostTable* eraseTable_ = nullptr;
-  int eraseDescriptor_ = -1;
+  OwnedDescriptor eraseDescriptor_;
   HostTable* remembered_ = nullptr;
   std::uint64_t serials_ = 0;
   bool walking_ = false;  // a walk is under way: what it enters is read ahead
   ElevenBytes filePattern_ = {};
   std::uint8_t fileMask_ = NoFiles;
-  // The blocks of compacted tables; after every table in the destructor.
+  // The blocks of compacted tables; the destructor gives every table back
+  // before it goes.
   BlockArena compactBlocks_;
   // Last, so that its threads end before any table goes.
   ReadAhead ahead_;

@@ -112,7 +112,6 @@ TEST(ReadAheadPool, AGrownPoolHandsOverTheDirectoriesItRead) {
     ASSERT_EQ(stat(tree.Path("d" + std::to_string(i)).c_str(), &directory), 0);
     EXPECT_EQ(taken.Directory.stx_ino, directory.st_ino) << i;
     ASSERT_EQ(taken.Table->Entries.size(), 1U) << i;
-    delete taken.Table;
   }
   pool.Stop();
   EXPECT_FALSE(pool.Enabled());
