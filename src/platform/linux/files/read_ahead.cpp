@@ -271,6 +271,25 @@ void ReadAhead::Stop() {
   workers_.clear();
   for (auto& [key, slot] : slots_) Cancel(slot);
   slots_.clear();
+  FreeDropped();
+}
+
+void ReadAhead::Free(TableHandle table) {
+  if (workers_.empty()) return;  // the handle frees it here
+  HostTable* given = table.release();
+  given->IdleNext = dropped_.load(std::memory_order_relaxed);
+  while (!dropped_.compare_exchange_weak(given->IdleNext, given, std::memory_order_release,
+                                         std::memory_order_relaxed)) {
+  }
+}
+
+void ReadAhead::FreeDropped() {
+  HostTable* table = dropped_.exchange(nullptr, std::memory_order_acquire);
+  while (table != nullptr) {
+    HostTable* next = table->IdleNext;
+    TableHandle{table};
+    table = next;
+  }
 }
 
 // The table read for the job, to be taken; what the walk enters below it is
@@ -332,6 +351,7 @@ void ReadAhead::Work() {
     Finish(item.Job, item.Slot, ReadDirectory(item.Job, times));
     busy_.fetch_sub(1, std::memory_order_relaxed);
     item = QueueItem{};
+    FreeDropped();
     lock.lock();
   }
 }

@@ -107,6 +107,11 @@ class ReadAhead {
   // For good: the threads end, everything read and queued is dropped.
   void Stop();
 
+  // A table the walk is done with, freed by a reading thread between two
+  // directories, so that the walk, which the threads wait on, does not spend
+  // its time freeing what they made; at once when no thread reads.
+  void Free(TableHandle table);
+
   // The threads the pool has now (or will start with).
   int Threads() const { return threads_; }
   // A wait of the main thread for a directory being read; it grows the pool
@@ -133,6 +138,7 @@ class ReadAhead {
   };
 
   void Work();
+  void FreeDropped();
   void StartThreads(int count);
   void Finish(const AheadJob& job, const SlotPointer& slot, AheadTable read);
   void Discard(Slot& slot);
@@ -148,6 +154,8 @@ class ReadAhead {
   std::atomic<std::uint64_t> serials_{0};  // of tables read here, apart from the store's
   // The main thread's own: the slot of every job it may take, by parent and entry.
   std::map<std::pair<std::uint64_t, std::uint32_t>, SlotPointer> slots_;
+  // Tables given to Free, linked through IdleNext, taken all at once.
+  std::atomic<HostTable*> dropped_{nullptr};
   std::mutex mutex_;  // the queue and the threads' sleep
   std::condition_variable workReady_;
   std::deque<QueueItem> queue_;

@@ -392,7 +392,9 @@ void TableStore::Drop(HostTable* table) {
   HostTable* parent = table->Parent;
   auto child = ChildAt(parent, table->EntryInParent);
   Unregister(table);
+  TableHandle dropped = std::move(child->second);
   parent->Children.erase(child);
+  ahead_.Free(std::move(dropped));
   Settle(parent);
 }
 
