@@ -2,8 +2,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,21 +13,21 @@
 #include "platform/breaks.h"
 #include "platform/linux/files/host_files.h"
 #include "platform/linux/host_record.h"
+#include "platform/linux/terminal/descriptor_write.h"
 #include "platform/linux/terminal/host_terminal.h"
 #include "platform/platform.h"
 
 namespace {
 
-// One line, no screen; false when it could not be written all.
+// One line, no screen; false when it could not be written all. A write that
+// takes nothing, or would block, has failed.
 bool WriteLine(int fd, const char* line, std::size_t length) {
-  std::size_t written = 0;
-  while (written < length) {
-    ssize_t n = write(fd, line + written, length - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
+  return kolv::WriteAll(line, length, [fd](const char* bytes, std::size_t count) {
+           kolv::WritePart part = kolv::WriteSome(fd, bytes, count);
+           if (part.Result == kolv::WritePart::Taken && part.Count == 0)
+             part.Result = kolv::WritePart::Failed;
+           return part;
+         }) == kolv::WriteEnd::Whole;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/linux/host_record.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 
 #include "platform/linux/end_signal.h"
 #include "platform/linux/files/host_table.h"
+#include "platform/linux/terminal/descriptor_write.h"
 #include "platform/linux/terminal/host_terminal.h"
 
 namespace kolv {
@@ -95,9 +96,8 @@ class StandardErrorRecord final : public RecordOutput {
     while (sent < length && !failed_) {
       inWrite_ = 1;
       std::atomic_signal_fence(std::memory_order_seq_cst);
-      const ssize_t written = write(STDERR_FILENO, text + sent, length - sent);
-      const int error = errno;
-      if (written > 0) sent = sent + static_cast<std::size_t>(written);
+      const WritePart part = WriteSome(STDERR_FILENO, text + sent, length - sent);
+      if (part.Result == WritePart::Taken) sent = sent + part.Count;
       std::atomic_signal_fence(std::memory_order_seq_cst);
       inWrite_ = 0;
       std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -106,14 +106,12 @@ class StandardErrorRecord final : public RecordOutput {
         deferred_ = 0;  // the end writes what is left itself
         EndBySignal(signal);
       }
-      errno = error;
-      if (written > 0) {
+      if (part.Result == WritePart::Taken && part.Count > 0) {
         continue;
-      } else if (written < 0 && errno == EAGAIN) {
+      } else if (part.Result == WritePart::WouldBlock) {
         // A non-blocking pipe read late: every line must still arrive.
-        pollfd ready{STDERR_FILENO, POLLOUT, 0};
-        poll(&ready, 1, -1);
-      } else if (written == 0 || errno != EINTR) {
+        WaitWritable(STDERR_FILENO, -1);
+      } else if (part.Result != WritePart::Interrupted) {
         failed_ = true;
       }
     }

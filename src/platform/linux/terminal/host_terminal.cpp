@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/linux/terminal/descriptor_write.h"
 #include "platform/linux/terminal/key_decoder.h"
 #include "platform/linux/terminal/renderer_thread.h"
 #include "platform/linux/terminal/terminal_renderer.h"
@@ -28,16 +30,6 @@ struct SavedTerminal {
   bool Saved;
   termios Attrs;
 };
-
-SavedTerminal savedKeys{-1, false, {}};
-SavedTerminal savedDisplay{-1, false, {}};
-
-// Where the screen goes; -1 for nowhere. A description of its own, not shared
-// with the shell, so that it can be written without blocking.
-int displayFd = -1;
-// False when no description of its own could be had: writes may block.
-bool displayNonBlocking = false;
-bool displayOnStandardOutput = false;
 
 // How long the rest of an escape sequence may take to arrive.
 constexpr int EscapeWaitMs = 50;
@@ -60,35 +52,34 @@ constexpr char ReportsOffSequence[] =
     "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
     "\x1b[?2004l";
 
-// Standard output: written whole unless it fails (a pipe closed, a file that
-// cannot grow), which leaves nothing more to do.
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
-
 void RestoreSaved(const SavedTerminal& saved) {
   if (saved.Saved) tcsetattr(saved.Fd, TCSANOW, &saved.Attrs);
 }
 
-void RestoreSettings() {
-  RestoreSaved(savedKeys);
-  RestoreSaved(savedDisplay);
-}
+// What the program changed of the terminals, and where the screen goes.
+struct TerminalState {
+  SavedTerminal Keys{-1, false, {}};
+  SavedTerminal Display{-1, false, {}};
+  // Where the screen goes; -1 for nowhere. A description of its own, not
+  // shared with the shell, so that it can be written without blocking.
+  int DisplayFd = -1;
+  // False when no description of its own could be had: writes may block.
+  bool DisplayNonBlocking = false;
+  bool DisplayOnStandardOutput = false;
 
-// Keys typed on the screen's terminal during the run and never read would
-// reach the shell once the program ends: dropped. Safe in a signal handler.
-void DiscardUnreadInput() {
-  if (displayFd >= 0) tcflush(displayFd, TCIFLUSH);
-  if (savedKeys.Saved) tcflush(savedKeys.Fd, TCIFLUSH);
-}
+  // Safe in a signal handler.
+  void RestoreSettings() const {
+    RestoreSaved(Keys);
+    RestoreSaved(Display);
+  }
+
+  // Keys typed on the screen's terminal during the run and never read would
+  // reach the shell once the program ends: dropped. Safe in a signal handler.
+  void DiscardUnreadInput() const {
+    if (DisplayFd >= 0) tcflush(DisplayFd, TCIFLUSH);
+    if (Keys.Saved) tcflush(Keys.Fd, TCIFLUSH);
+  }
+};
 
 bool Save(SavedTerminal& saved, int fd) {
   if (tcgetattr(fd, &saved.Attrs) != 0) return false;
@@ -150,10 +141,12 @@ int OwnDescription(int fd) {
 // terminal's modes, the closing lines) go from the program's thread.
 class HostDisplay final : public Display {
  public:
+  explicit HostDisplay(TerminalState& state) : state_(state) {}
+
   void Open(int rows, int columns) {
     // The convention of NO_COLOR: set and not empty, no colour is sent.
     const char* noColour = std::getenv("NO_COLOR");
-    renderer_.Open(displayFd, displayNonBlocking, rows, columns,
+    renderer_.Open(state_.DisplayFd, state_.DisplayNonBlocking, rows, columns,
                    noColour != nullptr && noColour[0] != '\0');
     Put(AlternateScreenOn);
     Put(ReportsOffSequence);
@@ -173,17 +166,17 @@ class HostDisplay final : public Display {
 
   void Restore() override {
     renderer_.Stop();
-    RestoreSettings();
+    state_.RestoreSettings();
     Put(RestoreSequence);
     Put(AlternateScreenOff);
-    DiscardUnreadInput();
+    state_.DiscardUnreadInput();
   }
 
   void WriteClosingLines(const std::string& lines) override {
     // The terminal's settings are back; where they do not turn a line feed
     // into a new line, each line ends in both.
     termios now{};
-    const bool newLines = tcgetattr(displayFd, &now) == 0 && (now.c_oflag & OPOST) != 0 &&
+    const bool newLines = tcgetattr(state_.DisplayFd, &now) == 0 && (now.c_oflag & OPOST) != 0 &&
                           (now.c_oflag & ONLCR) != 0;
     std::string bytes;
     for (char c : lines) {
@@ -193,15 +186,15 @@ class HostDisplay final : public Display {
     renderer_.Write(bytes);
   }
 
-  bool ShowsStandardOutput() const override { return displayOnStandardOutput; }
+  bool ShowsStandardOutput() const override { return state_.DisplayOnStandardOutput; }
 
   // The terminal as it is now shows the work window's inside whole (true
   // when there is no display: nothing is shown anywhere).
   bool ShowsWorkWindow() const {
-    if (displayFd < 0) return true;
+    if (state_.DisplayFd < 0) return true;
     int rows = 0;
     int columns = 0;
-    TerminalSize(displayFd, rows, columns);
+    TerminalSize(state_.DisplayFd, rows, columns);
     return ViewHoldsWorkWindow(rows, columns);
   }
 
@@ -223,6 +216,7 @@ class HostDisplay final : public Display {
   // Before the renderer starts or once it has stopped.
   void Put(const char* bytes) { renderer_.Write(bytes); }
 
+  TerminalState& state_;
   RendererThread renderer_;
 };
 
@@ -231,12 +225,15 @@ constexpr int ReadSize = 64;
 
 class HostKeySource final : public KeySource {
  public:
+  HostKeySource(TerminalState& state, const HostDisplay& display)
+      : state_(state), display_(display) {}
+
   void Open() {
     terminal_ = isatty(STDIN_FILENO);
     StartKeyDecoder(decoder_);
     // Raw mode only with a display open: its Restore is what runs at every exit.
-    if (!terminal_ || displayFd < 0 || !Save(savedKeys, STDIN_FILENO)) return;
-    termios raw = savedKeys.Attrs;
+    if (!terminal_ || state_.DisplayFd < 0 || !Save(state_.Keys, STDIN_FILENO)) return;
+    termios raw = state_.Keys.Attrs;
     cfmakeraw(&raw);
     raw.c_iflag |= IGNBRK;  // a break is no NUL key
     raw.c_cc[VMIN] = 1;
@@ -270,6 +267,8 @@ class HostKeySource final : public KeySource {
 
   void Fill();
 
+  TerminalState& state_;
+  const HostDisplay& display_;
   bool terminal_ = false;
   bool ended_ = false;
   KeyDecoder decoder_{};
@@ -277,12 +276,6 @@ class HostKeySource final : public KeySource {
   int next_ = 0;
   int count_ = 0;
 };
-
-HostDisplay hostDisplay;
-
-void OnResize(int) { hostDisplay.Resized(); }
-HostKeySource hostKeys;
-bool keysOpen = false;
 
 void HostKeySource::Fill() {
   // Only an ESC that may stand alone is timed; a sequence begun waits for its rest.
@@ -313,7 +306,7 @@ void HostKeySource::Fill() {
       codes_[count_++] = bytes[i];
     }
   }
-  if (terminal_ && !hostDisplay.ShowsWorkWindow()) {
+  if (terminal_ && !display_.ShowsWorkWindow()) {
     // Typed while what is asked about cannot all be seen: dropped whole, as
     // type-ahead is, so that nothing unseen is answered.
     next_ = 0;
@@ -324,11 +317,13 @@ void HostKeySource::Fill() {
 class HostOutput final : public StandardOutput {
  public:
   void Write(const char* text, std::size_t length) override {
-    WriteAll(STDOUT_FILENO, text, length);
+    // Written whole unless it fails (a pipe closed, a file that cannot
+    // grow), which leaves nothing more to do.
+    WriteAll(text, length, [](const char* bytes, std::size_t count) {
+      return WriteSome(STDOUT_FILENO, bytes, count);
+    });
   }
 };
-
-HostOutput hostOutput;
 
 // TERM as the refusal names it where it cannot show the screen ("TERM=dumb",
 // "TERM unset", "TERM empty"); empty where it names a terminal that can.
@@ -339,6 +334,96 @@ std::string TermName() {
   if (term[0] == '\0') return "TERM empty";
   if (std::strcmp(term, "dumb") == 0) return "TERM=dumb";
   return std::string();
+}
+
+// The terminal's whole state for the run: the display, the keys, standard
+// output and what was changed of the terminals.
+class HostTerminal {
+ public:
+  Display* OpenDisplay();
+
+  bool IsScreenTerminal(int fd) const {
+    return state_.DisplayFd >= 0 && SameTerminal(fd, state_.DisplayFd);
+  }
+
+  KeySource& Keys() {
+    if (!keysOpen_) {
+      keysOpen_ = true;
+      keys_.Open();
+    }
+    return keys_;
+  }
+
+  StandardOutput& Output() { return output_; }
+
+  // From the SIGWINCH handler.
+  void Resized() { display_.Resized(); }
+
+  // In a signal handler that ends the process.
+  void DrawLastFrameOnSignal() {
+    if (state_.DisplayFd >= 0) display_.DrawLastFrameOnSignal();
+  }
+
+  // In a signal handler that ends the process; again does no harm.
+  void RestoreOnSignal() {
+    state_.RestoreSettings();
+    if (state_.DisplayFd >= 0) display_.RestoreOnSignal();
+    state_.DiscardUnreadInput();
+  }
+
+ private:
+  TerminalState state_;
+  HostDisplay display_{state_};
+  HostKeySource keys_{state_, display_};
+  HostOutput output_;
+  bool keysOpen_ = false;
+};
+
+// The one terminal of the process. Of static storage, built before main, so
+// that the signal handlers reach it whenever they come without building
+// anything.
+HostTerminal terminal;
+
+void OnResize(int) { terminal.Resized(); }
+
+Display* HostTerminal::OpenDisplay() {
+  if (state_.DisplayFd >= 0) return &display_;
+  int fd = STDOUT_FILENO;
+  if (isatty(fd)) {
+    state_.DisplayFd = OwnDescription(fd);
+    state_.DisplayNonBlocking = state_.DisplayFd >= 0;
+    if (!state_.DisplayNonBlocking) state_.DisplayFd = fd;
+    state_.DisplayOnStandardOutput = true;
+  } else {
+    fd = AboveStandard(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (fd < 0) return nullptr;
+    if (!isatty(fd)) {
+      close(fd);
+      return nullptr;
+    }
+    state_.DisplayFd = fd;
+    state_.DisplayNonBlocking = true;
+  }
+
+  int rows = 0;
+  int columns = 0;
+  TerminalSize(fd, rows, columns);
+  display_.Open(rows, columns);
+
+  struct sigaction action{};
+  action.sa_handler = OnResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+
+  // Keys typed on the screen's terminal while they are read elsewhere would
+  // be echoed over the screen.
+  if (!SameTerminal(STDIN_FILENO, fd) && Save(state_.Display, fd)) {
+    termios quiet = state_.Display.Attrs;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(fd, TCSANOW, &quiet);
+  }
+  return &display_;
 }
 
 }  // namespace
@@ -363,66 +448,16 @@ std::string ScreenTerminalRefusal() {
   return refusal;
 }
 
-Display* OpenHostDisplay() {
-  if (displayFd >= 0) return &hostDisplay;
-  int fd = STDOUT_FILENO;
-  if (isatty(fd)) {
-    displayFd = OwnDescription(fd);
-    displayNonBlocking = displayFd >= 0;
-    if (!displayNonBlocking) displayFd = fd;
-    displayOnStandardOutput = true;
-  } else {
-    fd = AboveStandard(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-    if (fd < 0) return nullptr;
-    if (!isatty(fd)) {
-      close(fd);
-      return nullptr;
-    }
-    displayFd = fd;
-    displayNonBlocking = true;
-  }
+Display* OpenHostDisplay() { return terminal.OpenDisplay(); }
 
-  int rows = 0;
-  int columns = 0;
-  TerminalSize(fd, rows, columns);
-  hostDisplay.Open(rows, columns);
+bool IsScreenTerminal(int fd) { return terminal.IsScreenTerminal(fd); }
 
-  struct sigaction action{};
-  action.sa_handler = OnResize;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
+KeySource& HostKeys() { return terminal.Keys(); }
 
-  // Keys typed on the screen's terminal while they are read elsewhere would
-  // be echoed over the screen.
-  if (!SameTerminal(STDIN_FILENO, fd) && Save(savedDisplay, fd)) {
-    termios quiet = savedDisplay.Attrs;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(fd, TCSANOW, &quiet);
-  }
-  return &hostDisplay;
-}
+StandardOutput& HostStandardOutput() { return terminal.Output(); }
 
-bool IsScreenTerminal(int fd) { return displayFd >= 0 && SameTerminal(fd, displayFd); }
+void DrawLastFrameOnSignal() { terminal.DrawLastFrameOnSignal(); }
 
-KeySource& HostKeys() {
-  if (!keysOpen) {
-    keysOpen = true;
-    hostKeys.Open();
-  }
-  return hostKeys;
-}
-
-StandardOutput& HostStandardOutput() { return hostOutput; }
-
-void DrawLastFrameOnSignal() {
-  if (displayFd >= 0) hostDisplay.DrawLastFrameOnSignal();
-}
-
-void RestoreHostTerminals() {
-  RestoreSettings();
-  if (displayFd >= 0) hostDisplay.RestoreOnSignal();
-  DiscardUnreadInput();
-}
+void RestoreHostTerminals() { terminal.RestoreOnSignal(); }
 
 }  // namespace kolv

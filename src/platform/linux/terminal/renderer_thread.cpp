@@ -1,15 +1,15 @@
 #include "platform/linux/terminal/renderer_thread.h"
 
 #include <linux/futex.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
+
+#include "platform/linux/terminal/descriptor_write.h"
 
 namespace kolv {
 namespace {
@@ -58,22 +58,18 @@ namespace {
 // Only calls a signal handler may make.
 bool WriteWithin(int fd, const char* bytes, std::size_t length, std::size_t& sent, long long wait,
                  bool& gone) {
+  if (gone) return sent >= length;
   const long long deadline = Now() + wait;
-  while (sent < length) {
-    if (gone) return false;
-    const ssize_t written = write(fd, bytes + sent, length - sent);
-    if (written >= 0) {
-      sent += static_cast<std::size_t>(written);
-    } else if (errno == EAGAIN) {
-      const long long left = deadline - Now();
-      if (left <= 0) return false;
-      pollfd output{fd, POLLOUT, 0};
-      poll(&output, 1, Milliseconds(left));
-    } else if (errno != EINTR) {
-      gone = true;
-    }
-  }
-  return true;
+  const WriteEnd end = WriteAll(
+      bytes, length, sent, [fd](const char* b, std::size_t n) { return WriteSome(fd, b, n); },
+      [fd, deadline] {
+        const long long left = deadline - Now();
+        if (left <= 0) return false;
+        WaitWritable(fd, Milliseconds(left));
+        return true;
+      });
+  if (end == WriteEnd::Failed) gone = true;
+  return end == WriteEnd::Whole;
 }
 
 }  // namespace
@@ -241,21 +237,18 @@ void RendererThread::Draw() {
 }
 
 bool RendererThread::SendPending() {
-  while (sent_ < pending_.size() && !gone_) {
-    const ssize_t written = write(fd_, pending_.data() + sent_, pending_.size() - sent_);
-    if (written >= 0) {
-      sent_ += static_cast<std::size_t>(written);
-    } else if (errno == EAGAIN) {
-      // The terminal takes no more for now (Ctrl-S, a slow line): waited
-      // for, in slices, so that a signal's end need not wait behind it.
-      pollfd output{fd_, POLLOUT, 0};
-      poll(&output, 1, started_.load() ? OutputWaitMs : -1);
-      if (ending_.load()) return false;
-    } else if (errno != EINTR) {
-      gone_ = true;  // a terminal gone away: nothing more can be shown
-    }
-  }
-  return true;
+  if (gone_) return true;
+  const WriteEnd end = WriteAll(
+      pending_.data(), pending_.size(), sent_,
+      [this](const char* bytes, std::size_t length) { return WriteSome(fd_, bytes, length); },
+      [this] {
+        // The terminal takes no more for now (Ctrl-S, a slow line): waited
+        // for, in slices, so that a signal's end need not wait behind it.
+        WaitWritable(fd_, started_.load() ? OutputWaitMs : -1);
+        return !ending_.load();
+      });
+  if (end == WriteEnd::Failed) gone_ = true;  // a terminal gone away: nothing more can be shown
+  return end != WriteEnd::Stopped;
 }
 
 bool RendererThread::SendWithin(long long wait) {
