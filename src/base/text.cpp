@@ -29,6 +29,8 @@ char UpperCaseChar(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 void UpperCaseText(char* text, std::size_t size) {
   for (std::size_t i = 0; i < size && text[i] != '\0'; ++i) text[i] = UpperCaseChar(text[i]);
 }

@@ -24,6 +24,9 @@ void AppendChar(char* dst, std::size_t dstSize, char c);
 // a to z become A to Z; every other byte is unchanged.
 char UpperCaseChar(char c);
 
+// True for A to Z and a to z.
+bool IsLetter(char c);
+
 // UpperCaseChar on every character of the text.
 void UpperCaseText(char* text, std::size_t size);
 

@@ -48,8 +48,6 @@ const char* NextWord(const char* at, std::size_t& length) {
   return at;
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 std::uint32_t LetterBit(char letter) { return std::uint32_t{1} << (UpperCaseChar(letter) - 'A'); }
 
 // The letters of a switch word that is '/' and single letters alone (/N,

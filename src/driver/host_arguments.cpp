@@ -15,8 +15,6 @@ struct TailState {
   bool UsageAsked;
 };
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // "/?", '/' and letters alone (/S, /Sub, /Now), or two or more
 // '/'-separated parts each a single letter (/S/N); an empty part makes none.
 bool IsSwitchShaped(std::string_view word) {

@@ -45,7 +45,9 @@ void MakeParentsOf(const std::wstring& relative) {
 
 }  // namespace
 
-TempTree::TempTree() {
+// A Windows tree has one place: the suites that ask for an 8.3-named one
+// under /tmp run on Linux only.
+TempTree::TempTree(Place) {
   tree = std::make_unique<WindowsTree>();
   root_ = Utf8FromWide(tree->Root());
 }
