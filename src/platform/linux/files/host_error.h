@@ -2,7 +2,7 @@
 // How the host file service returns a failure: a DOS error code, taken from
 // errno right at the call that failed, so nothing in between can change it.
 
-#include "platform/linux/files/owned_descriptor.h"
+#include "platform/linux/owned_descriptor.h"
 
 namespace kolv {
 

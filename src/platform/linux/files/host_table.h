@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/dos_match.h"
-#include "platform/linux/files/owned_descriptor.h"
+#include "platform/linux/owned_descriptor.h"
 
 namespace kolv {
 

@@ -10,7 +10,7 @@
 
 #include "platform/linux/files/dos_time.h"
 #include "platform/linux/files/host_table.h"
-#include "platform/linux/files/owned_descriptor.h"
+#include "platform/linux/owned_descriptor.h"
 
 namespace kolv {
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/owned_descriptor.h"
 #include "platform/linux/terminal/descriptor_write.h"
 #include "platform/linux/terminal/key_decoder.h"
 #include "platform/linux/terminal/renderer_thread.h"
@@ -114,9 +115,8 @@ bool SameTerminal(int a, int b) {
 // input or output: moved above them.
 int AboveStandard(int fd) {
   if (fd < 0 || fd > STDERR_FILENO) return fd;
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  close(fd);
-  return moved;
+  const OwnedDescriptor low(fd);
+  return fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
 }
 
 // The terminal on `fd` opened anew, non-blocking, as a description of the
@@ -126,10 +126,8 @@ int OwnDescription(int fd) {
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   for (const char* name : {"/dev/tty", static_cast<const char*>(path)}) {
-    const int own = AboveStandard(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-    if (own < 0) continue;
-    if (SameTerminal(own, fd)) return own;
-    close(own);
+    OwnedDescriptor own(AboveStandard(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)));
+    if (own.IsOpen() && SameTerminal(own.Get(), fd)) return own.Release();
   }
   return -1;
 }
@@ -395,12 +393,9 @@ Display* HostTerminal::OpenDisplay() {
     if (!state_.DisplayNonBlocking) state_.DisplayFd = fd;
     state_.DisplayOnStandardOutput = true;
   } else {
-    fd = AboveStandard(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
-    if (fd < 0) return nullptr;
-    if (!isatty(fd)) {
-      close(fd);
-      return nullptr;
-    }
+    OwnedDescriptor tty(AboveStandard(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)));
+    if (!tty.IsOpen() || !isatty(tty.Get())) return nullptr;
+    fd = tty.Release();
     state_.DisplayFd = fd;
     state_.DisplayNonBlocking = true;
   }
@@ -432,8 +427,8 @@ bool TermShowsNoScreen() { return !TermName().empty(); }
 
 std::string ScreenTerminalRefusal() {
   int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1;
-  const int opened = fd < 0 ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
-  if (opened >= 0 && isatty(opened)) fd = opened;
+  const OwnedDescriptor opened(fd < 0 ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1);
+  if (opened.IsOpen() && isatty(opened.Get())) fd = opened.Get();
   std::string refusal;
   const std::string name = fd >= 0 ? TermName() : std::string();
   if (!name.empty()) {
@@ -444,7 +439,6 @@ std::string ScreenTerminalRefusal() {
     TerminalSize(fd, rows, columns);
     if (!ViewHoldsWorkWindow(rows, columns)) refusal = TooSmallRefusal(rows, columns);
   }
-  if (opened >= 0) close(opened);
   return refusal;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/linux/files/owned_descriptor.h"
+#include "platform/linux/owned_descriptor.h"
 
 #include <unistd.h>
 

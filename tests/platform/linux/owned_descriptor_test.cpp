@@ -1,7 +1,7 @@
 // A descriptor the file service owns: closed once, by whoever holds it last,
 // not at all once released, and without disturbing errno.
 
-#include "platform/linux/files/owned_descriptor.h"
+#include "platform/linux/owned_descriptor.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

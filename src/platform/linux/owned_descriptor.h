@@ -1,5 +1,5 @@
 #pragma once
-// A descriptor the file service opened and keeps: closed when its owner goes,
+// A descriptor the Linux backend opened and keeps: closed when its owner goes,
 // handed on only by moving it.
 
 namespace kolv {
