@@ -28,6 +28,9 @@ namespace {
 // the threads go.
 constexpr std::size_t Window = 128;
 
+// Tables the walk is done with that wait for a thread to free them, at most.
+constexpr std::size_t MostDropped = 32;
+
 // Without a word the pool starts with at most this many: on a 200,000-file
 // tree four threads beat eight (0.70 against 0.85 of find's time), the others
 // contending in the kernel for the same directories; more come only when the
@@ -276,6 +279,9 @@ void ReadAhead::Stop() {
 
 void ReadAhead::Free(TableHandle table) {
   if (workers_.empty()) return;  // the handle frees it here
+  // Threads that sleep (the window full, nothing queued) free nothing: past
+  // a few tables the walk frees them itself, so they never pile up.
+  if (droppedCount_.fetch_add(1, std::memory_order_relaxed) >= MostDropped) FreeDropped();
   HostTable* given = table.release();
   given->IdleNext = dropped_.load(std::memory_order_relaxed);
   while (!dropped_.compare_exchange_weak(given->IdleNext, given, std::memory_order_release,
@@ -285,6 +291,8 @@ void ReadAhead::Free(TableHandle table) {
 
 void ReadAhead::FreeDropped() {
   HostTable* table = dropped_.exchange(nullptr, std::memory_order_acquire);
+  if (table == nullptr) return;
+  droppedCount_.store(0, std::memory_order_relaxed);
   while (table != nullptr) {
     HostTable* next = table->IdleNext;
     TableHandle{table};

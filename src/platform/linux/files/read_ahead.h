@@ -156,6 +156,7 @@ class ReadAhead {
   std::map<std::pair<std::uint64_t, std::uint32_t>, SlotPointer> slots_;
   // Tables given to Free, linked through IdleNext, taken all at once.
   std::atomic<HostTable*> dropped_{nullptr};
+  std::atomic<std::size_t> droppedCount_{0};  // about how many: a bound, not a tally
   std::mutex mutex_;  // the queue and the threads' sleep
   std::condition_variable workReady_;
   std::deque<QueueItem> queue_;
