@@ -66,7 +66,7 @@ std::size_t CompactTable(HostTable* table, BlockArena& arena) {
   table->Entries.Append(entries.data(), entries.size());
   std::copy(index.begin(), index.end(), IndexOf(table).data());
   table->IndexSize = static_cast<std::uint32_t>(index.size());
-  std::memcpy(NamesOf(table), names.data(), names.size());
+  std::copy(names.begin(), names.end(), NamesOf(table));
   table->NameBytes = static_cast<std::uint32_t>(names.size());
   table->Compacted = true;
   table->Stale = true;

@@ -130,6 +130,10 @@ class HostRetryTest : public HostFilesTest, public ::testing::WithParamInterface
     for (const char* file : {"sub/a.bak", "sub/b.bak", "work/w.bak", "spent/s.bak"}) tree_.AddFile(file);
     for (int i = 0; i < 4; ++i) tree_.AddFile("hold" + std::to_string(i) + "/h.txt");
     Start("work");
+    // The sanitizers' runtime checks the object of a virtual call through a
+    // pipe the first time it meets its type: met here, while descriptors
+    // can be had.
+    files_->CurrentDrive();
     base_ = LowestFreeDescriptor();
     GetParam().prepare(*files_, tree_, rec_);
     {
