@@ -71,9 +71,9 @@ class StandardErrorRecord final : public RecordOutput {
 
   // In a signal handler that ends the run: the held line written, or what
   // is left of it, where its file is gone. Plain writes; allocates nothing.
-  void FinishOnSignal() {
+  void FinishOnSignal(bool gone) {
     const int state = state_;
-    if (state == Held) {
+    if (state == Held && !gone) {
       // The erase may have removed the file, or not have come to it yet.
       struct stat entry{};
       if (path_.empty() || lstat(path_.c_str(), &entry) == 0 || (errno != ENOENT && errno != ENOTDIR))
@@ -146,7 +146,7 @@ RecordOutput* OpenHostRecord() {
   return &standardError;
 }
 
-void FinishRecordOnSignal() { standardError.FinishOnSignal(); }
+void FinishRecordOnSignal(bool gone) { standardError.FinishOnSignal(gone); }
 
 bool RecordDefersSignal(int signal) { return standardError.DeferSignal(signal); }
 
