@@ -73,10 +73,11 @@ class StandardErrorRecord final : public RecordOutput {
   // is left of it, where its file is gone. Plain writes; allocates nothing.
   void FinishOnSignal(bool gone) {
     const int state = state_;
-    if (state == Held && !gone) {
+    if (state == Held) {
       // The erase may have removed the file, or not have come to it yet.
       struct stat entry{};
-      if (path_.empty() || lstat(path_.c_str(), &entry) == 0 || (errno != ENOENT && errno != ENOTDIR))
+      if (!gone &&
+          (path_.empty() || lstat(path_.c_str(), &entry) == 0 || (errno != ENOENT && errno != ENOTDIR)))
         return;
     } else if (state != Writing) {
       return;
