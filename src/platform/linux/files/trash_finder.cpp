@@ -166,7 +166,10 @@ bool TrashFinder::HomeReaches(const struct statx& file) const {
   for (;;) {
     struct statx st;
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &st) == 0) return SameMount(st, file);
-    if (errno != ENOENT || path == "/") return false;
+    // Not there, or something other than a directory on the way: what is
+    // there stands in, so that a home trash that cannot be used is refused
+    // rather than passed over.
+    if (path == "/") return false;
     const std::size_t slash = path.rfind('/');
     path = slash == 0 ? "/" : path.substr(0, slash);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/files/trash_info.h"
+#include "support/in_process.h"
 #include "trash_fixture.h"
 
 namespace kolv {
@@ -127,6 +128,33 @@ TEST_F(TrashTest, TheWalkNeverEntersATrash) {
   EXPECT_EQ(FirstCode("D:\\XDG\\TRASH\\INFO\\*.*", AllMask), DosPathNotFound);
   EXPECT_EQ(FirstCode("D:\\XDG\\TRASH\\*.*", AllMask), DosPathNotFound);
   EXPECT_EQ(tree_.Contents("xdg/Trash/files/old.bak"), "old");
+}
+
+}  // namespace
+}  // namespace kolv
+
+namespace kolv {
+namespace {
+
+// A whole run: the trashed line in the record; a file that cannot be
+// trashed ends the run as a refused Erase does, kept, with the reason.
+TEST_F(TrashTest, ARunRecordsTrashedFilesAndEndsOnOneItCannotTrash) {
+  tree_.AddFile("a.bak", "a");
+  Start();
+  KolvResult run = RunKolvInProcess("D:\\*.BAK /N", files_, "");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.record, "trashed '" + tree_.Path("a.bak") + "' to '" + tree_.Path("xdg/Trash/files/a.bak") + "'\n");
+
+  tree_.AddFile("b.bak", "b");
+  tree_.AddFile("other/Trash", "a file where the trash would be");
+  setenv("XDG_DATA_HOME", tree_.Path("other").c_str(), 1);
+  Start();
+  run = RunKolvInProcess("D:\\*.BAK /N", files_, "");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("Erase : access denied"), std::string::npos) << run.output;
+  EXPECT_EQ(run.record, "kolv: cannot trash '" + tree_.Path("b.bak") + "': '" + tree_.Path("other/Trash") +
+                            "' is not a directory\n");
+  EXPECT_EQ(tree_.Contents("b.bak"), "b");
 }
 
 }  // namespace
