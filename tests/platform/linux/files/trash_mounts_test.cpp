@@ -87,8 +87,14 @@ TEST_F(TrashMountTest, AnotherUsersTrashIsRefused) {
   ExpectRefused("'" + tree_.Path("m/.Trash-" + Uid()) + "' is owned by another user");
 }
 
+// Its trash made before the mount went read-only: the info cannot be made.
 TEST_F(TrashMountTest, AReadOnlyMountKeepsItsFile) {
   MOUNT_OR_SKIP("a.bak");
+  const std::string trash = "m/.Trash-" + Uid();
+  for (const std::string& dir : {trash, trash + "/files", trash + "/info"}) {
+    tree_.AddDirectory(dir);
+    ASSERT_EQ(chmod(tree_.Path(dir).c_str(), 0700), 0);
+  }
   ASSERT_EQ(mount(nullptr, tree_.Path("m").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   ExpectRefused("Read-only file system");
 }
