@@ -172,6 +172,11 @@ Erased TrashTaker::Take(int directory, const char* name, const RecordedIdentity&
     if (moved != 0 && errno == EINVAL) {
       // A file system without the flag (NFS): a link made never replaces.
       moved = linkat(directory, name, trash.Files.Get(), candidate.c_str(), 0);
+      // The name unlinked only while it is still the entry the link took.
+      if (moved == 0 && !IsEntry(directory, name, take.Dev, take.Ino)) {
+        unlinkat(trash.Files.Get(), candidate.c_str(), 0);
+        return drop(std::string());
+      }
       if (moved == 0 && unlinkat(directory, name, 0) != 0) {
         const int error = errno;
         unlinkat(trash.Files.Get(), candidate.c_str(), 0);
