@@ -148,6 +148,12 @@ struct FileServices {
   // where they are those of EraseError's number (strerror).
   virtual std::string EraseErrorWords() { return std::string(); }
 
+  // True when Erase takes files into the trash rather than removing them.
+  virtual bool Trashing() const { return false; }
+  // Where the last Erase that succeeded while trashing put its file: the
+  // host path of the trash's files/NAME.
+  virtual std::string TrashedTo() { return {}; }
+
   // For reading the program's arguments as the host's user means them: what
   // a host path names (relative to the working directory, from the host's
   // root when it begins with its separator). Its last component is never

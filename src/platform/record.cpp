@@ -87,7 +87,18 @@ void RecordEraseComing(const char* name) {
   if (record == nullptr) return;
   const std::string path = HostPathOf(name, FullNameSize);
   erasing = ShellQuoted(path.empty() ? std::string(name, TextLength(name, FullNameSize)) : path);
-  record->Hold("removed " + erasing + "\n", path);
+  // A file goes to the trash under a name the take finds: its line is held
+  // once that is known (RecordTrashComing); until then none stands.
+  if (PlatformFiles().Trashing())
+    record->Hold(std::string(), std::string());
+  else
+    record->Hold("removed " + erasing + "\n", path);
+}
+
+void RecordTrashComing(const std::string& hostPath, const std::string& to) {
+  RecordOutput* record = PlatformRecord();
+  if (record == nullptr) return;
+  record->Hold("trashed " + erasing + " to " + ShellQuoted(to) + "\n", hostPath);
 }
 
 void RecordErase(int code) {
@@ -102,7 +113,8 @@ void RecordErase(int code) {
   FileServices& files = PlatformFiles();
   std::string words = files.EraseErrorWords();
   if (words.empty()) words = RefusalWords(code, files.EraseError());
-  WriteLine(*record, "kolv: cannot remove " + erasing + ": " + words + "\n");
+  const char* verb = files.Trashing() ? "trash " : "remove ";
+  WriteLine(*record, "kolv: cannot " + std::string(verb) + erasing + ": " + words + "\n");
 }
 
 void RecordNotSearched(const char* name, std::size_t size) {

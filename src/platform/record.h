@@ -9,9 +9,12 @@
 //   '/home/ann/na'$'\377''ve.bak'
 //   removed '/home/ann/MEETING notes.bak'
 //   kolv: cannot remove '/home/ann/na'$'\377''ve.bak': Permission denied
+//   trashed '/home/ann/a.bak' to '/home/ann/.local/share/Trash/files/a.bak'
+//   kolv: cannot trash '/mnt/x/b.bak': '/mnt/x/.Trash-1000' is owned by another user
 //   kolv: not searched: '/home/ann/deep/.../dir': path too long
 
 #include <cstddef>
+#include <string>
 
 namespace kolv {
 
@@ -30,6 +33,11 @@ void RecordEraseComing(const char* name);
 // "cannot remove" with the host's words for a refusal; nothing for a file
 // that was no longer there, since nothing was deleted and nothing refused.
 void RecordErase(int code);
+
+// With the file services trashing: the file of the erase under way
+// (`hostPath`) is about to go to `to` in the trash; the line held for it says
+// so from now on.
+void RecordTrashComing(const std::string& hostPath, const std::string& to);
 
 // A directory left out because its search texts would not fit: `name` is
 // its DOS name, with or without the closing backslash (at most `size`

@@ -71,12 +71,13 @@ class StandardErrorRecord final : public RecordOutput {
 
   // In a signal handler that ends the run: the held line written, or what
   // is left of it, where its file is gone. Plain writes; allocates nothing.
-  void FinishOnSignal() {
+  void FinishOnSignal(bool gone) {
     const int state = state_;
     if (state == Held) {
       // The erase may have removed the file, or not have come to it yet.
       struct stat entry{};
-      if (path_.empty() || lstat(path_.c_str(), &entry) == 0 || (errno != ENOENT && errno != ENOTDIR))
+      if (!gone &&
+          (path_.empty() || lstat(path_.c_str(), &entry) == 0 || (errno != ENOENT && errno != ENOTDIR)))
         return;
     } else if (state != Writing) {
       return;
@@ -146,7 +147,7 @@ RecordOutput* OpenHostRecord() {
   return &standardError;
 }
 
-void FinishRecordOnSignal() { standardError.FinishOnSignal(); }
+void FinishRecordOnSignal(bool gone) { standardError.FinishOnSignal(gone); }
 
 bool RecordDefersSignal(int signal) { return standardError.DeferSignal(signal); }
 

@@ -17,9 +17,10 @@ struct HostTable;
 RecordOutput* OpenHostRecord();
 
 // For a signal that ends the process: the line of a file whose erase is
-// under way written, where the file is gone. Uses only calls a signal
+// under way written, where the file is gone (or `gone` says so: a file
+// taken into the trash may keep another link). Uses only calls a signal
 // handler may make; may wait for standard error to take it.
-void FinishRecordOnSignal();
+void FinishRecordOnSignal(bool gone = false);
 
 // For a signal that ends the process: true when the record is in the middle
 // of a write, whose outcome only its return tells; the record then ends the

@@ -8,6 +8,8 @@
 
 #include "platform/backends.h"
 #include "platform/linux/files/identity.h"
+#include "platform/linux/files/trash_take.h"
+#include "platform/linux/host_record.h"
 
 namespace kolv {
 namespace {
@@ -20,7 +22,7 @@ Erased EraseFailed(int error, bool directoryPresent) {
 
 // Removes the entry through a descriptor of its directory when it is still
 // the one that was listed under its name.
-Erased EraseThrough(int descriptor, const HostTable* table, std::uint32_t index) {
+Erased EraseThrough(int descriptor, const HostTable* table, std::uint32_t index, TrashTaker* trash) {
   const HostEntry& entry = table->Entries[index];
   const char* name = HostNameOf(table, entry);
   // Checked back to back with the unlink, on the same descriptor: a check
@@ -31,6 +33,7 @@ Erased EraseThrough(int descriptor, const HostTable* table, std::uint32_t index)
   if (!SameEntry(table, index, st)) return Erased{DosFileNotFound, 0};
   if (S_ISDIR(st.stx_mode) || (S_ISREG(st.stx_mode) && (st.stx_mode & S_IWUSR) == 0))
     return Erased{DosAccessDenied, 0};
+  if (trash != nullptr) return trash->Take(descriptor, name, RecordedOf(table, index), st, HostPathOf(table, index));
   if (unlinkat(descriptor, name, 0) == 0) return Erased{DosOk, 0};
   int error = errno;
   struct stat directory;
@@ -40,18 +43,18 @@ Erased EraseThrough(int descriptor, const HostTable* table, std::uint32_t index)
 
 }  // namespace
 
-Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t index) {
+Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t index, TrashTaker* trash) {
   bool reused = false;
   Lent directory = tables.EraseDirectory(table, reused);
   if (directory.Descriptor < 0) return Erased{directory.Code, directory.Error};
-  Erased erased = EraseThrough(directory.Descriptor, table, index);
+  Erased erased = EraseThrough(directory.Descriptor, table, index, trash);
   if (erased.Code != DosOk && reused) {
     // The directory kept from the last erase may not be where its path leads
     // now: what failed there is tried again on the path, checked afresh.
     tables.DropEraseDirectory();
     directory = tables.EraseDirectory(table, reused);
     if (directory.Descriptor < 0) return Erased{directory.Code, directory.Error};
-    erased = EraseThrough(directory.Descriptor, table, index);
+    erased = EraseThrough(directory.Descriptor, table, index, trash);
   }
   // Erased, or not what was listed any more: the name stays taken, and the
   // directory is read again before it is searched again.

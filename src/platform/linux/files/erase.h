@@ -18,6 +18,8 @@ struct Erased {
   int Code;
   int Error;  // the host's error number behind Code; 0 when the refusal is our own
 };
-Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t entry);
+// With `trash`, the entry is taken into the trash in place of the unlink.
+class TrashTaker;
+Erased EraseEntry(TableStore& tables, HostTable* table, std::uint32_t entry, TrashTaker* trash = nullptr);
 
 }  // namespace kolv

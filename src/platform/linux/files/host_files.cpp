@@ -18,6 +18,7 @@
 #include "platform/linux/files/identity.h"
 #include "platform/linux/files/short_name_index.h"
 #include "platform/linux/files/table_store.h"
+#include "platform/linux/files/trash_take.h"
 #include "platform/linux/host_record.h"
 #include "platform/portable/host_name_cells.h"
 #include "platform/portable/search_state.h"
@@ -80,7 +81,8 @@ std::string ResolvedDirectory(const std::string& path) {
 // of the run is this object's.
 class HostFiles final : public FileServices {
  public:
-  HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start, PoolSize readAhead);
+  HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start, PoolSize readAhead,
+            bool trash);
 
   std::uint8_t CurrentDrive() override { return static_cast<std::uint8_t>(currentDrive_ - 'A'); }
   int GetDir(std::uint8_t drive, char* dir, std::size_t size) override;
@@ -96,6 +98,9 @@ class HostFiles final : public FileServices {
   bool HostPath(const char* name, std::string& path) override;
   bool HostName(const char* name, std::string& cells) override;
   int EraseError() override { return eraseError_; }
+  std::string EraseErrorWords() override { return trash_ ? trash_->Why() : std::string(); }
+  bool Trashing() const override { return trash_ != nullptr; }
+  std::string TrashedTo() override { return trash_ ? trash_->To() : std::string(); }
   HostNamed NameHostPath(const char* path, std::string& dos) override;
 
   HostFilesUsage Usage() const;
@@ -135,6 +140,8 @@ class HostFiles final : public FileServices {
   int First(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec);
   int Next(SearchRecord& rec, bool subdirectories);
   int EraseNamed(const DosPath& path);
+  bool IsTrashEntry(const HostTable* table, std::uint32_t index) const;
+  bool InsideTrash(const HostTable* table) const;
 
   // The names of the last path resolved by names alone, and its drive: the
   // table it led to is the store's remembered one.
@@ -156,12 +163,13 @@ class HostFiles final : public FileServices {
   std::vector<std::uint32_t> freeSearches_;
   std::uint32_t generations_ = 0;
   std::uint64_t useClock_ = 0;
+  std::unique_ptr<TrashTaker> trash_;  // when Erase takes files into the trash
 };
 
 HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start,
-                     PoolSize readAhead)
+                     PoolSize readAhead, bool trash)
     : tables_(readAhead), currentDrive_(UpperCaseChar(currentDrive)),
-      start_(start) {
+      start_(start), trash_(trash ? std::make_unique<TrashTaker>() : nullptr) {
   for (HostDrive& drive : drives)
     drives_.push_back(DriveState{UpperCaseChar(drive.Letter), std::move(drive.Root),
                                  std::move(drive.CurrentDir), nullptr, nullptr});
@@ -343,6 +351,7 @@ int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t pos
       if (search.Subdirectories ? entry.Attr != AttrDirectory
                                 : !AttributeSelected(entry.Attr, search.Mask))
         continue;
+      if ((entry.Attr & AttrDirectory) != 0 && IsTrashEntry(table, number)) continue;
       char name[NameSize];
       ShortNameOf(entry, name);
       PutEntry(rec, name, entry.Attr, entry.Time, entry.Date, entry.Size);
@@ -371,6 +380,7 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
   DosPath path = SplitDosPath(pattern);
   TableResult directory = ResolveDirectory(path);
   if (directory.Table == nullptr) return directory.Code;
+  if (InsideTrash(directory.Table)) return DosPathNotFound;
   // The search recycled for this one may end the last one in the table,
   // which compacts it: read again after that.
   std::uint32_t index = NewSearch();
@@ -422,9 +432,34 @@ int HostFiles::EraseNamed(const DosPath& path) {
   std::uint32_t index = tables_.FindShort(directory.Table, path.Last, code);
   if (code != DosOk) return code;
   if (index == NoEntry || directory.Table->Entries[index].Gone) return DosFileNotFound;
-  Erased erased = EraseEntry(tables_, directory.Table, index);
+  Erased erased = EraseEntry(tables_, directory.Table, index, trash_.get());
   eraseError_ = erased.Error;
   return erased.Code;
+}
+
+// Under --trash, the trash directories are no directory of the tree: the
+// walk never enters one, and a search in one is refused, so that nothing in
+// a trash (an info whose file would lose its way back) is ever taken.
+bool HostFiles::IsTrashEntry(const HostTable* table, std::uint32_t index) const {
+  return trash_ && trash_->IsTrashDirectory(table, index);
+}
+
+bool HostFiles::InsideTrash(const HostTable* table) const {
+  if (!trash_) return false;
+  for (; table != nullptr; table = table->Parent) {
+    if (table->Parent == nullptr) {
+      // A drive's root is a trash when the trash itself was given as one.
+      const std::string path = DirectoryPathOf(table);
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos && path.size() > 1 &&
+          trash_->IsTrashPath(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1), table->Dev,
+                              table->Ino))
+        return true;
+    } else if (IsTrashEntry(table->Parent, table->EntryInParent)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool HostFiles::HostPath(const char* name, std::string& hostPath) {
@@ -548,6 +583,7 @@ struct Running {
   pid_t MadeBy = 0;
   std::uint32_t Starts = 0;
   int ReadAheadThreads = -1;  // adaptive, from the cores, while not set
+  bool Trash = false;         // Erase takes files into the trash
   PoolSize Growing{0, 0};     // a test's pool, when it has a Start
 };
 
@@ -568,7 +604,8 @@ FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive) {
   running.MadeBy = getpid();
   PoolSize pool = running.Growing.Start > 0 ? running.Growing
                                             : PoolSizeFor(UsableCores(), running.ReadAheadThreads);
-  running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts, pool);
+  running.Files = std::make_unique<HostFiles>(std::move(drives), currentDrive, ++running.Starts, pool,
+                                              running.Trash);
   return *running.Files;
 }
 
@@ -576,6 +613,8 @@ void SetReadAheadThreads(int threads) {
   TheRunning().ReadAheadThreads = threads;
   TheRunning().Growing = PoolSize{0, 0};
 }
+
+void SetTrash(bool on) { TheRunning().Trash = on; }
 
 void SetGrowingReadAhead(int start, int most) {
   TheRunning().Growing = PoolSize{start, std::min(most, MostReadAheadThreads), true};

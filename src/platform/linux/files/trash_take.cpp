@@ -1,0 +1,240 @@
+#include "platform/linux/files/trash_take.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/backends.h"
+#include "platform/linux/files/trash_info.h"
+#include "platform/linux/host_record.h"
+#include "platform/record.h"
+#include "platform/shell_quote.h"
+
+namespace kolv {
+namespace {
+
+// What a signal handler needs of the take in progress: plain bytes, no
+// allocation, constant-initialised so that nothing is made on first use.
+struct InProgress {
+  enum : int { Idle, Reserved, Undoing };
+  volatile sig_atomic_t Phase;
+  int Directory;
+  int Files;
+  int Info;
+  dev_t Dev;
+  ino_t Ino;
+  char Name[MostNameBytes + 1];      // files/NAME
+  char InfoName[MostNameBytes + 1];  // info/NAME.trashinfo
+  char Origin[MostNameBytes + 1];    // the entry's own name
+};
+
+InProgress& TheTake() {
+  static constinit InProgress take{};
+  return take;
+}
+
+using Seam = void (*)(TrashStep);
+Seam& TheSeam() {
+  static constinit Seam seam = nullptr;
+  return seam;
+}
+
+void AtSeam(TrashStep step) {
+  if (TheSeam() != nullptr) TheSeam()(step);
+}
+
+void CopyName(char (&to)[MostNameBytes + 1], const std::string& from) {
+  const std::size_t size = from.size() < MostNameBytes ? from.size() : MostNameBytes;
+  std::memcpy(to, from.data(), size);
+  to[size] = '\0';
+}
+
+// The end signals held while the info is made, so that a handler never
+// meets an info made and not yet known to be ours.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+bool WriteWhole(int descriptor, const std::string& text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    ssize_t wrote = write(descriptor, text.data() + sent, text.size() - sent);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      if (wrote == 0) errno = ENOSPC;
+      return false;
+    }
+    sent += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+// The info's Path=: relative to the top directory in its trash.
+std::string InfoPath(const Trash& trash, const std::string& hostPath) {
+  if (trash.Top.empty()) return hostPath;
+  const std::string top = trash.Top == "/" ? "/" : trash.Top + "/";
+  return hostPath.compare(0, top.size(), top) == 0 ? hostPath.substr(top.size()) : hostPath;
+}
+
+bool IsEntry(int directory, const char* name, dev_t dev, ino_t ino) {
+  struct statx st;
+  return statx(directory, name, AT_SYMLINK_NOFOLLOW, STATX_INO, &st) == 0 && st.stx_ino == ino &&
+         DeviceOf(st) == dev;
+}
+
+}  // namespace
+
+Erased TrashTaker::Failed(const std::string& why) {
+  why_ = why;
+  return Erased{DosAccessDenied, 0};
+}
+
+Erased TrashTaker::Take(int directory, const char* name, const RecordedIdentity& listed,
+                        const struct statx& now, const std::string& hostPath) {
+  why_.clear();
+  Trash& trash = finder_.For(now);
+  if (!trash.Why.empty()) return Failed(trash.Why);
+  const std::string text = TrashInfoText(InfoPath(trash, hostPath), std::time(nullptr));
+  InProgress& take = TheTake();
+  const std::string own = name;
+  std::string candidate = names_.First(own);
+  for (;;) {
+    const std::string infoName = candidate + ".trashinfo";
+    const std::string infoPath = trash.Path + "/info/" + infoName;
+    OwnedDescriptor info;
+    int createError = 0;
+    {
+      SignalsHeld held;
+      info = OwnedDescriptor(openat(trash.Info.Get(), infoName.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      createError = errno;
+      if (info.IsOpen()) {
+        take.Directory = directory;
+        take.Files = trash.Files.Get();
+        take.Info = trash.Info.Get();
+        take.Dev = DeviceOf(now);
+        take.Ino = now.stx_ino;
+        CopyName(take.Name, candidate);
+        CopyName(take.InfoName, infoName);
+        CopyName(take.Origin, own);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        take.Phase = InProgress::Reserved;
+      }
+    }
+    if (!info.IsOpen()) {
+      if (createError == EEXIST && names_.Next(candidate)) continue;
+      return Failed("cannot make " + ShellQuoted(infoPath) + ": " + std::strerror(createError));
+    }
+    // From here on every way out that keeps the file removes its info.
+    auto drop = [&](const std::string& why) {
+      unlinkat(take.Info, take.InfoName, 0);
+      take.Phase = InProgress::Idle;
+      if (why.empty()) return Erased{DosFileNotFound, 0};
+      return Failed(why);
+    };
+    const std::string to = trash.Path + "/files/" + candidate;
+    AtSeam(TrashStep::Created);
+    // Closed here, its error read: a file system may report a full disk only then.
+    const int infoDescriptor = info.Release();
+    bool written = WriteWhole(infoDescriptor, text);
+    int writeError = errno;
+    if (close(infoDescriptor) != 0 && written) {
+      written = false;
+      writeError = errno;
+    }
+    if (!written) return drop("cannot write " + ShellQuoted(infoPath) + ": " + std::strerror(writeError));
+    AtSeam(TrashStep::Written);
+    // The line the record holds names where the file goes, before it goes.
+    RecordTrashComing(hostPath, to);
+    struct statx st;
+    if (!StatxAt(directory, name, st)) {
+      const int error = errno;
+      return drop(error == ENOENT ? std::string() : std::string("cannot look at it: ") + std::strerror(error));
+    }
+    if (!SameIdentity(listed, st)) return drop(std::string());
+    int moved = renameat2(directory, name, trash.Files.Get(), candidate.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) {
+      // A file system without the flag (NFS): a link made never replaces.
+      moved = linkat(directory, name, trash.Files.Get(), candidate.c_str(), 0);
+      // The name unlinked only while it is still the entry the link took.
+      if (moved == 0 && !IsEntry(directory, name, take.Dev, take.Ino)) {
+        unlinkat(trash.Files.Get(), candidate.c_str(), 0);
+        return drop(std::string());
+      }
+      if (moved == 0 && unlinkat(directory, name, 0) != 0) {
+        const int error = errno;
+        unlinkat(trash.Files.Get(), candidate.c_str(), 0);
+        return drop("cannot move it: " + std::string(std::strerror(error)));
+      }
+    }
+    if (moved != 0) {
+      const int error = errno;
+      if (error == ENOENT) return drop(std::string());
+      Erased dropped = drop(error == EEXIST ? std::string() : "cannot move it into " + ShellQuoted(trash.Path) +
+                                                                   ": " + std::strerror(error));
+      if (error != EEXIST) return dropped;
+      if (names_.Next(candidate)) continue;
+      return Failed("no free name in " + ShellQuoted(trash.Path));
+    }
+    AtSeam(TrashStep::Renamed);
+    // Another entry swapped in between the check and the rename goes back.
+    if (!IsEntry(trash.Files.Get(), candidate.c_str(), take.Dev, take.Ino)) {
+      take.Phase = InProgress::Undoing;
+      if (renameat2(trash.Files.Get(), candidate.c_str(), directory, name, RENAME_NOREPLACE) != 0) {
+        take.Phase = InProgress::Idle;
+        return Failed("another file took its place in the trash, left there as " + ShellQuoted(to));
+      }
+      return drop(std::string());
+    }
+    take.Phase = InProgress::Idle;
+    names_.Took();
+    to_ = to;
+    return Erased{DosOk, 0};
+  }
+}
+
+bool TrashTaker::IsTrashDirectory(const HostTable* table, std::uint32_t index) const {
+  const char* name = HostNameOf(table, table->Entries[index]);
+  dev_t dev;
+  ino_t ino;
+  IdentityOf(table, index, dev, ino);
+  if (finder_.IsHomeTrash(dev, ino)) return true;
+  return IsTopTrashName(name) && IsMountRoot(DirectoryPathOf(table));
+}
+
+bool FinishTakeOnSignal() {
+  InProgress& take = TheTake();
+  const int phase = take.Phase;
+  if (phase == InProgress::Idle) return false;
+  take.Phase = InProgress::Idle;
+  if (phase == InProgress::Undoing) {
+    if (renameat2(take.Files, take.Name, take.Directory, take.Origin, RENAME_NOREPLACE) == 0)
+      unlinkat(take.Info, take.InfoName, 0);
+    return true;
+  }
+  if (IsEntry(take.Files, take.Name, take.Dev, take.Ino))
+    FinishRecordOnSignal(true);
+  else
+    unlinkat(take.Info, take.InfoName, 0);
+  return true;
+}
+
+void SetTrashSeam(void (*seam)(TrashStep)) { TheSeam() = seam; }
+
+}  // namespace kolv
