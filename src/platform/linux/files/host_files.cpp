@@ -549,6 +549,7 @@ struct Running {
   std::uint32_t Starts = 0;
   int ReadAheadThreads = -1;  // adaptive, from the cores, while not set
   PoolSize Growing{0, 0};     // a test's pool, when it has a Start
+  bool Trash = false;         // --trash
 };
 
 Running& TheRunning() {
@@ -576,6 +577,8 @@ void SetReadAheadThreads(int threads) {
   TheRunning().ReadAheadThreads = threads;
   TheRunning().Growing = PoolSize{0, 0};
 }
+
+void SetTrash(bool on) { TheRunning().Trash = on; }
 
 void SetGrowingReadAhead(int start, int most) {
   TheRunning().Growing = PoolSize{start, std::min(most, MostReadAheadThreads), true};

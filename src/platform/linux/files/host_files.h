@@ -27,6 +27,10 @@ FileServices& StartHostFiles(std::vector<HostDrive> drives, char currentDrive);
 // pool that grows with the walk's waits up to what the cores allow.
 void SetReadAheadThreads(int threads);
 
+// The starts that follow move what Erase takes into the trash (--trash)
+// when `on`, or delete it.
+void SetTrash(bool on);
+
 // For tests: the starts that follow read ahead with a pool of `start`
 // threads that grows by one, up to `most`, after every wait of the walk for
 // a directory being read while every thread is busy, however short the wait.
