@@ -148,6 +148,9 @@ struct FileServices {
   // where they are those of EraseError's number (strerror).
   virtual std::string EraseErrorWords() { return std::string(); }
 
+  // True when what Erase takes goes to the trash (--trash), not deleted.
+  virtual bool Trashing() const { return false; }
+
   // For reading the program's arguments as the host's user means them: what
   // a host path names (relative to the working directory, from the host's
   // root when it begins with its separator). Its last component is never
