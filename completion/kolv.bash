@@ -1,8 +1,9 @@
-# Bash completion for kolv: its switches, and the names of the current
-# directory in the form kolv takes them (8.3 names, '\' between directories).
-# The names come from `kolv --complete WORD`, so they are the ones kolv
-# itself will look up. A name is put on the line quoted for the shell, so
-# its backslashes reach kolv as they stand.
+# Bash completion for kolv: its switches, its own words (a word that begins
+# with "--": --trash, --help ...), and the names of the current directory in
+# the form kolv takes them (8.3 names, '\' between directories). The names and
+# the words come from `kolv --complete WORD`, so they are the ones kolv itself
+# will look up. A name is put on the line quoted for the shell, so its
+# backslashes reach kolv as they stand.
 
 # The shell word the cursor ends, as typed.
 _kolv_word() {
@@ -80,7 +81,7 @@ _kolv() {
   if [[ -z $open ]]; then
     for name in "${names[@]}"; do
       rest=${name:${#prefix}}
-      [[ $rest == *[^A-Za-z0-9._~%@^#{}-]* || ( -z $prefix && $rest == [~#]* ) ]] && quote=1
+      [[ $rest == *[^A-Za-z0-9._~%@^#{}=-]* || ( -z $prefix && $rest == [~#]* ) ]] && quote=1
     done
   fi
   for name in "${names[@]}"; do
@@ -101,8 +102,9 @@ _kolv() {
     esac
     COMPREPLY+=("$rest")
   done
-  # A directory is completed inside, not ended with a blank.
-  [[ ${#names[@]} == 1 && ${names[0]} == *'\' ]] && compopt -o nospace 2>/dev/null
+  # A directory is completed inside, not ended with a blank; so is a word of
+  # Kolv's that takes its number after its '='.
+  [[ ${#names[@]} == 1 && ${names[0]} == *[\\=] ]] && compopt -o nospace 2>/dev/null
   return 0
 }
 

@@ -1,8 +1,9 @@
-# Fish completion for kolv: its switches, and the names of the current
-# directory in the form kolv takes them (8.3 names, '\' between directories).
-# The names come from `kolv --complete WORD`, so they are the ones kolv
-# itself will look up; fish escapes each for the quote the token is in, so
-# the shell reads back exactly the name.
+# Fish completion for kolv: its switches, its own words (a word that begins
+# with "--": --trash, --help ...), and the names of the current directory in
+# the form kolv takes them (8.3 names, '\' between directories). The names and
+# the words come from `kolv --complete WORD`, so they are the ones kolv itself
+# will look up; fish escapes each for the quote the token is in, so the shell
+# reads back exactly the name.
 
 function __kolv_names
     set -l token (commandline -ct)

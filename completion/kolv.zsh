@@ -1,9 +1,10 @@
 #compdef kolv
-# Zsh completion for kolv: its switches, and the names of the current
-# directory in the form kolv takes them (8.3 names, '\' between directories).
-# The names come from `kolv --complete WORD`, so they are the ones kolv
-# itself will look up; compadd quotes each for the quote the word is in, so
-# the shell reads back exactly the name.
+# Zsh completion for kolv: its switches, its own words (a word that begins
+# with "--": --trash, --help ...), and the names of the current directory in
+# the form kolv takes them (8.3 names, '\' between directories). The names and
+# the words come from `kolv --complete WORD`, so they are the ones kolv itself
+# will look up; compadd quotes each for the quote the word is in, so the shell
+# reads back exactly the name.
 
 local word
 local -a names directories files
@@ -24,8 +25,9 @@ fi
 
 names=(${(f)"$(command kolv --complete "$word" 2>/dev/null)"})
 # kolv has matched them in either case: each replaces the word whole.
-directories=(${(M)names:#*\\})
-files=(${names:#*\\})
-# A directory is completed inside, not ended with a blank.
+directories=(${(M)names:#*[\\=]})
+files=(${names:#*[\\=]})
+# A directory is completed inside, not ended with a blank; so is a word of
+# Kolv's that takes its number after its '='.
 compadd -U -S '' -- $directories
 compadd -U -- $files

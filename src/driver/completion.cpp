@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/text.h"
 #include "common/command_line.h"
+#include "driver/kolv_words.h"
 #include "platform/dos.h"
 
 namespace kolv {
@@ -26,6 +28,13 @@ bool IsDotEntry(const char* name) {
 }  // namespace
 
 void WriteCompletions(FileServices& files, const char* word, StandardOutput& out) {
+  // A word that begins with "--" is one of Kolv's: a name so written would be
+  // refused as an unknown option.
+  if (word[0] == '-' && word[1] == '-') {
+    const std::string words = KolvWordCompletions(word);
+    out.Write(words.data(), words.size());
+    return;
+  }
   // A word longer than the command line is refused by the program whole.
   const std::size_t length = TextLength(word, LineSize + 1);
   if (length > LineSize) return;

@@ -13,6 +13,7 @@ namespace kolv {
 // directory's with its closing backslash. Only what the command line could
 // hold as one filespec is written. `.` and `..` only when the rest is not
 // empty; hidden and system entries like any other, since a search finds them.
+// A word that begins with "--" is completed with Kolv's own words instead.
 void WriteCompletions(FileServices& files, const char* word, StandardOutput& out);
 
 }  // namespace kolv

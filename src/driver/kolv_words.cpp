@@ -14,6 +14,7 @@ enum class WordForm {
   Asks,       // alone; the first word that asks decides
   NextWord,   // the argument after it is its word, whatever that is
   Number,     // a number from 0 to MostReadAheadThreads after its '='; the last counts
+  SwitchesOn, // alone, its setting on for the run, however often it stands
   EndsWords,  // every argument after it is the user's
 };
 
@@ -32,6 +33,8 @@ constexpr KolvWord KolvWordTable[] = {
     {"--complete", WordForm::NextWord, KolvRequest::Complete, nullptr, nullptr},
     {"--read-ahead=", WordForm::Number, KolvRequest::BadReadAhead, "--read-ahead=N",
      "threads reading directories ahead"},
+    {"--trash", WordForm::SwitchesOn, KolvRequest::Run, "--trash",
+     "the files go to the trash, not deleted (Linux)"},
     {"--", WordForm::EndsWords, KolvRequest::Run, "--",
      "every word after it is a file, none a switch"},
 };
@@ -73,7 +76,7 @@ std::string NumberRange() { return "0 to " + std::to_string(MostReadAheadThreads
 }  // namespace
 
 KolvWords ReadKolvWords(std::vector<HostArgument> arguments) {
-  KolvWords words{KolvRequest::Run, -1, "", {}, 0};
+  KolvWords words{KolvRequest::Run, -1, false, "", {}, 0};
   // What asks for something when no word decides, in the order it ranks:
   // a word without its number, then the completion.
   const KolvWord* badNumber = nullptr;
@@ -102,6 +105,9 @@ KolvWords ReadKolvWords(std::vector<HostArgument> arguments) {
         else
           badNumber = word;
         break;
+      case WordForm::SwitchesOn:
+        words.Trash = true;  // the one word of this form
+        break;
       case WordForm::EndsWords:
         ended = true;
         words.Options = words.Words.size();
@@ -126,6 +132,14 @@ std::string KolvWordLines() {
     text += line + '\n';
   }
   return text;
+}
+
+std::string KolvWordCompletions(std::string_view typed) {
+  std::string lines;
+  for (const KolvWord& word : KolvWordTable)
+    if (word.Shown != nullptr && word.Word.substr(0, typed.size()) == typed)
+      lines += std::string(word.Word) + '\n';
+  return lines;
 }
 
 KolvAnswer AnswerKolvWords(const KolvWords& words, const char* version, bool plainHelp) {

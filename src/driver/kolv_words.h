@@ -1,11 +1,12 @@
 #pragma once
 // Kolv's own words, read before anything else of the line: --help,
-// --version, --complete WORD, --read-ahead=N, and -- after which there are
-// none. One table holds them: how each is written, what it asks for, and
+// --version, --complete WORD, --read-ahead=N, --trash, and -- after which
+// there are none. One table holds them: how each is written, what it asks for, and
 // its line in --help.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kolv {
@@ -28,6 +29,7 @@ enum class KolvRequest {
 struct KolvWords {
   KolvRequest Request;
   int ReadAhead;             // the threads --read-ahead=N asks for; -1 when not given
+  bool Trash;                // --trash: what Erase takes goes to the trash
   std::string CompleteWord;  // the word after --complete, host form
   std::vector<HostArgument> Words;  // every other argument, in order
   std::size_t Options;       // how many of Words stand before "--" (all when none)
@@ -39,6 +41,11 @@ KolvWords ReadKolvWords(std::vector<HostArgument> arguments);
 
 // The lines of --help that tell Kolv's words, each ending in '\n'.
 std::string KolvWordLines();
+
+// For the shell's completion of a word that begins with "--": each word of
+// Kolv's the user types that begins with `typed`, one a line, a word that
+// takes its number up to its '='.
+std::string KolvWordCompletions(std::string_view typed);
 
 // A request answered before any screen: what goes to standard output and
 // to standard error, and the exit code. Ends is false when the run goes on

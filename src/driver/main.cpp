@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     return answer.ExitCode;
   }
   if (words.ReadAhead >= 0) kolv::SetReadAheadThreads(words.ReadAhead);
+  if (words.Trash) kolv::SetTrash(true);
 
   // For the shell's completion: names on standard output, no screen, no keys.
   if (words.Request == kolv::KolvRequest::Complete) {

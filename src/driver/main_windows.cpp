@@ -51,6 +51,12 @@ int wmain(int argc, wchar_t** argv) {
     if (!answer.Error.empty()) WriteError(answer.Error);
     return answer.ExitCode;
   }
+  // Until the Recycle Bin is built here, a run that would delete for good
+  // what its user meant to keep is refused before it shows anything.
+  if (words.Trash && words.Request != kolv::KolvRequest::Help) {
+    WriteError("kolv: --trash is not available on Windows\n");
+    return 2;
+  }
   if (words.Request == kolv::KolvRequest::Complete) {
     kolv::WriteCompletions(kolv::DefaultWindowsFiles(), words.CompleteWord.c_str(), output);
     return 0;

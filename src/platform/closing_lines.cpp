@@ -17,16 +17,20 @@ std::string ClosingLines(const RunOutcome& outcome, const char* report) {
   }
   // A refused command line searched nothing: its report is all there is.
   if (outcome.CommandLineRefused) return lines;
+  const std::string done = outcome.Trashing ? "trashed" : "deleted";
   if (outcome.FilesDeleted > 0) {
-    lines += "kolv: deleted " + Counted(outcome.FilesDeleted, " file\n", " files\n");
+    lines += "kolv: " + done + ' ' + Counted(outcome.FilesDeleted, " file\n", " files\n");
   } else if (outcome.FilesFound > 0 || report != nullptr) {
-    lines += "kolv: no files deleted\n";
+    lines += "kolv: no files " + done + '\n';
   } else if (outcome.SearchEnded) {
     lines += "kolv: no files found\n";
   }
   if (outcome.NotSearched > 0)
     lines += "kolv: not searched, path too long: " +
              Counted(outcome.NotSearched, " directory\n", " directories\n");
+  // Last, where the user reads on: how what went to the trash comes back.
+  if (outcome.Trashing && outcome.FilesDeleted > 0)
+    lines += "kolv: restore with trash-restore, gio trash --restore, or the file manager\n";
   return lines;
 }
 

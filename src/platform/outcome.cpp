@@ -7,7 +7,10 @@ RunOutcome outcome;
 
 }  // namespace
 
-void StartOutcome() { outcome = RunOutcome{}; }
+void StartOutcome(bool trashing) {
+  outcome = RunOutcome{};
+  outcome.Trashing = trashing;
+}
 
 void NoteSearchEnded(std::size_t files) {
   outcome.SearchEnded = true;

@@ -1,7 +1,8 @@
 #pragma once
 // What the run came to, noted as it goes, for the lines the host writes
 // below the screen once it ends: how many files were deleted, whether a
-// search found any, how many directories were left out for their path length.
+// search found any, how many directories were left out for their path length,
+// and whether what was deleted went to the trash instead.
 
 #include <cstddef>
 
@@ -13,13 +14,15 @@ struct RunOutcome {
   bool SearchEnded;           // the search ran to its end
   std::size_t NotSearched;    // directories left out for their path length
   bool CommandLineRefused;    // the run was refused for its command line
+  bool Trashing;              // each file Erase removed went to the trash
 };
 
-// Starts the run's outcome afresh (platform start-up).
-void StartOutcome();
+// Starts the run's outcome afresh (platform start-up), for file services
+// that trash what Erase takes when `trashing`.
+void StartOutcome(bool trashing);
 // The search ended with `files` file lines in the list.
 void NoteSearchEnded(std::size_t files);
-// A file removed by Erase.
+// A file removed by Erase (deleted, or moved into the trash).
 void NoteFileDeleted();
 // A directory not entered, or a start directory not searched, because its
 // search text would not fit.

@@ -32,7 +32,7 @@ void StartPlatform(const PlatformSetup& setup) {
   record = setup.record;
 
   output = setup.output;  // console output first: fatal reports need it
-  StartOutcome();
+  StartOutcome(files->Trashing());
   StartStorage(setup.heapCapacity);
   StartWindows();
   StartKeyboard();

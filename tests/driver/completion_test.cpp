@@ -103,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"DirectoryWithItsBackslashAPath",
                        WayOfPathSizeLessThree().substr(0, PathSize - 5) + "SU",
                        {WayOfPathSizeLessThree().substr(0, PathSize - 5) + "SUB\\"}},
+        // A word that begins with "--" is one of Kolv's, whatever names the
+        // directory holds.
+        CompletionCase{"KolvsWord", "--t", {"--trash"}},
+        CompletionCase{"KolvsWords", "--", {"--help", "--version", "--read-ahead=", "--trash", "--"}},
+        CompletionCase{"NoKolvsWord", "--x", {}},
         // Its first 256 characters end in "RE".
         CompletionCase{"WordOverTheCommandLine", std::string(254, ',') + "RE" + std::string(40, 'Z'), {}}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.label); });

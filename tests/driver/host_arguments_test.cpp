@@ -153,10 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{{"--", "ABC.TXT/H"}, nullptr, NoSuchFile},
         TailCase{{"--", "--force", "src/a.bak"}, "@--FORCE. @SRC\\A.BAK", nullptr},
         TailCase{{"--", "--help"}, "--help", nullptr},
-        TailCase{{"*.BAK", "--", "/tmp"}, "*.BAK C:\\TMP\\", nullptr}));
+        TailCase{{"*.BAK", "--", "/tmp"}, "*.BAK C:\\TMP\\", nullptr},
+        // --trash is Kolv's before "--", wherever it stands; after it, a filespec.
+        TailCase{{"--trash", "src/a.bak"}, "@SRC\\A.BAK", nullptr},
+        TailCase{{"*.BAK", "/S", "--trash"}, "*.BAK /S", nullptr},
+        TailCase{{"--", "--trash"}, "--trash", nullptr}));
 
 TEST_F(HostArgumentsTest, AnUnknownOptionIsRefusedBeforeAnythingIsRead) {
-  for (const char* word : {"--dry-run", "--force-all", "---"}) {
+  for (const char* word : {"--dry-run", "--force-all", "---", "--TRASH", "--trash=1"}) {
     CommandTailRead read = Read({"*.BAK", word, "/N"});
     EXPECT_EQ(read.Complaint, std::string("kolv: unknown option '") + word +
                                   "'; kolv --help lists Kolv's words\n");

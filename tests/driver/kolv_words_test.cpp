@@ -57,7 +57,67 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{{"--read-ahead=", "--complete", "x"}, false, true, "", BadNumber, 2},
         AnswerCase{{"--read-ahead=16", "*.BAK"}, true, false, "", "", 0},
         AnswerCase{{"--complete", "--version"}, true, false, "", "", 0},
-        AnswerCase{{"--", "--version"}, true, false, "", "", 0}));
+        AnswerCase{{"--", "--version"}, true, false, "", "", 0},
+        // --trash asks for nothing of its own: help and version still decide.
+        AnswerCase{{"--trash", "--help"}, true, true, "usage", "", 0},
+        AnswerCase{{"*.BAK", "--trash", "--version"}, true, true, "kolv 1.2.3\n", "", 0},
+        AnswerCase{{"--trash", "--read-ahead=17"}, true, true, "", BadNumber, 2},
+        AnswerCase{{"--trash", "*.BAK"}, true, false, "", "", 0}));
+
+struct TrashCase {
+  std::vector<std::string> arguments;
+  bool trash;
+  KolvRequest request;
+  std::vector<std::string> words;  // what is left for the tail
+};
+
+void PrintTo(const TrashCase& c, std::ostream* os) {
+  for (const std::string& argument : c.arguments) *os << '[' << argument << ']';
+}
+
+class TrashWordTest : public ::testing::TestWithParam<TrashCase> {};
+
+// --trash anywhere before "--", never a filespec there; after it, a filespec
+// like any other word; only as written, so a DOS-looking spelling stays the
+// user's (and is refused as an unknown option).
+TEST_P(TrashWordTest, IsReadBeforeTheEndOfKolvsWords) {
+  const TrashCase& c = GetParam();
+  std::vector<HostArgument> arguments;
+  for (const std::string& argument : c.arguments)
+    arguments.push_back(HostArgument{argument, argument, true});
+  const KolvWords words = ReadKolvWords(arguments);
+  EXPECT_EQ(words.Trash, c.trash);
+  EXPECT_EQ(words.Request, c.request);
+  std::vector<std::string> left;
+  for (const HostArgument& word : words.Words) left.push_back(word.Host);
+  EXPECT_EQ(left, c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TrashWordTest,
+    ::testing::Values(
+        TrashCase{{"*.BAK", "/N"}, false, KolvRequest::Run, {"*.BAK", "/N"}},
+        TrashCase{{"--trash", "*.BAK", "/S"}, true, KolvRequest::Run, {"*.BAK", "/S"}},
+        TrashCase{{"*.BAK", "/S", "--trash"}, true, KolvRequest::Run, {"*.BAK", "/S"}},
+        TrashCase{{"--trash", "--read-ahead=2", "--trash", "x"}, true, KolvRequest::Run, {"x"}},
+        TrashCase{{"*.BAK", "--trash", "--", "a"}, true, KolvRequest::Run, {"*.BAK", "a"}},
+        TrashCase{{"--", "--trash"}, false, KolvRequest::Run, {"--trash"}},
+        TrashCase{{"*.BAK", "--", "--trash"}, false, KolvRequest::Run, {"*.BAK", "--trash"}},
+        TrashCase{{"--trash", "--help"}, true, KolvRequest::Help, {}},
+        TrashCase{{"--TRASH", "*.BAK"}, false, KolvRequest::Run, {"--TRASH", "*.BAK"}},
+        TrashCase{{"--trash=1"}, false, KolvRequest::Run, {"--trash=1"}},
+        TrashCase{{"/trash"}, false, KolvRequest::Run, {"/trash"}}));
+
+// What the shells complete a "--" word with: the words --help tells of, as
+// typed, in the table's order.
+TEST(KolvWordCompletions, AreTheWordsTheUserTypes) {
+  EXPECT_EQ(KolvWordCompletions("--"), "--help\n--version\n--read-ahead=\n--trash\n--\n");
+  EXPECT_EQ(KolvWordCompletions("--t"), "--trash\n");
+  EXPECT_EQ(KolvWordCompletions("--trash"), "--trash\n");
+  EXPECT_EQ(KolvWordCompletions("--r"), "--read-ahead=\n");
+  EXPECT_EQ(KolvWordCompletions("--trashx"), "");
+  EXPECT_EQ(KolvWordCompletions("--co"), "") << "--complete is the shells' own";
+}
 
 // Every word --help tells of, at its column, the number word with its range;
 // --complete is the shells' own and is not told.
@@ -66,6 +126,7 @@ TEST(KolvWordLines, TellEachWordTheUserTypes) {
             "   kolv --help       this text (the screen on a terminal)\n"
             "   kolv --version    the version\n"
             "   --read-ahead=N    threads reading directories ahead, 0 to 16\n"
+            "   --trash           the files go to the trash, not deleted (Linux)\n"
             "   --                every word after it is a file, none a switch\n");
   EXPECT_NE(UsageText().find(KolvWordLines()), std::string::npos);
 }

@@ -182,16 +182,17 @@ TEST_P(RunOutcomeTest, IsNotedAsTheRunGoes) {
   EXPECT_EQ(got.SearchEnded, c.expected.SearchEnded);
   EXPECT_EQ(got.NotSearched, 0u);
   EXPECT_EQ(got.CommandLineRefused, c.expected.CommandLineRefused);
+  EXPECT_EQ(got.Trashing, c.expected.Trashing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunOutcomeTest,
-    ::testing::Values(OutcomeCase{"*.BAK", "y", {2, 2, true, 0, false}},
-                      OutcomeCase{"*.BAK /S", "n", {0, 3, true, 0, false}},
-                      OutcomeCase{"*.BAK /S /N", "", {3, 3, true, 0, false}},
-                      OutcomeCase{"*.TXT", "x", {0, 0, true, 0, false}},
-                      OutcomeCase{"/H", "x", {0, 0, false, 0, false}},
-                      OutcomeCase{"*.BAK /S /I", "ynq", {1, 3, true, 0, false}}));
+    ::testing::Values(OutcomeCase{"*.BAK", "y", {2, 2, true, 0, false, false}},
+                      OutcomeCase{"*.BAK /S", "n", {0, 3, true, 0, false, false}},
+                      OutcomeCase{"*.BAK /S /N", "", {3, 3, true, 0, false, false}},
+                      OutcomeCase{"*.TXT", "x", {0, 0, true, 0, false, false}},
+                      OutcomeCase{"/H", "x", {0, 0, false, 0, false, false}},
+                      OutcomeCase{"*.BAK /S /I", "ynq", {1, 3, true, 0, false, false}}));
 
 TEST(RunOutcome, ARefusedCommandLineIsNotedAndSearchesNothing) {
   VirtualDrives drives;
@@ -215,8 +216,19 @@ struct ClosingCase {
   std::string tail;
   const char* keys;
   bool readOnlyB;        // B.BAK is read-only: Erase refuses it
+  bool trashing;         // the file services trash what Erase takes
   const char* closing;   // what stays on the terminal
 };
+
+// The virtual drives as file services that trash: Erase still removes the
+// file; the run words it as the trash's.
+class TrashingDrives : public ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  bool Trashing() const override { return true; }
+};
+
+#define RESTORE_LINE "kolv: restore with trash-restore, gio trash --restore, or the file manager\n"
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
@@ -231,9 +243,10 @@ TEST_P(ClosingLinesTest, SayWhatTheRunCameTo) {
   drives.AddFile("D:\\WORK\\A.BAK");
   drives.AddFile("D:\\WORK\\B.BAK", c.readOnlyB ? AttrReadOnly : AttrArchive);
   drives.AddFile("D:\\WORK\\SUB\\C.BAK");
+  TrashingDrives trashing(drives);
   KolvRun run;
   run.commandTail = c.tail;
-  run.files = &drives;
+  run.files = c.trashing ? static_cast<FileServices*>(&trashing) : &drives;
   run.keys = c.keys;
   KolvResult result = RunKolvInProcess(run);
   EXPECT_EQ(result.closingLines, c.closing);
@@ -242,22 +255,32 @@ TEST_P(ClosingLinesTest, SayWhatTheRunCameTo) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, ClosingLinesTest,
     ::testing::Values(
-        ClosingCase{"deleted_one", "A.BAK", "y", false, "kolv: deleted 1 file\n"},
-        ClosingCase{"deleted_three", "*.BAK /S /N", "", false, "kolv: deleted 3 files\n"},
-        ClosingCase{"answered_no", "*.BAK /S", "n", false, "kolv: no files deleted\n"},
-        ClosingCase{"quit_at_the_first", "*.BAK /I", "q", false, "kolv: no files deleted\n"},
-        ClosingCase{"input_ended", "*.BAK", "", false, "kolv: no files deleted\n"},
-        ClosingCase{"nothing_found", "*.TXT", "x", false, "kolv: no files found\n"},
-        ClosingCase{"usage", "/H", "x", false, ""},
-        ClosingCase{"no_words", "", "x", false, ""},
-        ClosingCase{"refused_after_one", "*.BAK /N", "", true,
+        ClosingCase{"deleted_one", "A.BAK", "y", false, false, "kolv: deleted 1 file\n"},
+        ClosingCase{"deleted_three", "*.BAK /S /N", "", false, false, "kolv: deleted 3 files\n"},
+        ClosingCase{"answered_no", "*.BAK /S", "n", false, false, "kolv: no files deleted\n"},
+        ClosingCase{"quit_at_the_first", "*.BAK /I", "q", false, false, "kolv: no files deleted\n"},
+        ClosingCase{"input_ended", "*.BAK", "", false, false, "kolv: no files deleted\n"},
+        ClosingCase{"nothing_found", "*.TXT", "x", false, false, "kolv: no files found\n"},
+        ClosingCase{"usage", "/H", "x", false, false, ""},
+        ClosingCase{"no_words", "", "x", false, false, ""},
+        ClosingCase{"refused_after_one", "*.BAK /N", "", true, false,
                     "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: deleted 1 file\n"},
-        ClosingCase{"refused_first", "B.BAK /N", "", true,
+        ClosingCase{"refused_first", "B.BAK /N", "", true, false,
                     "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: no files deleted\n"},
-        ClosingCase{"fatal_in_the_search", "Q:*.BAK", "", false,
+        ClosingCase{"fatal_in_the_search", "Q:*.BAK", "", false, false,
                     "GetDir : invalid drive\nkolv: no files deleted\n"},
-        ClosingCase{"command_line_refused", "*.BAK /N /I" + std::string(300, 'x'), "", false,
-                    "Command line : too long\n"}),
+        ClosingCase{"command_line_refused", "*.BAK /N /I" + std::string(300, 'x'), "", false, false,
+                    "Command line : too long\n"},
+        ClosingCase{"trashed_one", "A.BAK", "y", false, true, "kolv: trashed 1 file\n" RESTORE_LINE},
+        ClosingCase{"trashed_three", "*.BAK /S /N", "", false, true,
+                    "kolv: trashed 3 files\n" RESTORE_LINE},
+        ClosingCase{"answered_no_trashing", "*.BAK /S", "n", false, true, "kolv: no files trashed\n"},
+        ClosingCase{"nothing_found_trashing", "*.TXT", "x", false, true, "kolv: no files found\n"},
+        ClosingCase{"usage_trashing", "/H", "x", false, true, ""},
+        ClosingCase{"trash_refused_after_one", "*.BAK /N", "", true, true,
+                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: trashed 1 file\n" RESTORE_LINE},
+        ClosingCase{"trash_refused_first", "B.BAK /N", "", true, true,
+                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: no files trashed\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

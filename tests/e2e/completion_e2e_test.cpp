@@ -65,11 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         CompleteCase{"InsideADirectory", "SUB\\", "SUB\\MEETIN~1.BAK\nSUB\\OLD\\\n", false},
         CompleteCase{"Everything", "", "LONGFI~1.TEX\nREADME.MD\nSUB\\\n", false},
         CompleteCase{"Nothing", "X", "", false},
-        CompleteCase{"OnTheTerminal", "SUB\\M", "SUB\\MEETIN~1.BAK\n", true}),
+        CompleteCase{"OnTheTerminal", "SUB\\M", "SUB\\MEETIN~1.BAK\n", true},
+        CompleteCase{"KolvsWord", "--tr", "--trash\n", false}),
     [](const ::testing::TestParamInfo<CompleteCase>& info) { return std::string(info.param.label); });
 
 struct ShellCase {
-  const char* shell;   // "zsh" or "fish"
+  const char* shell;   // "bash", "zsh" or "fish"
   const char* label;
   const char* typed;   // the line typed before TAB
   const char* line;    // the line after TAB, up to the cursor
@@ -123,7 +124,11 @@ TEST_P(ShellCompletion, PutsTheNameOnTheLineAsTheShellReadsItBack) {
                       "XDG_DATA_HOME=" + home.Path("data"), "PATH=" + home.Path("bin") + ":/usr/bin:/bin",
                       shell};
   std::string setup;
-  if (std::string(c.shell) == "zsh") {
+  if (std::string(c.shell) == "bash") {
+    launch.arguments.insert(launch.arguments.end(), {"--norc", "--noprofile", "-i"});
+    setup = "unset HISTFILE; PS1='$ '; source " +
+            Quoted(std::string(KOLV_SOURCE_DIR) + "/completion/kolv.bash") + "; echo re''ady\r";
+  } else if (std::string(c.shell) == "zsh") {
     launch.arguments.insert(launch.arguments.end(), {"-f", "-i"});
     setup = "unset HISTFILE; PS1='$ '; bindkey -e; fpath=(" + Quoted(home.Path("functions")) +
             " $fpath); autoload -Uz compinit; compinit -u -D; echo re''ady\r";
@@ -176,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"zsh", "AfterADrive", "kolv C:RE", "kolv C:README.MD ", "", "C:README.MD"},
         ShellCase{"zsh", "BlankBeforeTheName", "kolv 'a b,REA", "kolv 'a b,README.MD' ", "", "a b,README.MD"},
         ShellCase{"zsh", "Switch", "kolv /i", "kolv /I ", "", "/I"},
-        ShellCase{"zsh", "NothingMatches", "kolv x", "kolv x", "", "x"}),
+        ShellCase{"zsh", "NothingMatches", "kolv x", "kolv x", "", "x"},
+        // Kolv's own words; one that takes a number waits for it.
+        ShellCase{"zsh", "KolvsWord", "kolv --tr", "kolv --trash ", "", "--trash"},
+        ShellCase{"zsh", "KolvsNumberWord", "kolv --rea", "kolv --read-ahead=", "2", "--read-ahead=2"}),
     [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,7 +213,19 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"fish", "AfterADrive", "kolv C:RE", "kolv C:README.MD ", "", "C:README.MD"},
         ShellCase{"fish", "BlankBeforeTheName", "kolv 'a b,REA", "kolv 'a b,README.MD' ", "", "a b,README.MD"},
         ShellCase{"fish", "Switch", "kolv /i", "kolv /I ", "", "/I"},
-        ShellCase{"fish", "NothingMatches", "kolv x", "kolv x", "", "x"}),
+        ShellCase{"fish", "NothingMatches", "kolv x", "kolv x", "", "x"},
+        ShellCase{"fish", "KolvsWord", "kolv --tr", "kolv --trash ", "", "--trash"},
+        ShellCase{"fish", "KolvsNumberWord", "kolv --rea", "kolv --read-ahead=", "2", "--read-ahead=2"}),
+    [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.label); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Bash, ShellCompletion,
+    ::testing::Values(
+        // A directory: no blank after it, in quotes for its backslash.
+        ShellCase{"bash", "Directory", "kolv su", "kolv 'SUB\\'", "", "SUB\\"},
+        ShellCase{"bash", "KolvsWord", "kolv --tr", "kolv --trash ", "", "--trash"},
+        ShellCase{"bash", "KolvsNumberWord", "kolv --rea", "kolv --read-ahead=", "2", "--read-ahead=2"},
+        ShellCase{"bash", "Switch", "kolv /i", "kolv /I ", "", "/I"}),
     [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

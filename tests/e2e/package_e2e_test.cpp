@@ -66,7 +66,7 @@ TEST(ManualPage, RendersWithoutWarnings) {
   EXPECT_EQ(ran.output, "");
   Ran text = RunShell("groff -man -Tutf8 -P-cbou '" + page + "'");
   for (const char* section : {"SYNOPSIS", "DESCRIPTION", "FILESPECS", "THE HOST AS DOS",
-                              "SAFETY", "SECURITY", "THE RECORD", "EXIT STATUS", "LIMITS",
+                              "SAFETY", "TRASH", "SECURITY", "THE RECORD", "EXIT STATUS", "LIMITS",
                               "ENVIRONMENT", "FILES", "CAVEATS", "BUGS", "EXAMPLES"})
     EXPECT_NE(text.output.find(section), std::string::npos) << section;
 }

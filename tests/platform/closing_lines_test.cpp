@@ -12,10 +12,12 @@ namespace {
 
 struct LinesCase {
   const char* name;
-  RunOutcome outcome;  // deleted, found, search ended, not searched, refused
+  RunOutcome outcome;  // deleted, found, search ended, not searched, refused, trashing
   const char* report;
   const char* lines;
 };
+
+#define RESTORE_LINE "kolv: restore with trash-restore, gio trash --restore, or the file manager\n"
 
 void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
@@ -28,22 +30,41 @@ TEST_P(ClosingLinesFor, AnOutcome) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ClosingLinesFor,
     ::testing::Values(
-        LinesCase{"usage", {0, 0, false, 0, false}, nullptr, ""},
-        LinesCase{"nothing_found", {0, 0, true, 0, false}, nullptr, "kolv: no files found\n"},
-        LinesCase{"none_deleted", {0, 7, true, 0, false}, nullptr, "kolv: no files deleted\n"},
-        LinesCase{"one", {1, 1, true, 0, false}, nullptr, "kolv: deleted 1 file\n"},
-        LinesCase{"many", {1234567, 1234567, true, 0, false}, nullptr,
+        LinesCase{"usage", {0, 0, false, 0, false, false}, nullptr, ""},
+        LinesCase{"nothing_found", {0, 0, true, 0, false, false}, nullptr, "kolv: no files found\n"},
+        LinesCase{"none_deleted", {0, 7, true, 0, false, false}, nullptr, "kolv: no files deleted\n"},
+        LinesCase{"one", {1, 1, true, 0, false, false}, nullptr, "kolv: deleted 1 file\n"},
+        LinesCase{"many", {1234567, 1234567, true, 0, false, false}, nullptr,
                   "kolv: deleted 1234567 files\n"},
-        LinesCase{"fatal_in_the_search", {0, 0, false, 0, false}, "GetDir : invalid drive",
+        LinesCase{"fatal_in_the_search", {0, 0, false, 0, false, false}, "GetDir : invalid drive",
                   "GetDir : invalid drive\nkolv: no files deleted\n"},
-        LinesCase{"fatal_after_two", {2, 5, true, 0, false}, "Erase : access denied (C:\\X.BAK)",
+        LinesCase{"fatal_after_two", {2, 5, true, 0, false, false}, "Erase : access denied (C:\\X.BAK)",
                   "Erase : access denied (C:\\X.BAK)\nkolv: deleted 2 files\n"},
-        LinesCase{"not_searched_one", {0, 0, true, 1, false}, nullptr,
+        LinesCase{"not_searched_one", {0, 0, true, 1, false, false}, nullptr,
                   "kolv: no files found\nkolv: not searched, path too long: 1 directory\n"},
-        LinesCase{"not_searched_many", {3, 3, true, 12, false}, nullptr,
+        LinesCase{"not_searched_many", {3, 3, true, 12, false, false}, nullptr,
                   "kolv: deleted 3 files\nkolv: not searched, path too long: 12 directories\n"},
-        LinesCase{"refused_command_line", {0, 0, false, 0, true}, "Command line : switch or path?",
-                  "Command line : switch or path?\n"}),
+        LinesCase{"refused_command_line", {0, 0, false, 0, true, false}, "Command line : switch or path?",
+                  "Command line : switch or path?\n"},
+        // With --trash: the same lines, of the trash, and once how to restore.
+        LinesCase{"trashed_one", {1, 1, true, 0, false, true}, nullptr,
+                  "kolv: trashed 1 file\n" RESTORE_LINE},
+        LinesCase{"trashed_many", {40, 41, true, 0, false, true}, nullptr,
+                  "kolv: trashed 40 files\n" RESTORE_LINE},
+        LinesCase{"none_trashed", {0, 3, true, 0, false, true}, nullptr,
+                  "kolv: no files trashed\n"},
+        LinesCase{"nothing_found_trashing", {0, 0, true, 0, false, true}, nullptr,
+                  "kolv: no files found\n"},
+        LinesCase{"trash_refused_after_two", {2, 5, true, 0, false, true},
+                  "Erase : access denied (C:\\X.BAK)",
+                  "Erase : access denied (C:\\X.BAK)\nkolv: trashed 2 files\n" RESTORE_LINE},
+        LinesCase{"trash_refused_first", {0, 5, true, 0, false, true},
+                  "Erase : access denied (C:\\X.BAK)",
+                  "Erase : access denied (C:\\X.BAK)\nkolv: no files trashed\n"},
+        LinesCase{"trashed_and_not_searched", {3, 3, true, 2, false, true}, nullptr,
+                  "kolv: trashed 3 files\nkolv: not searched, path too long: 2 directories\n" RESTORE_LINE},
+        LinesCase{"refused_command_line_trashing", {0, 0, false, 0, true, true},
+                  "Command line : switch or path?", "Command line : switch or path?\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
