@@ -155,24 +155,9 @@ restore_same
 restore_apart
 empty_trash
 
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
-}
-median_ms() { awk -F'\t' -v g="$1" -v n="$2" '$1 == g && $3 == n { print $4 / 1000 }' "$RECORDS" | median; }
-paired() {  # $1 group, $2 command, $3 against (same group)
-  awk -F'\t' -v g="$1" -v a="$2" -v b="$3" '
-    $1 == g && $3 == a { ta[$2] = $4 }
-    $1 == g && $3 == b { tb[$2] = $4 }
-    END { for (r in ta) if (r in tb) print ta[r] / tb[r] }' "$RECORDS" | median
-}
+source "$REPO/bench/figures.sh"
 # Not paired: the same-name and the new-name runs are rounds of their own.
 ratio_of_medians() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "-" }'; }
-fmt() { [[ -z "$1" ]] && echo "-" || awk -v x="$1" -v f="$2" 'BEGIN { printf f, x }'; }
-verdict() {
-  awk -v m="$1" -v t="$2" 'BEGIN {
-    if (m == "" || m == "-") { print "not measured"; exit }
-    if (m + 0 <= t + 0) print "met"; else printf "missed: %.2fx the limit\n", m / t }'
-}
 
 OUT="$WORK/last-trash-run.md"
 {
