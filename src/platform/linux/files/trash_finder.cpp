@@ -91,7 +91,7 @@ OwnedDescriptor OpenBase(const std::string& base, uid_t user, std::string& why) 
     return OwnedDescriptor();
   }
   for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
-    Opened made = OpenTrashComponent(at.Get(), existing, *name, user, TrashOwner::User, true);
+    TrashComponent made = OpenTrashComponent(at.Get(), existing, *name, user, TrashOwner::User, true);
     if (!made.Directory.IsOpen()) {
       why = made.Why;
       return OwnedDescriptor();
@@ -104,10 +104,10 @@ OwnedDescriptor OpenBase(const std::string& base, uid_t user, std::string& why) 
 
 // files/ and info/ of a trash opened (made where missing) into `trash`.
 void OpenFilesAndInfo(int directory, Trash& trash, uid_t user) {
-  Opened files = OpenTrashComponent(directory, trash.Path, "files", user, TrashOwner::User, true);
-  Opened info = files.Directory.IsOpen()
+  TrashComponent files = OpenTrashComponent(directory, trash.Path, "files", user, TrashOwner::User, true);
+  TrashComponent info = files.Directory.IsOpen()
                     ? OpenTrashComponent(directory, trash.Path, "info", user, TrashOwner::User, true)
-                    : Opened{};
+                    : TrashComponent{};
   trash.Why = !files.Directory.IsOpen() ? files.Why : info.Why;
   if (!trash.Why.empty()) return;
   trash.Files = std::move(files.Directory);
@@ -184,7 +184,7 @@ Trash& TrashFinder::Home() {
   if (!base.IsOpen()) return trash;
   struct stat baseStat{};
   const bool baseIsUsers = fstat(base.Get(), &baseStat) == 0 && baseStat.st_uid == user_;
-  Opened opened = OpenTrashComponent(base.Get(), homeBase_, "Trash", user_, TrashOwner::User, baseIsUsers);
+  TrashComponent opened = OpenTrashComponent(base.Get(), homeBase_, "Trash", user_, TrashOwner::User, baseIsUsers);
   struct stat link{};
   if (!opened.Directory.IsOpen() && fstatat(base.Get(), "Trash", &link, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISLNK(link.st_mode)) {
@@ -203,7 +203,7 @@ Trash& TrashFinder::Home() {
       trash.Why = ShellQuoted(trash.Path) + " leads to a directory another user owns or can read";
       return trash;
     }
-    opened = Opened{std::move(target), std::string()};
+    opened = TrashComponent{std::move(target), std::string()};
   } else if (!opened.Directory.IsOpen() && !baseIsUsers) {
     trash.Why = ShellQuoted(homeBase_) + " is owned by another user";
     return trash;
@@ -234,10 +234,10 @@ std::unique_ptr<Trash> TrashFinder::TopTrash(const struct statx& file) {
   trash->Top = point;
   const std::string uid = std::to_string(user_);
   // The shared .Trash, where root made it with the sticky bit; else the user's own.
-  Opened shared = OpenTrashComponent(top.Get(), point, ".Trash", user_, TrashOwner::RootSticky, false);
+  TrashComponent shared = OpenTrashComponent(top.Get(), point, ".Trash", user_, TrashOwner::RootSticky, false);
   if (shared.Directory.IsOpen()) {
     const std::string sharedPath = Joined(point, ".Trash");
-    Opened own = OpenTrashComponent(shared.Directory.Get(), sharedPath, uid, user_, TrashOwner::User, true);
+    TrashComponent own = OpenTrashComponent(shared.Directory.Get(), sharedPath, uid, user_, TrashOwner::User, true);
     if (own.Directory.IsOpen()) {
       trash->Path = Joined(sharedPath, uid);
       OpenFilesAndInfo(own.Directory.Get(), *trash, user_);
@@ -245,7 +245,7 @@ std::unique_ptr<Trash> TrashFinder::TopTrash(const struct statx& file) {
     }
   }
   trash->Path = Joined(point, ".Trash-" + uid);
-  Opened own = OpenTrashComponent(top.Get(), point, ".Trash-" + uid, user_, TrashOwner::User, true);
+  TrashComponent own = OpenTrashComponent(top.Get(), point, ".Trash-" + uid, user_, TrashOwner::User, true);
   if (!own.Directory.IsOpen()) {
     trash->Why = own.Why;
     return trash;

@@ -13,13 +13,13 @@ namespace {
 
 constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-Opened Refused(const std::string& path, const std::string& words) {
-  return Opened{OwnedDescriptor(), ShellQuoted(path) + " " + words};
+TrashComponent Refused(const std::string& path, const std::string& words) {
+  return TrashComponent{OwnedDescriptor(), ShellQuoted(path) + " " + words};
 }
 
 }  // namespace
 
-Opened OpenTrashComponent(int parent, const std::string& parentPath, const std::string& name,
+TrashComponent OpenTrashComponent(int parent, const std::string& parentPath, const std::string& name,
                           uid_t user, TrashOwner owner, bool create) {
   const std::string path = parentPath == "/" ? "/" + name : parentPath + "/" + name;
   OwnedDescriptor opened(openat(parent, name.c_str(), DirectoryFlags));
@@ -47,7 +47,7 @@ Opened OpenTrashComponent(int parent, const std::string& parentPath, const std::
     if (st.st_uid != user) return Refused(path, "is owned by another user");
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) return Refused(path, "is open to other users");
   }
-  return Opened{std::move(opened), std::string()};
+  return TrashComponent{std::move(opened), std::string()};
 }
 
 }  // namespace kolv

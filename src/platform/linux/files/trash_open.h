@@ -17,7 +17,8 @@ enum class TrashOwner {
   RootSticky // root's, with the sticky bit: a top directory's shared .Trash
 };
 
-struct Opened {
+// A component opened, or why not.
+struct TrashComponent {
   OwnedDescriptor Directory;
   std::string Why;  // when not opened: why, on one line
 };
@@ -25,7 +26,7 @@ struct Opened {
 // `name` in `parent` (whose host path is `parentPath`), opened as a
 // directory without following a link and checked by fstat; where missing
 // and `create`, made first with mode 0700.
-Opened OpenTrashComponent(int parent, const std::string& parentPath, const std::string& name,
+TrashComponent OpenTrashComponent(int parent, const std::string& parentPath, const std::string& name,
                           uid_t user, TrashOwner owner, bool create);
 
 }  // namespace kolv

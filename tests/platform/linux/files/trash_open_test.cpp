@@ -16,7 +16,7 @@ namespace {
 
 class TrashOpenTest : public ::testing::Test {
  protected:
-  Opened Open(const std::string& name, TrashOwner owner, bool create) {
+  TrashComponent Open(const std::string& name, TrashOwner owner, bool create) {
     OwnedDescriptor root(open(tree_.Root().c_str(), O_RDONLY | O_DIRECTORY));
     return OpenTrashComponent(root.Get(), tree_.Root(), name, geteuid(), owner, create);
   }
@@ -29,7 +29,7 @@ class TrashOpenTest : public ::testing::Test {
 };
 
 TEST_F(TrashOpenTest, AMissingComponentIsMadeForTheUserAlone) {
-  Opened made = Open(".Trash-1", TrashOwner::User, true);
+  TrashComponent made = Open(".Trash-1", TrashOwner::User, true);
   ASSERT_TRUE(made.Directory.IsOpen()) << made.Why;
   EXPECT_EQ(Mode(".Trash-1"), 0700u);
   EXPECT_FALSE(Open("missing", TrashOwner::User, false).Directory.IsOpen());
@@ -40,7 +40,7 @@ TEST_F(TrashOpenTest, ALinkIsRefusedAndNotFollowed) {
   tree_.AddDirectory("elsewhere");
   ASSERT_EQ(chmod(tree_.Path("elsewhere").c_str(), 0700), 0);
   tree_.AddSymlink("trash", tree_.Path("elsewhere"));
-  Opened opened = Open("trash", TrashOwner::User, true);
+  TrashComponent opened = Open("trash", TrashOwner::User, true);
   EXPECT_FALSE(opened.Directory.IsOpen());
   EXPECT_NE(opened.Why.find("is a symbolic link"), std::string::npos) << opened.Why;
   tree_.AddFile("plain");
@@ -56,7 +56,7 @@ TEST_F(TrashOpenTest, OnesOtherUsersOwnOrCanReadAreRefused) {
   ASSERT_EQ(chmod(tree_.Path("theirs").c_str(), 0700), 0);
   if (geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
   ASSERT_EQ(chown(tree_.Path("theirs").c_str(), 4242, 4242), 0);
-  Opened theirs = Open("theirs", TrashOwner::User, false);
+  TrashComponent theirs = Open("theirs", TrashOwner::User, false);
   EXPECT_FALSE(theirs.Directory.IsOpen());
   EXPECT_EQ(theirs.Why, "'" + tree_.Path("theirs") + "' is owned by another user");
 }
