@@ -1,7 +1,7 @@
 #!/bin/bash
 # Kolv's --trash side by side with its own delete, gio trash and trash-put
 # on the same files, and the cost of a name the trash already holds many
-# times. Each trash is a freedesktop.org home trash under $WORK (XDG_DATA_HOME
+# times. Each trash is a home trash under $WORK (XDG_DATA_HOME
 # points there for every command, so the user's own trash is never touched).
 # Rounds are interleaved and shuffled, ratios paired, as in compare.sh; the
 # table is kept in $WORK/last-trash-run.md.
