@@ -13,7 +13,7 @@
 #include "platform/breaks.h"
 #include "platform/linux/files/host_files.h"
 #include "platform/linux/host_record.h"
-#include "platform/linux/terminal/descriptor_write.h"
+#include "platform/linux/descriptor_write.h"
 #include "platform/linux/terminal/host_terminal.h"
 #include "platform/platform.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/linux/end_signal.h"
 #include "platform/linux/files/host_table.h"
-#include "platform/linux/terminal/descriptor_write.h"
+#include "platform/linux/descriptor_write.h"
 #include "platform/linux/terminal/host_terminal.h"
 
 namespace kolv {

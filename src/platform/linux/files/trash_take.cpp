@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/backends.h"
+#include "platform/linux/descriptor_write.h"
 #include "platform/linux/files/trash_info.h"
 #include "platform/linux/host_record.h"
 #include "platform/record.h"
@@ -71,18 +72,15 @@ class SignalsHeld {
   sigset_t before_;
 };
 
+// The info written whole; a write that takes nothing is a full disk.
 bool WriteWhole(int descriptor, const std::string& text) {
-  std::size_t sent = 0;
-  while (sent < text.size()) {
-    ssize_t wrote = write(descriptor, text.data() + sent, text.size() - sent);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      if (wrote == 0) errno = ENOSPC;
-      return false;
-    }
-    sent += static_cast<std::size_t>(wrote);
-  }
-  return true;
+  const auto write = [descriptor](const char* bytes, std::size_t length) {
+    const WritePart part = WriteSome(descriptor, bytes, length);
+    if (part.Result != WritePart::Taken || part.Count > 0) return part;
+    errno = ENOSPC;
+    return WritePart{WritePart::Failed, 0};
+  };
+  return WriteAll(text.data(), text.size(), write) == WriteEnd::Whole;
 }
 
 // The info's Path=: relative to the top directory in its trash.

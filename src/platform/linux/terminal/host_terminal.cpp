@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/linux/owned_descriptor.h"
-#include "platform/linux/terminal/descriptor_write.h"
+#include "platform/linux/descriptor_write.h"
 #include "platform/linux/terminal/key_decoder.h"
 #include "platform/linux/terminal/renderer_thread.h"
 #include "platform/linux/terminal/terminal_renderer.h"

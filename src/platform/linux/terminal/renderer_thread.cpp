@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/linux/terminal/descriptor_write.h"
+#include "platform/linux/descriptor_write.h"
 
 namespace kolv {
 namespace {

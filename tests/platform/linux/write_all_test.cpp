@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/terminal/descriptor_write.h"
+#include "platform/linux/descriptor_write.h"
 
 namespace kolv {
 namespace {

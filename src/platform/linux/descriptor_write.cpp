@@ -1,4 +1,4 @@
-#include "platform/linux/terminal/descriptor_write.h"
+#include "platform/linux/descriptor_write.h"
 
 #include <poll.h>
 #include <unistd.h>
