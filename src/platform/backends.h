@@ -148,6 +148,17 @@ struct FileServices {
   // where they are those of EraseError's number (strerror).
   virtual std::string EraseErrorWords() { return std::string(); }
 
+  // For the screen and the record: a directory a search met and could not
+  // read whole (not opened, its entries not read to their end, or one of
+  // them not looked at, for a reason other than its being gone), each once
+  // a run. `path` is the one the record names it by, `reason` the host's
+  // words for why. False when none is waiting.
+  virtual bool TakeUnreadDirectory(std::string& path, std::string& reason) {
+    (void)path;
+    (void)reason;
+    return false;
+  }
+
   // True when Erase takes files into the trash rather than removing them.
   virtual bool Trashing() const { return false; }
   // Where the last Erase that succeeded while trashing put its file: the

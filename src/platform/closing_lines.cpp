@@ -28,6 +28,9 @@ std::string ClosingLines(const RunOutcome& outcome, const char* report) {
   if (outcome.NotSearched > 0)
     lines += "kolv: not searched, path too long: " +
              Counted(outcome.NotSearched, " directory\n", " directories\n");
+  if (outcome.Unreadable > 0)
+    lines += "kolv: not searched, access denied: " +
+             Counted(outcome.Unreadable, " directory\n", " directories\n");
   // Last, where the user reads on: how what went to the trash comes back.
   if (outcome.Trashing && outcome.FilesDeleted > 0)
     lines += "kolv: restore with trash-restore, gio trash --restore, or the file manager\n";

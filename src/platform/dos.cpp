@@ -1,5 +1,7 @@
 #include "platform/dos.h"
 
+#include <string>
+
 #include "base/text.h"
 #include "platform/backends.h"
 #include "platform/outcome.h"
@@ -66,9 +68,17 @@ void SetFindResultLocation(SearchRecord* record) { findLocation = record; }
 namespace {
 
 // A search that found nothing for want of descriptors did not look: the run
-// ends with the report, never taking the directory for an empty one.
+// ends with the report, never taking the directory for an empty one. What a
+// search could not read is counted and recorded as it is met, never passed
+// over in silence.
 template <std::size_t N>
 bool Found(const char (&operation)[N], int code) {
+  std::string path;
+  std::string reason;
+  while (PlatformFiles().TakeUnreadDirectory(path, reason)) {
+    NoteUnreadable();
+    RecordUnreadable(path, reason);
+  }
   if (code == DosTooManyOpenFiles) ReportFileError(operation, code, nullptr, 0);
   return code == DosOk;
 }

@@ -21,6 +21,8 @@ void NoteFileDeleted() { ++outcome.FilesDeleted; }
 
 void NoteNotSearched() { ++outcome.NotSearched; }
 
+void NoteUnreadable() { ++outcome.Unreadable; }
+
 void NoteCommandLineRefused() { outcome.CommandLineRefused = true; }
 
 const RunOutcome& Outcome() { return outcome; }

@@ -1,8 +1,8 @@
 #pragma once
 // What the run came to, noted as it goes, for the lines the host writes
 // below the screen once it ends: how many files were deleted, whether a
-// search found any, how many directories were left out for their path length,
-// and whether what was deleted went to the trash instead.
+// search found any, how many directories were left out for their path length
+// or because they could not be read, and whether what was deleted went to the trash instead.
 
 #include <cstddef>
 
@@ -15,6 +15,7 @@ struct RunOutcome {
   std::size_t NotSearched;    // directories left out for their path length
   bool CommandLineRefused;    // the run was refused for its command line
   bool Trashing;              // each file Erase removed went to the trash
+  std::size_t Unreadable = 0;  // directories that could not be read whole
 };
 
 // Starts the run's outcome afresh (platform start-up), for file services
@@ -27,6 +28,8 @@ void NoteFileDeleted();
 // A directory not entered, or a start directory not searched, because its
 // search text would not fit.
 void NoteNotSearched();
+// A directory the search could not read whole.
+void NoteUnreadable();
 
 // The command line is refused: its report is all the run says.
 void NoteCommandLineRefused();

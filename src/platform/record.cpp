@@ -130,4 +130,10 @@ void RecordNotSearched(const char* name, std::size_t size) {
   WriteLine(*record, "kolv: not searched: " + ShellQuoted(path) + ": path too long\n");
 }
 
+void RecordUnreadable(const std::string& path, const std::string& reason) {
+  RecordOutput* record = PlatformRecord();
+  if (record == nullptr) return;
+  WriteLine(*record, "kolv: not searched: " + ShellQuoted(path) + ": " + reason + "\n");
+}
+
 }  // namespace kolv

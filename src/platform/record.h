@@ -12,6 +12,7 @@
 //   trashed '/home/ann/a.bak' to '/home/ann/.local/share/Trash/files/a.bak'
 //   kolv: cannot trash '/mnt/x/b.bak': '/mnt/x/.Trash-1000' is owned by another user
 //   kolv: not searched: '/home/ann/deep/.../dir': path too long
+//   kolv: not searched: '/home/ann/private': Permission denied
 
 #include <cstddef>
 #include <string>
@@ -44,5 +45,8 @@ void RecordTrashComing(const std::string& hostPath, const std::string& to);
 // characters, NUL-terminated when shorter). A name that fills `size` is
 // cut, and is written as it stands rather than taken for another entry.
 void RecordNotSearched(const char* name, std::size_t size);
+// A directory the search could not read whole: `path` as the file services
+// name it, `reason` their words for why.
+void RecordUnreadable(const std::string& path, const std::string& reason);
 
 }  // namespace kolv

@@ -18,10 +18,7 @@ void DeleteFiles(FileList list) {
   char line[LineCells];
   // Without a question the pass is the first the user sees of the list:
   // what the search left out is said before anything is deleted.
-  if (Program().Options.NoVerify && NotSearchedLine(line)) {
-    WriteText(line);
-    WriteNewLine();
-  }
+  if (Program().Options.NoVerify) WriteNotSearchedLines();
   for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at)) {
     PlaceLine(at, line);
     WriteText(line);

@@ -14,10 +14,7 @@ void VerifyIndividually(FileList list) {
   SetWindowTitle(Program().WorkWindow, " Verify Files To Be Deleted ");
   bool quit = false;
   char line[LineCells];
-  if (NotSearchedLine(line)) {
-    WriteText(line);
-    WriteNewLine();
-  }
+  WriteNotSearchedLines();
   for (ListPlace at = FirstPlace(list); at.Dir != nullptr && !quit; NextPlace(at)) {
     if (at.File == nullptr) {
       PlaceLine(at, line);

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "common/shown_path.h"
 #include "platform/outcome.h"
+#include "platform/window.h"
 #include "verify/deletion_pass.h"
 
 namespace kolv {
@@ -59,6 +60,19 @@ void DirectoryLine(const DirNode& dir, char (&line)[LineCells]) {
   }
 }
 
+// `text`, then "N directories" ("1 directory").
+template <std::size_t N>
+bool CountedLine(const char (&text)[N], std::size_t count, char (&line)[LineCells]) {
+  char number[24];
+  std::snprintf(number, sizeof number, "%zu", count);
+  JoinText(line, text, number);
+  if (count == 1)
+    AppendText(line, " directory");
+  else
+    AppendText(line, " directories");
+  return true;
+}
+
 }  // namespace
 
 void PlaceLine(const ListPlace& place, char (&line)[LineCells]) {
@@ -72,17 +86,21 @@ std::size_t QuestionLine(const DirNode& dir, const FileNode& file, char (&line)[
   return BuildFileLine(dir, file, " - Delete? [Y/N/Q] ", QuestionHostColumn, line);
 }
 
-bool NotSearchedLine(char (&line)[LineCells]) {
-  const std::size_t count = Outcome().NotSearched;
-  if (count == 0) return false;
-  char number[24];
-  std::snprintf(number, sizeof number, "%zu", count);
-  JoinText(line, "Not searched, path too long: ", number);
-  if (count == 1)
-    AppendText(line, " directory");
-  else
-    AppendText(line, " directories");
-  return true;
+bool NotSearchedLine(std::size_t which, char (&line)[LineCells]) {
+  const std::size_t tooLong = Outcome().NotSearched;
+  const std::size_t unreadable = Outcome().Unreadable;
+  if (tooLong > 0 && which-- == 0) return CountedLine("Not searched, path too long: ", tooLong, line);
+  if (unreadable > 0 && which-- == 0)
+    return CountedLine("Not searched, access denied: ", unreadable, line);
+  return false;
+}
+
+void WriteNotSearchedLines() {
+  char line[LineCells];
+  for (std::size_t which = 0; NotSearchedLine(which, line); ++which) {
+    WriteText(line);
+    WriteNewLine();
+  }
 }
 
 }  // namespace kolv

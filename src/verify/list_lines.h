@@ -27,8 +27,12 @@ void PlaceLine(const ListPlace& place, char (&line)[LineCells]);
 // column is the one after it.
 std::size_t QuestionLine(const DirNode& dir, const FileNode& file, char (&line)[LineCells]);
 
-// "Not searched, path too long: N directories" ("1 directory") when the
-// search left directories out; false, and no line, when it left out none.
-bool NotSearchedLine(char (&line)[LineCells]);
+// The lines that say what the search left out, each where it left such a
+// directory out, in this order: "Not searched, path too long: N directories"
+// and "Not searched, access denied: N directories" ("1 directory"). The
+// `which`-th of those there are (from 0); false, and no line, past the last.
+bool NotSearchedLine(std::size_t which, char (&line)[LineCells]);
+// Each of those lines, as a row of its own, where the cursor is.
+void WriteNotSearchedLines();
 
 }  // namespace kolv

@@ -50,9 +50,10 @@ bool VerifyList(FileList list) {
     PlaceLine(at, line);
     WriteListLine(line, LineCells, lineCount, ListPageLines);
   }
-  // Before the question: what the list cannot hold is said in it, as a
-  // line of its own that the paging counts.
-  if (NotSearchedLine(line)) WriteListLine(line, LineCells, lineCount, ListPageLines);
+  // Before the question: what the list cannot hold is said in it, as
+  // lines of their own that the paging counts.
+  for (std::size_t which = 0; NotSearchedLine(which, line); ++which)
+    WriteListLine(line, LineCells, lineCount, ListPageLines);
   WriteListLine("", 1, lineCount, ListPageLines);
   RecordList(list);
   WriteText("Delete these files? [Y/N] ");

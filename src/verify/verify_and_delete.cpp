@@ -15,11 +15,7 @@ void VerifyAndDelete(FileList list) {
   if (list.FirstDir == nullptr) {
     // Found nothing, yet not everything was searched: said on the row after
     // the search rows.
-    char line[LineCells];
-    if (NotSearchedLine(line)) {
-      WriteText(line);
-      WriteNewLine();
-    }
+    WriteNotSearchedLines();
     WriteNewLine();
     WriteText("No files found ... Press any key");
     WaitForKey();

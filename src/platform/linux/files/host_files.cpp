@@ -9,7 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 
 #include "base/text.h"
 #include "platform/dos.h"
@@ -99,6 +102,7 @@ class HostFiles final : public FileServices {
   bool HostName(const char* name, std::string& cells) override;
   int EraseError() override { return eraseError_; }
   std::string EraseErrorWords() override { return trash_ ? trash_->Why() : std::string(); }
+  bool TakeUnreadDirectory(std::string& path, std::string& reason) override;
   bool Trashing() const override { return trash_ != nullptr; }
   std::string TrashedTo() override { return trash_ ? trash_->To() : std::string(); }
   HostNamed NameHostPath(const char* path, std::string& dos) override;
@@ -130,7 +134,7 @@ class HostFiles final : public FileServices {
   TableResult RootTableOf(DriveState& drive);
   TableResult CurrentTableOf(DriveState& drive);
   TableResult TableByHostNames(DriveState& drive, const std::string& relative);
-  TableResult ResolveDirectory(const DosPath& path);
+  TableResult ResolveDirectory(const DosPath& path, bool searching = false);
   TableResult ResolvedPrefix(const DriveState& drive, const DosPath& path, std::size_t& shared);
   Search* SearchOf(const SearchRecord& rec, SearchState& state);
   void EndSearch(Search& search);
@@ -142,6 +146,7 @@ class HostFiles final : public FileServices {
   int EraseNamed(const DosPath& path);
   bool IsTrashEntry(const HostTable* table, std::uint32_t index) const;
   bool InsideTrash(const HostTable* table) const;
+  void NoteUnread(const std::string& path, int error);
 
   // The names of the last path resolved by names alone, and its drive: the
   // table it led to is the store's remembered one.
@@ -164,6 +169,10 @@ class HostFiles final : public FileServices {
   std::uint32_t generations_ = 0;
   std::uint64_t useClock_ = 0;
   std::unique_ptr<TrashTaker> trash_;  // when Erase takes files into the trash
+  // The directories searches could not read whole, each once: those not
+  // yet taken, with the host's error number, and every one met.
+  std::deque<std::pair<std::string, int>> unread_;
+  std::unordered_set<std::string> unreadMet_;
 };
 
 HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start,
@@ -220,8 +229,10 @@ TableResult HostFiles::CurrentTableOf(DriveState& drive) {
 }
 
 // The directory a DOS path names, by short names from the drive's root or its
-// current directory.
-TableResult HostFiles::ResolveDirectory(const DosPath& path) {
+// current directory. For a search (`searching`), a directory on the way that
+// could not be opened for a reason other than its absence is one it could
+// not read.
+TableResult HostFiles::ResolveDirectory(const DosPath& path, bool searching) {
   DriveState* drive = FindDrive(path.Drive != 0 ? path.Drive : currentDrive_);
   if (drive == nullptr) return TableResult{nullptr, DosPathNotFound};
   std::size_t from = 0;
@@ -245,7 +256,9 @@ TableResult HostFiles::ResolveDirectory(const DosPath& path) {
     if (index == NoEntry || at.Table->Entries[index].Gone ||
         !IsDirectoryEntry(at.Table->Entries[index]))
       return TableResult{nullptr, DosPathNotFound};
-    at = tables_.Child(at.Table, index);
+    HostTable* parent = at.Table;
+    at = tables_.Child(parent, index);
+    if (searching && at.Code == DosAccessDenied) NoteUnread(HostPathOf(parent, index), at.Error);
   }
   if (at.Table != nullptr && plain) {
     last_.Drive = drive->Letter;
@@ -345,8 +358,11 @@ int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t pos
       if (search.Subdirectories ? !MayBePlainSubdirectory(table, entry)
                                 : !MayBeSelected(table, entry, search.Mask))
         continue;
-      int code = tables_.Stat(table, number);
+      int error = 0;
+      int code = tables_.Stat(table, number, error);
       if (code == DosTooManyOpenFiles) return code;
+      // An entry that cannot be looked at may be one the search selects.
+      if (code == DosAccessDenied) NoteUnread(DirectoryPathOf(table), error);
       if (code != DosOk) continue;
       if (search.Subdirectories ? entry.Attr != AttrDirectory
                                 : !AttributeSelected(entry.Attr, search.Mask))
@@ -378,7 +394,7 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
     if (search.Live && search.Record == &rec) EndSearch(search);
   PutSearchState(rec, SearchState{0, 0, 0, 0});
   DosPath path = SplitDosPath(pattern);
-  TableResult directory = ResolveDirectory(path);
+  TableResult directory = ResolveDirectory(path, true);
   if (directory.Table == nullptr) return directory.Code;
   if (InsideTrash(directory.Table)) return DosPathNotFound;
   // The search recycled for this one may end the last one in the table,
@@ -389,6 +405,7 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
     freeSearches_.push_back(index);
     return code;
   }
+  if (int error = ReadErrorOf(directory.Table); error != 0) NoteUnread(DirectoryPathOf(directory.Table), error);
   Search& search = searches_[index];
   search.Table = directory.Table;
   search.Record = &rec;
@@ -460,6 +477,18 @@ bool HostFiles::InsideTrash(const HostTable* table) const {
     }
   }
   return false;
+}
+
+void HostFiles::NoteUnread(const std::string& path, int error) {
+  if (unreadMet_.insert(path).second) unread_.emplace_back(path, error);
+}
+
+bool HostFiles::TakeUnreadDirectory(std::string& path, std::string& reason) {
+  if (unread_.empty()) return false;
+  path = std::move(unread_.front().first);
+  reason = std::strerror(unread_.front().second);
+  unread_.pop_front();
+  return true;
 }
 
 bool HostFiles::HostPath(const char* name, std::string& hostPath) {

@@ -67,6 +67,8 @@ struct TableExtra {
   std::vector<std::uint32_t> Order;  // every entry by host name bytes; empty while
                                      // the numbers are that order
   std::vector<EntryIdentity> Apart;
+  int ReadError = 0;                 // why its last listing missed names, 0 when it
+                                     // missed none
 };
 
 // The entries at the start of a table's block: what readers of a vector
@@ -169,6 +171,12 @@ inline const char* HostNameOf(const HostTable* table, const HostEntry& entry) {
 inline std::uint32_t EntryAt(const HostTable* table, std::uint32_t position) {
   return table->Extra == nullptr || table->Extra->Order.empty() ? position
                                                                 : table->Extra->Order[position];
+}
+
+// The host's error number that kept names out of the table's last listing,
+// 0 when it holds every one.
+inline int ReadErrorOf(const HostTable* table) {
+  return table->Extra == nullptr ? 0 : table->Extra->ReadError;
 }
 
 // The table's extra fields, made when missing.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -37,12 +38,16 @@ std::string_view NameOf(const Listing& listing, const ListedName& name) {
 }
 
 // One pass over the directory's names: "." and "..", device nodes, FIFOs and
-// sockets left out.
-void ReadListing(int descriptor, Listing& listing) {
+// sockets left out. The host's error number that kept a name out (a read
+// of the names that failed, which ends the pass with what it read, or an
+// entry that could not be looked at), 0 when every name is in.
+int ReadListing(int descriptor, Listing& listing) {
   alignas(struct dirent64) char buffer[1 << 15];
+  int error = 0;
   for (;;) {
     ssize_t length = getdents64(descriptor, buffer, sizeof buffer);
-    if (length <= 0) return;
+    if (length < 0 && errno != ENOENT) error = errno;
+    if (length <= 0) return error;
     for (ssize_t at = 0; at < length;) {
       const auto* d = reinterpret_cast<const struct dirent64*>(buffer + at);
       at += d->d_reclen;
@@ -52,7 +57,10 @@ void ReadListing(int descriptor, Listing& listing) {
       int statIndex = -1;
       if (type == DT_UNKNOWN) {
         struct statx st;
-        if (!StatxAt(descriptor, d->d_name, st)) continue;
+        if (!StatxAt(descriptor, d->d_name, st)) {
+          if (errno != ENOENT) error = errno;
+          continue;
+        }
         type = IFTODT(st.stx_mode);
         statIndex = static_cast<int>(listing.Stats.size());
         listing.Stats.push_back(st);
@@ -114,6 +122,14 @@ void AddEntries(HostTable* table, const Listing& listing, const std::vector<std:
                      [table](std::uint32_t a, std::uint32_t b) { return HostNameBefore(table, a, b); });
 }
 
+// Kept with the table until it is read again: what its listing missed.
+void NoteReadError(HostTable* table, int error) {
+  if (error != 0)
+    ExtraOf(table).ReadError = error;
+  else if (table->Extra != nullptr)
+    table->Extra->ReadError = 0;
+}
+
 }  // namespace
 
 TableHandle BuildTable(HostTable* parent, std::uint32_t entry, OwnedDescriptor descriptor,
@@ -127,7 +143,7 @@ TableHandle BuildTable(HostTable* parent, std::uint32_t entry, OwnedDescriptor d
   table->Descriptor = std::move(descriptor);
 
   Listing listing;
-  ReadListing(table->Descriptor.Get(), listing);
+  NoteReadError(table, ReadListing(table->Descriptor.Get(), listing));
   std::sort(listing.Entries.begin(), listing.Entries.end(),
             [&listing](const ListedName& a, const ListedName& b) {
               return NameOf(listing, a) < NameOf(listing, b);
@@ -140,7 +156,7 @@ TableHandle BuildTable(HostTable* parent, std::uint32_t entry, OwnedDescriptor d
 
 std::size_t ReadTableAgain(HostTable* table, int descriptor, DosTimes& times) {
   Listing listing;
-  ReadListing(descriptor, listing);
+  NoteReadError(table, ReadListing(descriptor, listing));
   std::unordered_map<std::string_view, std::uint32_t> listed;
   for (std::uint32_t i = 0; i < listing.Entries.size(); ++i)
     listed.emplace(NameOf(listing, listing.Entries[i]), i);

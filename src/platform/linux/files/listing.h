@@ -17,6 +17,8 @@ namespace kolv {
 // A new table of the open directory `descriptor` (its Descriptor now) of
 // statx `st`, entry `entry` of `parent` (none for a drive's root): every
 // entry listed and named, only those the listing gives no type for stated.
+// A listing that could not be read whole keeps what it read, and the host's
+// error number behind it (ReadErrorOf); so does a table read again.
 TableHandle BuildTable(HostTable* parent, std::uint32_t entry, OwnedDescriptor descriptor,
                        const struct statx& st, DosTimes& times);
 

@@ -52,7 +52,7 @@ std::size_t CompactTable(HostTable* table, BlockArena& arena) {
         apart.push_back(identity);
       }
     extra.Apart = std::move(apart);
-    if (extra.RootPath.empty() && extra.Apart.empty()) table->Extra.reset();
+    if (extra.RootPath.empty() && extra.Apart.empty() && extra.ReadError == 0) table->Extra.reset();
   }
   for (auto& child : table->Children) {
     child.first = renumbered[child.first];

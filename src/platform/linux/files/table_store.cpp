@@ -131,7 +131,7 @@ TableResult TableStore::Child(HostTable* parent, std::uint32_t index) {
                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct statx st;
   if (!descriptor.IsOpen() || !StatxAt(descriptor.Get(), "", st))
-    return TableResult{nullptr, DirectoryErrorCode(errno)};
+    return TableResult{nullptr, DirectoryErrorCode(errno), errno};
   // The directory as it was listed, or none: another one now under its name
   // is not what the name stood for. (A mount point lists the inode beneath it.)
   bool replaced = entry.Stated ? !SameEntry(parent, index, st)
@@ -241,15 +241,23 @@ void TableStore::CompactWhenDone(HostTable* table) {
   ++compactedCount_;
 }
 
-int TableStore::Stat(HostTable* table, std::uint32_t index) {
+int TableStore::Stat(HostTable* table, std::uint32_t index, int& error) {
   HostEntry& entry = table->Entries[index];
   if (entry.Stated) return DosOk;
   Lent opened = Descriptor(table);
-  if (opened.Descriptor < 0) return OutOfDescriptors(opened.Code) ? opened.Code : DosFileNotFound;
+  if (opened.Descriptor < 0) {
+    error = opened.Error;
+    return OutOfDescriptors(opened.Code) || opened.Code == DosAccessDenied ? opened.Code
+                                                                           : DosFileNotFound;
+  }
   struct statx st;
   if (!StatxAt(opened.Descriptor, HostNameOf(table, entry), st)) {
-    if (errno == ENOENT) entry.Gone = true;
-    return DosFileNotFound;
+    if (errno == ENOENT) {
+      entry.Gone = true;
+      return DosFileNotFound;
+    }
+    error = errno;
+    return DosAccessDenied;
   }
   if (IsSpecialType(IFTODT(st.stx_mode))) {
     entry.Gone = true;

@@ -21,10 +21,12 @@
 
 namespace kolv {
 
-// A table, or nullptr with the DOS error code of why not.
+// A table, or nullptr with the DOS error code of why not and, for a
+// directory that could not be opened, the host's error number.
 struct TableResult {
   HostTable* Table;
   int Code;
+  int Error = 0;
 };
 
 struct TableCounts {
@@ -63,9 +65,11 @@ class TableStore {
   std::uint32_t FindHost(HostTable* table, std::string_view name, int& code);
 
   // Looks at the entry (statx, once): DosOk; file not found when it has gone
-  // or cannot be seen; too many open files when its directory could not be
-  // opened for that.
-  int Stat(HostTable* table, std::uint32_t entry);
+  // or its directory is no longer the table's; too many open files when its
+  // directory could not be opened for that; access denied, with the host's
+  // error number in `error`, when it could not be looked at for another
+  // reason (a directory without search permission).
+  int Stat(HostTable* table, std::uint32_t entry, int& error);
 
   // A descriptor (O_PATH) of the table's directory to erase in, kept here
   // and valid until the next call: the one of the last erase when that was

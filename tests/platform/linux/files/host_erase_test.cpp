@@ -150,7 +150,8 @@ TEST_P(HostIdentityTest, AnEntryIsItsDeviceInodeTypeAndBirthTime) {
   ASSERT_NE(table, nullptr);
   std::uint32_t entry = FindHostName(table, "a.bak");
   ASSERT_NE(entry, NoEntry);
-  ASSERT_EQ(tables.Stat(table, entry), DosOk);
+  int error = 0;
+  ASSERT_EQ(tables.Stat(table, entry, error), DosOk);
   struct statx now;
   ASSERT_TRUE(StatxAt(AT_FDCWD, tree_.Path("a.bak").c_str(), now));
   if ((now.stx_mask & STATX_BTIME) == 0) GTEST_SKIP() << "this file system keeps no birth times";
