@@ -12,7 +12,8 @@ namespace {
 
 struct LinesCase {
   const char* name;
-  RunOutcome outcome;  // deleted, found, search ended, not searched, refused, trashing
+  RunOutcome outcome;  // deleted, found, search ended, not searched, refused, trashing,
+                       // unreadable
   const char* report;
   const char* lines;
 };
@@ -46,6 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "kolv: deleted 3 files\nkolv: not searched, path too long: 12 directories\n"},
         LinesCase{"refused_command_line", {0, 0, false, 0, true, false}, "Command line : switch or path?",
                   "Command line : switch or path?\n"},
+        // Directories that could not be read, after those too long to search.
+        LinesCase{"unreadable_one", {0, 0, true, 0, false, false, 1}, nullptr,
+                  "kolv: no files found\nkolv: not searched, access denied: 1 directory\n"},
+        LinesCase{"unreadable_and_too_long", {2, 2, true, 3, false, false, 4}, nullptr,
+                  "kolv: deleted 2 files\nkolv: not searched, path too long: 3 directories\n"
+                  "kolv: not searched, access denied: 4 directories\n"},
         // With --trash: the same lines, of the trash, and once how to restore.
         LinesCase{"trashed_one", {1, 1, true, 0, false, true}, nullptr,
                   "kolv: trashed 1 file\n" RESTORE_LINE},
@@ -63,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Erase : access denied (C:\\X.BAK)\nkolv: no files trashed\n"},
         LinesCase{"trashed_and_not_searched", {3, 3, true, 2, false, true}, nullptr,
                   "kolv: trashed 3 files\nkolv: not searched, path too long: 2 directories\n" RESTORE_LINE},
+        LinesCase{"trashed_and_unreadable", {1, 1, true, 0, false, true, 2}, nullptr,
+                  "kolv: trashed 1 file\nkolv: not searched, access denied: 2 directories\n" RESTORE_LINE},
         LinesCase{"refused_command_line_trashing", {0, 0, false, 0, true, true},
                   "Command line : switch or path?", "Command line : switch or path?\n"}),
     [](const auto& info) { return std::string(info.param.name); });

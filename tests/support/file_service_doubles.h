@@ -45,6 +45,9 @@ class ForwardingFiles : public FileServices {
   bool HostName(const char* name, std::string& cells) override {
     return inner_->HostName(name, cells);
   }
+  bool TakeUnreadDirectory(std::string& path, std::string& reason) override {
+    return inner_->TakeUnreadDirectory(path, reason);
+  }
 
  protected:
   void ForwardTo(FileServices& inner) { inner_ = &inner; }

@@ -49,6 +49,11 @@ void VerifyDrives::MakeReadOnly(const std::string& path) {
     tree_->MakeReadOnly(HostRelative(path));
 }
 
+void VerifyDrives::MakeUnreadable(const std::string& path) {
+  if (backend_ != Backend::Memory) throw std::logic_error("MakeUnreadable: in-memory drives only");
+  memory_.MakeUnreadable(path);
+}
+
 void VerifyDrives::Remove(const std::string& path) {
   if (backend_ == Backend::Memory)
     memory_.RemoveEntry(path);

@@ -57,6 +57,9 @@ class VerifyDrives : public ForwardingFiles {
   void AddDirectory(const std::string& path);
   // Erase refuses the file with "access denied", as DOS does a read-only one.
   void MakeReadOnly(const std::string& path);
+  // In-memory drives only (root reads any host directory): no search can
+  // read the directory.
+  void MakeUnreadable(const std::string& path);
   // The file goes as if someone else deleted it.
   void Remove(const std::string& path);
   bool Exists(const std::string& path);

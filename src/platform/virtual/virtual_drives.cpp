@@ -77,6 +77,12 @@ void VirtualDrives::RefuseErase(const std::string& path, int code) {
   entry->RefuseCode = code;
 }
 
+void VirtualDrives::MakeUnreadable(const std::string& path) {
+  Entry* entry = EntryAt(path);
+  if (entry == nullptr || !entry->Contents) throw std::logic_error("MakeUnreadable: no such directory " + path);
+  entry->Contents->Unreadable = MadeUpPath(path.c_str(), entry->Name);
+}
+
 bool VirtualDrives::Exists(const std::string& path) {
   DosPath split = SplitDosPath(path.c_str());
   if (split.Directories.empty() && split.Last.empty()) return drives_.count(split.Drive) != 0;
@@ -109,6 +115,11 @@ int VirtualDrives::FindFirst(const char* pattern, std::uint8_t mask, SearchRecor
   std::string last;
   int code = Locate(pattern, where, last);
   if (code != DosOk) return code;
+  if (!where->Unreadable.empty()) {
+    if (!where->Met) unread_.push_back(where->Unreadable);
+    where->Met = true;
+    return DosAccessDenied;
+  }
   Search search{where, {}, mask};
   ToElevenBytes(last.c_str(), last.size(), search.Pattern);
   searches_.push_back(search);
@@ -145,20 +156,32 @@ bool VirtualDrives::HostPath(const char* name, std::string& path) {
   if (Locate(name, where, last) != DosOk) return false;
   for (const Entry& entry : where->Entries) {
     if (IsDotName(entry.Name) || !SameName(entry.Name, last)) continue;
-    DosPath split = SplitDosPath(name);
-    std::vector<std::string> names;
-    if (!split.Absolute) {
-      DosPath current = SplitDosPath(DriveOf(split.Drive != 0 ? split.Drive : current_).CurrentDir.c_str());
-      names = current.Directories;
-      if (!current.Last.empty()) names.push_back(current.Last);
-    }
-    names.insert(names.end(), split.Directories.begin(), split.Directories.end());
-    path = std::string("/") + (split.Drive != 0 ? split.Drive : current_);
-    for (const std::string& directory : names) path += "/" + directory;
-    path += "/" + entry.Name;
+    path = MadeUpPath(name, entry.Name);
     return true;
   }
   return false;
+}
+
+bool VirtualDrives::TakeUnreadDirectory(std::string& path, std::string& reason) {
+  if (unread_.empty()) return false;
+  path = unread_.front();
+  reason = "Permission denied";
+  unread_.erase(unread_.begin());
+  return true;
+}
+
+std::string VirtualDrives::MadeUpPath(const char* path, const std::string& name) {
+  DosPath split = SplitDosPath(path);
+  std::vector<std::string> names;
+  if (!split.Absolute) {
+    DosPath current = SplitDosPath(DriveOf(split.Drive != 0 ? split.Drive : current_).CurrentDir.c_str());
+    names = current.Directories;
+    if (!current.Last.empty()) names.push_back(current.Last);
+  }
+  names.insert(names.end(), split.Directories.begin(), split.Directories.end());
+  std::string made = std::string("/") + (split.Drive != 0 ? split.Drive : current_);
+  for (const std::string& directory : names) made += "/" + directory;
+  return made + "/" + name;
 }
 
 VirtualDrives::Drive& VirtualDrives::DriveOf(char letter) {

@@ -53,6 +53,9 @@ class VirtualDrives : public FileServices {
   void RemoveEntry(const std::string& path);
   // Erase refuses this file with `code`.
   void RefuseErase(const std::string& path, int code);
+  // The directory cannot be read: a search in it finds nothing, and names
+  // it (once) as a directory it could not read, "Permission denied".
+  void MakeUnreadable(const std::string& path);
 
   // True when the file or directory is there.
   bool Exists(const std::string& path);
@@ -69,6 +72,8 @@ class VirtualDrives : public FileServices {
   // A made-up host path for the record: "/D/WORK/A.BAK" for D:\WORK\A.BAK,
   // the last component under the name the entry was added with.
   bool HostPath(const char* name, std::string& path) override;
+  // The unreadable directories searches met, by their made-up host paths.
+  bool TakeUnreadDirectory(std::string& path, std::string& reason) override;
 
  private:
   struct Directory;
@@ -82,6 +87,8 @@ class VirtualDrives : public FileServices {
   struct Directory {
     Directory* Parent;                     // nullptr for a root
     std::vector<Entry> Entries;
+    std::string Unreadable;                // its made-up host path when it cannot be read
+    bool Met = false;                      // a search met it unreadable
   };
   struct Drive {
     Directory Root;
@@ -101,12 +108,15 @@ class VirtualDrives : public FileServices {
   Entry* EntryAt(const std::string& path);
   // The directory of `path` and its last component; a DOS error code.
   int Locate(const char* path, Directory*& where, std::string& last);
+  // The made-up host path of the entry `name` in the directory part of `path`.
+  std::string MadeUpPath(const char* path, const std::string& name);
   int Continue(std::uint32_t handle, std::uint32_t from, SearchRecord& rec);
 
   std::map<char, Drive> drives_;
   char current_ = 0;
   std::vector<Search> searches_;
   std::vector<std::string> erased_;
+  std::vector<std::string> unread_;        // met unreadable, not yet taken
   std::map<int, int> getDirCalls_;
 };
 
