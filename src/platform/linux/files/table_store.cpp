@@ -59,6 +59,15 @@ Opened Checked(const HostTable* table, Opened opened) {
   return Checked(table, std::move(opened.Descriptor));
 }
 
+// The directory now under the entry's name (`st`) is not the one it was
+// listed as: another one is not what the name stood for. (A mount point
+// lists the inode beneath it.)
+bool Replaced(const HostTable* parent, std::uint32_t index, const struct statx& st) {
+  const HostEntry& entry = parent->Entries[index];
+  return entry.Stated ? !SameEntry(parent, index, st)
+                      : !IsMountPoint(parent, st) && DeviceOf(st) == parent->Dev && st.stx_ino != entry.Ino;
+}
+
 // Lent by its owner: `kept` once it holds what was opened.
 Lent LentBy(const OwnedDescriptor& kept) { return Lent{kept.Get(), DosOk, 0}; }
 
@@ -126,18 +135,20 @@ TableResult TableStore::Child(HostTable* parent, std::uint32_t index) {
     ahead.Table.reset();
   }
   Lent base = Descriptor(parent);
-  if (base.Descriptor < 0) return TableResult{nullptr, base.Code};
-  OwnedDescriptor descriptor(openat(base.Descriptor, HostNameOf(parent, entry),
-                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (base.Descriptor < 0) return TableResult{nullptr, base.Code, base.Error};
+  const char* name = HostNameOf(parent, entry);
+  OwnedDescriptor descriptor(openat(base.Descriptor, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct statx st;
-  if (!descriptor.IsOpen() || !StatxAt(descriptor.Get(), "", st))
-    return TableResult{nullptr, DirectoryErrorCode(errno), errno};
-  // The directory as it was listed, or none: another one now under its name
-  // is not what the name stood for. (A mount point lists the inode beneath it.)
-  bool replaced = entry.Stated ? !SameEntry(parent, index, st)
-                               : !IsMountPoint(parent, st) && DeviceOf(st) == parent->Dev &&
-                                     st.stx_ino != entry.Ino;
-  if (replaced) return TableResult{nullptr, DosPathNotFound};
+  if (!descriptor.IsOpen() || !StatxAt(descriptor.Get(), "", st)) {
+    const int error = errno;
+    // A directory that cannot be read is the listed one's failure only while
+    // it is still there: one gone, or another one in its place, is neither.
+    if (DirectoryErrorCode(error) == DosAccessDenied &&
+        (StatxAt(base.Descriptor, name, st) ? Replaced(parent, index, st) : errno == ENOENT))
+      return TableResult{nullptr, DosPathNotFound};
+    return TableResult{nullptr, DirectoryErrorCode(error), error};
+  }
+  if (Replaced(parent, index, st)) return TableResult{nullptr, DosPathNotFound};
   if (!entry.Stated) TakeStat(parent, index, st, times_);
   return TableResult{Adopt(parent, index, BuildTable(parent, index, std::move(descriptor), st, times_)),
                      DosOk};
@@ -247,8 +258,8 @@ int TableStore::Stat(HostTable* table, std::uint32_t index, int& error) {
   Lent opened = Descriptor(table);
   if (opened.Descriptor < 0) {
     error = opened.Error;
-    return OutOfDescriptors(opened.Code) || opened.Code == DosAccessDenied ? opened.Code
-                                                                           : DosFileNotFound;
+    if (opened.Code == DosAccessDenied && StillThere(table)) return opened.Code;
+    return OutOfDescriptors(opened.Code) ? opened.Code : DosFileNotFound;
   }
   struct statx st;
   if (!StatxAt(opened.Descriptor, HostNameOf(table, entry), st)) {
@@ -265,6 +276,18 @@ int TableStore::Stat(HostTable* table, std::uint32_t index, int& error) {
   }
   TakeStat(table, index, st, times_);
   return DosOk;
+}
+
+// For a directory that could not be opened: false when it is gone, or
+// another one stands at its place; true while it is the table's, or where
+// that cannot be told.
+bool TableStore::StillThere(const HostTable* table) {
+  if (table->Parent == nullptr) return true;
+  Opened parent = OpenAfresh(table->Parent, O_PATH);
+  if (!parent.Descriptor.IsOpen()) return parent.Code == DosAccessDenied;
+  struct statx st;
+  if (!StatxAt(parent.Descriptor.Get(), NameInParent(table), st)) return errno != ENOENT;
+  return IsTableDirectory(table, st);
 }
 
 // A new descriptor (opened with `flags`: O_RDONLY or O_PATH) of the table's

@@ -119,6 +119,7 @@ class TableStore {
   HostTable* Adopt(HostTable* parent, std::uint32_t entry, TableHandle table);
   void ScheduleBelow(HostTable* table);
   Opened OpenAfresh(const HostTable* table, int flags);
+  bool StillThere(const HostTable* table);
   std::uint32_t Find(HostTable* table, std::string_view name,
                      std::uint32_t (*find)(const HostTable*, std::string_view), int& code);
   void CompactWhenDone(HostTable* table);
