@@ -49,16 +49,17 @@ void DosTime(const FILETIME& written, std::uint16_t& time, std::uint16_t& date) 
 
 // Every entry but "." and "..", through the directory handle, so that each
 // comes with its file index: who it is, for the check before an erase.
-bool ListDirectory(const std::wstring& path, std::vector<Listed>& out, std::uint32_t& volume) {
+// ERROR_SUCCESS when listed to its end, else the Win32 error that stopped it.
+DWORD ListDirectory(const std::wstring& path, std::vector<Listed>& out, std::uint32_t& volume) {
   HANDLE directory = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (directory == INVALID_HANDLE_VALUE) return false;
+  if (directory == INVALID_HANDLE_VALUE) return GetLastError();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(directory, &info) ||
       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(directory);
-    return false;
+    return ERROR_DIRECTORY;
   }
   volume = info.dwVolumeSerialNumber;
   std::vector<ULONGLONG> aligned(8 * 1024);
@@ -85,9 +86,9 @@ bool ListDirectory(const std::wstring& path, std::vector<Listed>& out, std::uint
       at += item->NextEntryOffset;
     }
   }
-  const bool ended = GetLastError() == ERROR_NO_MORE_FILES;
+  const DWORD error = GetLastError();
   CloseHandle(directory);
-  return ended;
+  return error == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : error;
 }
 
 TableEntry DotEntry(const char* name) {
@@ -112,7 +113,9 @@ void Describe(const Listed& listed, TableEntry& entry) {
 
 int DirectoryTable::Refresh(const std::wstring& path, bool isRoot) {
   std::vector<Listed> listed;
-  if (!ListDirectory(path, listed, volume_)) return DosPathNotFound;
+  const DWORD error = ListDirectory(path, listed, volume_);
+  if (error == ERROR_ACCESS_DENIED) return DosAccessDenied;
+  if (error != ERROR_SUCCESS) return DosPathNotFound;
   if (!listed_ && !isRoot) {
     entries_.push_back(DotEntry("."));
     entries_.push_back(DotEntry(".."));

@@ -31,8 +31,9 @@ struct TableEntry {
 class DirectoryTable {
  public:
   // Lists `path` (a whole Windows path) again. "." and ".." stand first
-  // unless the directory is a drive's root. A DOS error code: path not found
-  // when the directory cannot be opened.
+  // unless the directory is a drive's root. A DOS error code: access denied
+  // when the directory may not be listed, path not found when it cannot be
+  // listed otherwise.
   int Refresh(const std::wstring& path, bool isRoot);
 
   const std::vector<TableEntry>& Entries() const { return entries_; }

@@ -45,6 +45,22 @@ int DosCodeOf(DWORD error) {
   }
 }
 
+// The system's message for a Win32 error, as one line of the record.
+std::string SystemWords(DWORD error) {
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring words(message != nullptr ? message : L"", length);
+  LocalFree(message);
+  // Line ends and other controls become blanks; the closing blanks and full
+  // stop go, as in the host's other words.
+  for (wchar_t& c : words)
+    if (c < L' ' || c == 0x7F) c = L' ';
+  while (!words.empty() && (words.back() == L' ' || words.back() == L'.')) words.pop_back();
+  return Utf8FromWide(words);
+}
+
 }  // namespace
 
 WindowsFiles::WindowsFiles(std::vector<WindowsDrive> drives, char current)
@@ -62,11 +78,13 @@ const WindowsDrive* WindowsFiles::DriveOf(char letter) const {
   return nullptr;
 }
 
-DirectoryTable* WindowsFiles::TableOf(const std::wstring& path, bool isRoot, bool relist) {
+DirectoryTable* WindowsFiles::TableOf(const std::wstring& path, bool isRoot, bool relist, int* code) {
   std::unique_ptr<DirectoryTable>& table = tables_[path];
   const bool fresh = table == nullptr;
   if (fresh) table = std::make_unique<DirectoryTable>();
-  if ((fresh || relist) && table->Refresh(Win32Path(path), isRoot) != DosOk) {
+  const int listed = fresh || relist ? table->Refresh(Win32Path(path), isRoot) : DosOk;
+  if (code != nullptr) *code = listed;
+  if (listed != DosOk) {
     if (fresh) tables_.erase(path);
     return nullptr;
   }
@@ -220,8 +238,12 @@ int WindowsFiles::FindFirst(const char* pattern, std::uint8_t mask, SearchRecord
   std::string last;
   int code = Locate(pattern, directory, isRoot, last);
   if (code != DosOk) return code;
-  DirectoryTable* table = TableOf(directory, isRoot, true);
-  if (table == nullptr) return DosPathNotFound;
+  DirectoryTable* table = TableOf(directory, isRoot, true, &code);
+  if (table == nullptr) {
+    // Never passed over as an empty directory: said, once.
+    if (code == DosAccessDenied && unreadMet_.insert(directory).second) unread_.push_back(directory);
+    return DosPathNotFound;
+  }
   Search search{table, mask, {}};
   ToElevenBytes(last.c_str(), last.size(), search.Pattern);
   searches_.push_back(search);
@@ -265,19 +287,15 @@ int WindowsFiles::Erase(const char* name) {
 }
 
 std::string WindowsFiles::EraseErrorWords() {
-  if (eraseError_ == 0) return std::string();
-  wchar_t* message = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(eraseError_), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::wstring words(message != nullptr ? message : L"", length);
-  LocalFree(message);
-  // One line of the record: line ends and other controls become blanks; the
-  // closing blanks and full stop go, as in the host's other words.
-  for (wchar_t& c : words)
-    if (c < L' ' || c == 0x7F) c = L' ';
-  while (!words.empty() && (words.back() == L' ' || words.back() == L'.')) words.pop_back();
-  return Utf8FromWide(words);
+  return eraseError_ == 0 ? std::string() : SystemWords(static_cast<DWORD>(eraseError_));
+}
+
+bool WindowsFiles::TakeUnreadDirectory(std::string& path, std::string& reason) {
+  if (unread_.empty()) return false;
+  path = Utf8FromWide(unread_.front());
+  reason = SystemWords(ERROR_ACCESS_DENIED);
+  unread_.erase(unread_.begin());
+  return true;
 }
 
 int WindowsFiles::EraseEntry(const char* name) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class WindowsFiles : public FileServices {
   // The system's message (FormatMessageW) for the Win32 error behind the
   // last Erase's failure.
   std::string EraseErrorWords() override;
+  // The directories a search was refused the listing of, each once.
+  bool TakeUnreadDirectory(std::string& path, std::string& reason) override;
   // `path` in UTF-8, '/' or '\\' between its components.
   HostNamed NameHostPath(const char* path, std::string& dos) override;
 
@@ -52,7 +55,7 @@ class WindowsFiles : public FileServices {
   const WindowsDrive* DriveOf(char letter) const;
   // The table of a directory, listed when first asked for (or again, with
   // `relist`); nullptr when it cannot be read.
-  DirectoryTable* TableOf(const std::wstring& path, bool isRoot, bool relist);
+  DirectoryTable* TableOf(const std::wstring& path, bool isRoot, bool relist, int* code = nullptr);
   // The directory a DOS path's directory part names, and its last component.
   int Locate(const char* path, std::wstring& directory, bool& isRoot, std::string& last);
   // The entry a DOS full name stands for, with a host name, and its
@@ -66,6 +69,8 @@ class WindowsFiles : public FileServices {
   std::map<std::wstring, std::unique_ptr<DirectoryTable>> tables_;
   std::vector<Search> searches_;
   unsigned long eraseError_ = 0;  // the Win32 error behind the last Erase's failure
+  std::vector<std::wstring> unread_;     // refused to a search, not yet taken
+  std::set<std::wstring> unreadMet_;     // every one refused
 };
 
 // The machine's own drives, the current drive and the current directory of
