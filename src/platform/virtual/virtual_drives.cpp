@@ -79,7 +79,8 @@ void VirtualDrives::RefuseErase(const std::string& path, int code) {
 
 void VirtualDrives::MakeUnreadable(const std::string& path) {
   Entry* entry = EntryAt(path);
-  if (entry == nullptr || !entry->Contents) throw std::logic_error("MakeUnreadable: no such directory " + path);
+  if (entry == nullptr || !entry->Contents)
+    throw std::logic_error("MakeUnreadable: no such directory " + path);
   entry->Contents->Unreadable = MadeUpPath(path.c_str(), entry->Name);
 }
 

@@ -405,7 +405,8 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
     freeSearches_.push_back(index);
     return code;
   }
-  if (int error = ReadErrorOf(directory.Table); error != 0) NoteUnread(DirectoryPathOf(directory.Table), error);
+  if (int error = ReadErrorOf(directory.Table); error != 0)
+    NoteUnread(DirectoryPathOf(directory.Table), error);
   Search& search = searches_[index];
   search.Table = directory.Table;
   search.Record = &rec;

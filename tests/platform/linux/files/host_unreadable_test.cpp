@@ -66,7 +66,8 @@ bool AsAnotherUser(const std::string& root, const std::function<std::string(File
   close(pipe_[1]);
   out.clear();
   char buffer[4096];
-  for (ssize_t got; (got = read(pipe_[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(pipe_[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(got));
   close(pipe_[0]);
   int status = 0;
   waitpid(child, &status, 0);
