@@ -42,7 +42,7 @@ RemovalSeam& TheSeam() {
 }
 
 void AtStep(RemovalStep step) {
-  if (TheSeam().Step != nullptr) TheSeam().Step(step);
+  if (TheSeam().Step != nullptr) TheSeam().Step(step, TheRemoval().Name);
 }
 
 // The step set only once everything it names is written, so that a handler
@@ -152,6 +152,12 @@ PrivateMove::Outcome PrivateMove::Start(int directory, const char* name, const R
   directory_ = directory;
   error_ = 0;
   InRemoval& removal = TheRemoval();
+  removal.Step = InRemoval::Idle;
+  removal.Directory = directory;
+  removal.Dev = DeviceOf(now);
+  removal.Ino = now.stx_ino;
+  CopyName(removal.Name, sizeof removal.Name, name);
+  AtStep(RemovalStep::Looked);
   // A rename moves the change time: where no birth time tells the entry
   // from one made on its inode, a descriptor of it, checked whole now,
   // holds its inode, and the private name is compared with that.
@@ -165,11 +171,6 @@ PrivateMove::Outcome PrivateMove::Start(int directory, const char* name, const R
     }
     if (!SameIdentity(listed, pinned)) return NotListed;
   }
-  removal.Step = InRemoval::Idle;
-  removal.Directory = directory;
-  removal.Dev = DeviceOf(now);
-  removal.Ino = now.stx_ino;
-  CopyName(removal.Name, sizeof removal.Name, name);
   AtStep(RemovalStep::Checked);
   int moved = -1;
   for (int draw = 0; draw < MostDraws && moved != 0; ++draw) {

@@ -86,12 +86,19 @@ class PrivateMove {
 // handler may make.
 bool FinishRemovalOnSignal();
 
-// For tests: a step of a removal just done, where a test may act; what the
-// host refuses; the random bits of the private names. Zero values for the
-// host as it is.
-enum class RemovalStep { Checked, Renamed, Mismatched, Verified, Linked, Unlinked };
+// For tests: a step of a removal just done, where a test may act (with the
+// entry's own name); what the host refuses; the random bits of the private
+// names. Zero values for the host as it is.
+//   Looked      checked under its name, not held by a descriptor yet
+//   Checked     checked (and held) under its name, not renamed yet
+//   Renamed     under its private name, not checked there yet
+//   Mismatched  not the listed entry, not renamed back yet
+//   Verified    checked under its private name, not unlinked (or linked) yet
+//   Linked      linked into the trash, its private name not unlinked yet
+//   Unlinked    its private name unlinked
+enum class RemovalStep { Looked, Checked, Renamed, Mismatched, Verified, Linked, Unlinked };
 struct RemovalSeam {
-  void (*Step)(RemovalStep) = nullptr;
+  void (*Step)(RemovalStep step, const char* name) = nullptr;
   std::uint64_t (*Random)() = nullptr;
   bool RefuseFlag = false;    // renameat2's RENAME_NOREPLACE: EINVAL
   bool RefuseRename = false;  // every rename: EPERM
