@@ -60,18 +60,27 @@ void CopyName(char* to, std::size_t room, const char* from) {
   to[length] = '\0';
 }
 
+// 64 bits a name: drawn from a generator (splitmix64) seeded once from the
+// host's random bytes, so that a name costs no system call.
 std::uint64_t RandomBits() {
   if (TheSeam().Random != nullptr) return TheSeam().Random();
-  std::uint64_t bits = 0;
-  // Without the host's random bytes, a name that is taken only costs a
-  // draw: the clock and the process then make it.
-  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
-    struct timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    bits ^= static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u ^
-            (static_cast<std::uint64_t>(getpid()) << 32) ^ static_cast<std::uint64_t>(now.tv_sec);
+  static constinit std::uint64_t state = 0;
+  static constinit bool seeded = false;
+  if (!seeded) {
+    // Without the host's random bytes, the clock and the process: a name
+    // that is taken only costs another draw.
+    if (getrandom(&state, sizeof state, GRND_NONBLOCK) != sizeof state) {
+      struct timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      state = static_cast<std::uint64_t>(now.tv_sec) * 1000000007u ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+              (static_cast<std::uint64_t>(getpid()) << 40);
+    }
+    seeded = true;
   }
-  return bits;
+  std::uint64_t bits = (state += 0x9E3779B97F4A7C15u);
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+  return bits ^ (bits >> 31);
 }
 
 void DrawName(char (&name)[PrivateNameSize]) {
