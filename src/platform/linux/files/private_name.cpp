@@ -124,8 +124,8 @@ int MoveBack(int directory, const char* privateName, const char* name) {
   return 0;
 }
 
-// A private name never drawn twice in a row: one taken draws another, and a
-// source that gives the same bits again and again ends the tries.
+// A private name that is taken draws another; a source that gives taken
+// names again and again ends the tries (EEXIST: the file is refused).
 constexpr int MostDraws = 16;
 
 }  // namespace
