@@ -1,21 +1,27 @@
-// The floor of a verified delete: a model that makes exactly the system calls
-// a listed file must cost and nothing else. It lists the tree (getdents64),
-// looks at every file once (statx, for the identity the check compares),
-// then deletes in list order, each file checked by a statx on its
-// directory's descriptor right before the unlinkat there. No screen, no DOS
-// names, no tables: what is left above this is the program's own work.
+// The floor of a verified removal: a model that makes exactly the system
+// calls a listed file must cost and nothing else. It lists the tree
+// (getdents64), looks at every file once (statx, for the identity the check
+// compares), then removes in list order, each file checked by a statx on its
+// directory's descriptor, renamed there to a private name (renameat2 with
+// RENAME_NOREPLACE), checked again under that name, and unlinked: a removal
+// that never takes a file renamed onto the name after its check. No screen,
+// no DOS names, no tables: what is left above this is the program's own work.
 //
-//   delete_model ROOT [threads]
+//   delete_model ROOT [threads] [suffix]
 //
 // With threads above 1 the listing's statx calls run on that many threads
-// (directories dealt out round the clock), as a read-ahead would; the checks
-// and unlinks stay on one thread in list order.
+// (directories dealt out round the clock), as a read-ahead does; the
+// removals stay on one thread in list order. With a suffix only the files
+// whose names end in it (case-blind) are listed.
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +42,13 @@ struct Directory {
   std::vector<Listed> Files;
 };
 
+bool Selected(const char* name, const std::string& suffix) {
+  const std::size_t length = std::strlen(name);
+  return suffix.empty() || (length >= suffix.size() && strcasecmp(name + length - suffix.size(), suffix.c_str()) == 0);
+}
+
 // Every directory below `path`, depth first, with its file names (no stat).
-void List(const std::string& path, std::vector<Directory>& out) {
+void List(const std::string& path, const std::string& suffix, std::vector<Directory>& out) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   std::size_t self = out.size();
@@ -53,12 +64,12 @@ void List(const std::string& path, std::vector<Directory>& out) {
       if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
       if (d->d_type == DT_DIR)
         subdirectories.emplace_back(d->d_name);
-      else
+      else if (Selected(d->d_name, suffix))
         out[self].Files.push_back(Listed{d->d_name, {}});
     }
   }
   close(fd);
-  for (const std::string& name : subdirectories) List(path + '/' + name, out);
+  for (const std::string& name : subdirectories) List(path + '/' + name, suffix, out);
 }
 
 void LookAt(std::vector<Directory>& directories, std::size_t from, std::size_t step) {
@@ -75,12 +86,13 @@ void LookAt(std::vector<Directory>& directories, std::size_t from, std::size_t s
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: delete_model ROOT [threads]\n");
+    std::fprintf(stderr, "usage: delete_model ROOT [threads] [suffix]\n");
     return 2;
   }
   int threads = argc > 2 ? std::atoi(argv[2]) : 1;
+  const std::string suffix = argc > 3 ? argv[3] : "";
   std::vector<Directory> directories;
-  List(argv[1], directories);
+  List(argv[1], suffix, directories);
   if (threads <= 1) {
     LookAt(directories, 0, 1);
   } else {
@@ -102,7 +114,18 @@ int main(int argc, char** argv) {
       if (now.stx_ino != file.Seen.stx_ino || now.stx_btime.tv_sec != file.Seen.stx_btime.tv_sec ||
           now.stx_btime.tv_nsec != file.Seen.stx_btime.tv_nsec)
         continue;
-      if (unlinkat(fd, file.Name.c_str(), 0) == 0) ++deleted;
+      char aside[32];
+      std::snprintf(aside, sizeof aside, ".kolv-%016llx",
+                    static_cast<unsigned long long>(file.Seen.stx_ino * 0x9E3779B97F4A7C15ull));
+      if (renameat2(fd, file.Name.c_str(), fd, aside, RENAME_NOREPLACE) != 0) continue;
+      struct statx moved;
+      if (statx(fd, aside, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &moved) != 0 ||
+          moved.stx_ino != file.Seen.stx_ino || moved.stx_btime.tv_sec != file.Seen.stx_btime.tv_sec ||
+          moved.stx_btime.tv_nsec != file.Seen.stx_btime.tv_nsec) {
+        renameat2(fd, aside, fd, file.Name.c_str(), RENAME_NOREPLACE);
+        continue;
+      }
+      if (unlinkat(fd, aside, 0) == 0) ++deleted;
     }
     close(fd);
   }

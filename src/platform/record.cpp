@@ -117,6 +117,13 @@ void RecordErase(int code) {
   WriteLine(*record, "kolv: cannot " + std::string(verb) + erasing + ": " + words + "\n");
 }
 
+void RecordKeptAside(const std::string& keptPath) {
+  RecordOutput* record = PlatformRecord();
+  if (record == nullptr) return;
+  record->DropHeld();
+  WriteLine(*record, "kolv: kept " + ShellQuoted(keptPath) + ": it was not the listed file " + erasing + "\n");
+}
+
 void RecordNotSearched(const char* name, std::size_t size) {
   RecordOutput* record = PlatformRecord();
   if (record == nullptr) return;

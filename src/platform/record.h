@@ -11,6 +11,7 @@
 //   kolv: cannot remove '/home/ann/na'$'\377''ve.bak': Permission denied
 //   trashed '/home/ann/a.bak' to '/home/ann/.local/share/Trash/files/a.bak'
 //   kolv: cannot trash '/mnt/x/b.bak': '/mnt/x/.Trash-1000' is owned by another user
+//   kolv: kept '/home/ann/.kolv-0123456789abcdef': it was not the listed file '/home/ann/x.bak'
 //   kolv: not searched: '/home/ann/deep/.../dir': path too long
 //   kolv: not searched: '/home/ann/private': Permission denied
 
@@ -39,6 +40,11 @@ void RecordErase(int code);
 // (`hostPath`) is about to go to `to` in the trash; the line held for it says
 // so from now on.
 void RecordTrashComing(const std::string& hostPath, const std::string& to);
+
+// The entry of the erase under way was found not to be the listed file and
+// stays under `keptPath`, another file having taken its name meanwhile: the
+// line held for it goes, and one says where it is.
+void RecordKeptAside(const std::string& keptPath);
 
 // A directory left out because its search texts would not fit: `name` is
 // its DOS name, with or without the closing backslash (at most `size`

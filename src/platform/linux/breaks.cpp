@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/linux/end_signal.h"
+#include "platform/linux/files/private_name.h"
 #include "platform/linux/files/trash_take.h"
 #include "platform/linux/host_record.h"
 #include "platform/linux/terminal/host_terminal.h"
@@ -48,15 +49,18 @@ void Handle(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-// A take into the trash finished or undone, the record's line of a file
-// already erased, the last frame shown (so every
+// A take into the trash finished or undone, a removal through a private
+// name finished or undone, the record's line of a file already erased (by
+// those, or found gone by its path), the last frame shown (so every
 // line written, a deleted file's among them, is on the terminal), the
 // terminal back as it was found, then the signal's own action: its handler
 // was reset on entry, and the signal is raised again with every signal
 // open but itself held, so that it arrives at once with the cause the shell
 // then sees.
 void EndBySignal(int signal) {
-  if (!FinishTakeOnSignal()) FinishRecordOnSignal();
+  const bool took = FinishTakeOnSignal();
+  const bool removing = FinishRemovalOnSignal();
+  if (!took && !removing) FinishRecordOnSignal();
   DrawLastFrameOnSignal();
   RestoreHostTerminals();
   struct sigaction action{};

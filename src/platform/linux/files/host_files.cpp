@@ -19,6 +19,7 @@
 #include "platform/dos_match.h"
 #include "platform/linux/files/erase.h"
 #include "platform/linux/files/identity.h"
+#include "platform/linux/files/private_name.h"
 #include "platform/linux/files/short_name_index.h"
 #include "platform/linux/files/table_store.h"
 #include "platform/linux/files/trash_take.h"
@@ -101,7 +102,10 @@ class HostFiles final : public FileServices {
   bool HostPath(const char* name, std::string& path) override;
   bool HostName(const char* name, std::string& cells) override;
   int EraseError() override { return eraseError_; }
-  std::string EraseErrorWords() override { return trash_ ? trash_->Why() : std::string(); }
+  std::string EraseErrorWords() override {
+    if (trash_) return trash_->Why();
+    return eraseUnmoved_ ? "cannot remove safely: " + std::string(std::strerror(eraseError_)) : std::string();
+  }
   bool TakeUnreadDirectory(std::string& path, std::string& reason) override;
   bool Trashing() const override { return trash_ != nullptr; }
   std::string TrashedTo() override { return trash_ ? trash_->To() : std::string(); }
@@ -159,6 +163,8 @@ class HostFiles final : public FileServices {
   TableStore tables_;
   Resolved last_;
   int eraseError_ = 0;         // the host's error number behind the last erase's failure
+  bool eraseUnmoved_ = false;  // the last erase's file could not be renamed
+  CopyingRenames copyingRenames_;
   std::vector<DriveState> drives_;
   char currentDrive_;
   // This start's number: a record of an earlier start never continues a
@@ -444,14 +450,16 @@ int HostFiles::Next(SearchRecord& rec, bool subdirectories) {
 
 int HostFiles::EraseNamed(const DosPath& path) {
   eraseError_ = 0;
+  eraseUnmoved_ = false;
   TableResult directory = ResolveDirectory(path);
   if (directory.Table == nullptr) return directory.Code;
   int code = DosOk;
   std::uint32_t index = tables_.FindShort(directory.Table, path.Last, code);
   if (code != DosOk) return code;
   if (index == NoEntry || directory.Table->Entries[index].Gone) return DosFileNotFound;
-  Erased erased = EraseEntry(tables_, directory.Table, index, trash_.get());
+  Erased erased = EraseEntry(tables_, directory.Table, index, copyingRenames_, trash_.get());
   eraseError_ = erased.Error;
+  eraseUnmoved_ = erased.Unmoved;
   return erased.Code;
 }
 

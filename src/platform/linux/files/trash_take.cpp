@@ -11,6 +11,7 @@
 
 #include "platform/backends.h"
 #include "platform/linux/descriptor_write.h"
+#include "platform/linux/files/private_name.h"
 #include "platform/linux/files/trash_info.h"
 #include "platform/linux/host_record.h"
 #include "platform/record.h"
@@ -166,19 +167,33 @@ Erased TrashTaker::Take(int directory, const char* name, const RecordedIdentity&
       return drop(error == ENOENT ? std::string() : std::string("cannot look at it: ") + std::strerror(error));
     }
     if (!SameIdentity(listed, st)) return drop(std::string());
-    int moved = renameat2(directory, name, trash.Files.Get(), candidate.c_str(), RENAME_NOREPLACE);
+    int moved = RenameNoReplace(directory, name, trash.Files.Get(), candidate.c_str());
     if (moved != 0 && errno == EINVAL) {
-      // A file system without the flag (NFS): a link made never replaces.
-      moved = linkat(directory, name, trash.Files.Get(), candidate.c_str(), 0);
-      // The name unlinked only while it is still the entry the link took.
-      if (moved == 0 && !IsEntry(directory, name, take.Dev, take.Ino)) {
-        unlinkat(trash.Files.Get(), candidate.c_str(), 0);
+      // A file system without the flag (NFS): a link and an unlink of the
+      // name would take a file renamed onto the name between the two. The
+      // entry goes to its private name, is checked there, is linked into
+      // the trash (a link never replaces), and only then its private name
+      // goes.
+      PrivateMove aside;
+      const PrivateMove::Outcome outcome = aside.Start(directory, name, listed, st);
+      const std::string kept = PrivatePathBeside(hostPath, aside.Private());
+      if (outcome == PrivateMove::Kept) RecordKeptAside(kept);
+      if (outcome == PrivateMove::NotListed || outcome == PrivateMove::Gone || outcome == PrivateMove::Kept)
         return drop(std::string());
-      }
-      if (moved == 0 && unlinkat(directory, name, 0) != 0) {
-        const int error = errno;
-        unlinkat(trash.Files.Get(), candidate.c_str(), 0);
-        return drop("cannot move it: " + std::string(std::strerror(error)));
+      if (outcome != PrivateMove::Checked)
+        return drop("cannot move it: " + std::string(std::strerror(aside.Error())));
+      const int linked = aside.LinkTo(trash.Files.Get(), candidate.c_str());
+      const int unlinked = linked == 0 ? aside.Unlink() : 0;
+      if (unlinked != 0) unlinkat(trash.Files.Get(), candidate.c_str(), 0);
+      moved = 0;
+      if (linked != 0 || unlinked != 0) {
+        // Kept, under its name again; a name taken in files/ tries the next.
+        const int error = linked != 0 ? linked : unlinked;
+        const std::string why = "cannot link it into " + ShellQuoted(trash.Path) + ": " + std::strerror(error);
+        if (!aside.PutBack()) return drop(why + "; it is left as " + ShellQuoted(kept));
+        if (error != EEXIST) return drop(why);
+        moved = -1;
+        errno = EEXIST;
       }
     }
     if (moved != 0) {
