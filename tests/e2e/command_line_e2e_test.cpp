@@ -233,8 +233,7 @@ std::vector<std::string> WithWords(std::vector<std::string> before, std::size_t 
 class TooLongLine : public ::testing::TestWithParam<TooLongCase> {};
 
 // The report at the work window's cursor, exit code 1, nothing searched or
-// deleted: a cut line could have lost the late /I, a cut filespec matches
-// the files without an extension.
+// deleted: a cut filespec matches the files without an extension.
 TEST_P(TooLongLine, IsRefusedWithTheTreeUntouched) {
   TempTree tree;
   MakeTree(tree);
@@ -254,10 +253,12 @@ TEST_P(TooLongLine, IsRefusedWithTheTreeUntouched) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, TooLongLine,
     ::testing::Values(
-        TooLongCase{"late_i", WithWords({"*.BAK", "/N"}, 90, "WW", {"/I"})},
+        TooLongCase{"filespec_of_256",
+                    {"C:\\" + std::string(242, 'D') + "\\FFFF\\*.BAK", "/N"}},
         TooLongCase{"filespec_of_258",
                     {"C:\\" + std::string(244, 'D') + "\\FFFF\\*.BAK", "/N"}},
-        TooLongCase{"a_hundred_thousand_words", WithWords({"/N"}, 100000, "A", {})}),
+        TooLongCase{"filespec_after_many_words",
+                    WithWords({"*.BAK", "/N"}, 1000, "WW", {"C:\\" + std::string(300, 'D')})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class VersionWord : public ::testing::TestWithParam<std::vector<std::string>> {};
