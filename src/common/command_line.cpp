@@ -1,5 +1,7 @@
 #include "common/command_line.h"
 
+#include <limits>
+
 #include "base/text.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
@@ -8,8 +10,18 @@
 namespace kolv {
 namespace {
 
+// Where a word stands in the joined line.
+struct WordPlace {
+  std::uint32_t Start;
+  std::uint32_t Length;
+};
+
 SwitchNode* switchList;
-char joinedLine[LineSize];
+// Heap blocks of the running line; nullptr for an empty or refused one.
+char* joinedLine;
+WordPlace* wordPlaces;
+std::uint32_t joinedLength;
+std::uint32_t wordCount;
 bool lineFits;
 // The letters of the switch words of single letters (/N, /S/N), upper-cased,
 // one bit each from A.
@@ -62,73 +74,95 @@ std::uint32_t LoneLetters(const char* word, std::size_t length) {
   return letters;
 }
 
-// A filespec (a word's text before its first '/') that fits the joined line
-// fits a path too, so it is never cut (cut, it could name other files).
-static_assert(PathSize >= LineSize - 1);
+// A word's filespec is its text before the first '/'. It fits when it is held
+// whole where the search reads it: a path's characters, and an extension of
+// ExtensionLength after the first '.' of its last part (after the drive's
+// ':' and the last '\'; a leading ".." there is the parent, not a dot).
+bool FilespecFits(const char* word, std::size_t length) {
+  std::size_t end = 0;
+  while (end < length && word[end] != '/') ++end;
+  if (end > PathSize) return false;
+  std::size_t leaf = 0;
+  for (std::size_t at = 0; at < end; ++at) {
+    if (word[at] == ':') {
+      leaf = at + 1;
+      break;
+    }
+  }
+  bool slash = false;
+  for (std::size_t at = leaf; at < end; ++at) {
+    if (word[at] == '\\') {
+      leaf = at + 1;
+      slash = true;
+    }
+  }
+  if (!slash && end - leaf >= 2 && word[leaf] == '.' && word[leaf + 1] == '.') leaf += 2;
+  std::size_t dot = leaf;
+  while (dot < end && word[dot] != '.') ++dot;
+  return dot == end || end - dot - 1 <= ExtensionLength;
+}
 
-// One reading of the whole tail, before anything else reads it: the line fits
-// when the joined words fit `JoinedLine` (cut, a late /I would be lost). It
+// The first reading of the tail: the number of words and of joined
+// characters, whether every filespec fits, and the lone switch letters. It
 // stops at the first word that does not fit.
-void MeasureCommandLine() {
+void MeasureCommandLine(std::size_t& words, std::size_t& joined) {
   lineFits = true;
   loneLetters = 0;
-  std::size_t joined = 0;
+  words = 0;
+  joined = 0;
   std::size_t length = 0;
   for (const char* word = NextWord(CommandTail(), length); word != nullptr;
        word = NextWord(word + length, length)) {
     joined += 1 + length;
-    if (joined > LineSize) {
+    // The joined line and its NUL are counted in 32 bits.
+    if (!FilespecFits(word, length) || joined >= std::numeric_limits<std::uint32_t>::max()) {
       lineFits = false;
       return;
     }
+    ++words;
     loneLetters |= LoneLetters(word, length);
   }
 }
 
-void JoinCommandWords() {
-  joinedLine[0] = '\0';
-  std::uint16_t count = CommandWordCount();
-  for (unsigned i = 1; i <= count; ++i) {
-    char word[LineSize];
-    AppendText(joinedLine, " ");
-    CommandWord(static_cast<std::uint16_t>(i), word);
-    AppendText(joinedLine, word);
+// The second reading: each word after one blank into the joined line, and
+// its place into the index.
+void JoinCommandWords(std::size_t words, std::size_t joined) {
+  joinedLine = static_cast<char*>(AllocBlock(joined + 1));
+  if (words > 0) wordPlaces = static_cast<WordPlace*>(AllocBlock(words * sizeof(WordPlace)));
+  std::size_t at = 0;
+  std::size_t length = 0;
+  for (const char* word = NextWord(CommandTail(), length); word != nullptr;
+       word = NextWord(word + length, length)) {
+    joinedLine[at++] = ' ';
+    wordPlaces[wordCount++] = WordPlace{static_cast<std::uint32_t>(at),
+                                        static_cast<std::uint32_t>(length)};
+    for (std::size_t i = 0; i < length; ++i) joinedLine[at++] = word[i];
   }
+  joinedLine[at] = '\0';
+  joinedLength = static_cast<std::uint32_t>(at);
 }
 
-// The text up to and including the first '/' is removed; all of it when the
-// line holds none.
-void SkipPast(char (&line)[LineSize], std::size_t& at) {
-  std::size_t length = TextLength(line);
-  while (at < length && line[at] != '/') ++at;
-  if (at < length) ++at;
-}
-
-// The text before the next '/' (or the rest), removed with its '/'.
-void TakeToken(char (&line)[LineSize], std::size_t& at, char (&token)[LineSize]) {
-  std::size_t length = TextLength(line);
-  std::size_t start = at;
-  while (at < length && line[at] != '/') ++at;
-  CopyText(token, LineSize, line + start, at - start);
-  if (at < length) ++at;
-}
-
-void AddSwitch(const char (&token)[LineSize]) {
-  SwitchNode* node = AllocRecord<SwitchNode>();
+void AddSwitch(const char* token, std::size_t length) {
+  auto* node = static_cast<SwitchNode*>(AllocBlock(sizeof(SwitchNode) + length + 1));
+  char* text = reinterpret_cast<char*>(node + 1);
+  CopyText(text, length + 1, token, length);
   node->Next = switchList;
-  CopyText(node->Text, token);
+  node->Text = text;
   switchList = node;
 }
 
+// Text before the first '/' never becomes a switch; each switch runs from
+// just after its '/' to the next '/' or the line's end, and a '/' at the very
+// end gives none.
 void SplitSwitches() {
-  char line[LineSize];
-  CopyText(line, joinedLine);
-  std::size_t at = 0;
-  SkipPast(line, at);
-  while (at < TextLength(line)) {
-    char token[LineSize];
-    TakeToken(line, at, token);
-    AddSwitch(token);
+  std::uint32_t at = 0;
+  while (at < joinedLength && joinedLine[at] != '/') ++at;
+  if (at < joinedLength) ++at;
+  while (at < joinedLength) {
+    std::uint32_t start = at;
+    while (at < joinedLength && joinedLine[at] != '/') ++at;
+    AddSwitch(joinedLine + start, at - start);
+    if (at < joinedLength) ++at;
   }
 }
 
@@ -136,8 +170,9 @@ const SwitchNode* FindSwitch(const SwitchNode* node, const char* key, bool& foun
   std::size_t keyLength = TextLength(key, LineSize);
   found = false;
   while (!found && node != nullptr) {
-    std::size_t k = TextLength(node->Text);
-    if (k > keyLength) k = keyLength;
+    // The switch's first characters, as many as the key has (all of a
+    // shorter one).
+    std::size_t k = TextLength(node->Text, keyLength);
     if (TextEquals(node->Text, k, key, keyLength))
       found = true;
     else
@@ -156,34 +191,28 @@ bool OptionPresent(const OptionSwitch& option) {
 
 }  // namespace
 
-void CommandWord(std::uint16_t n, char* word, std::size_t size) {
+void CommandWord(std::uint32_t n, char* word, std::size_t size) {
   if (size > 0) word[0] = '\0';
-  if (n == 0) return;
-  std::size_t length = 0;
-  const char* at = NextWord(CommandTail(), length);
-  for (std::uint16_t index = 1; at != nullptr && index != n; ++index)
-    at = NextWord(at + length, length);
-  if (at != nullptr) CopyText(word, size, at, length);
+  if (n == 0 || n > wordCount) return;
+  const WordPlace& place = wordPlaces[n - 1];
+  CopyText(word, size, joinedLine + place.Start, place.Length);
 }
 
-std::uint16_t CommandWordCount() {
-  std::uint16_t count = 0;
-  std::size_t length = 0;
-  // The count is 16 bits wide: it stops at its largest value.
-  for (const char* at = NextWord(CommandTail(), length); at != nullptr && count != 0xFFFF;
-       at = NextWord(at + length, length))
-    ++count;
-  return count;
-}
+std::uint32_t CommandWordCount() { return wordCount; }
 
 void BuildSwitchList() {
   switchList = nullptr;
-  joinedLine[0] = '\0';
-  MeasureCommandLine();
+  joinedLine = nullptr;
+  wordPlaces = nullptr;
+  joinedLength = 0;
+  wordCount = 0;
+  std::size_t words = 0;
+  std::size_t joined = 0;
+  MeasureCommandLine(words, joined);
   // A line that does not fit is refused once the screen is open; its words
   // are never read again.
   if (!lineFits) return;
-  JoinCommandWords();
+  JoinCommandWords(words, joined);
   SplitSwitches();
 }
 
@@ -216,6 +245,8 @@ void ReadOptions(bool& IncludeSubdirs, bool& StartAtRoot, bool& IndividualVerify
 
 const SwitchNode* SwitchList() { return switchList; }
 
-const char (&JoinedLine())[LineSize] { return joinedLine; }
+const char* JoinedLine() { return joinedLine != nullptr ? joinedLine : ""; }
+
+std::uint32_t JoinedLength() { return joinedLength; }
 
 }  // namespace kolv

@@ -4,8 +4,10 @@
 
 namespace kolv {
 
-void WaitForKey() {
-  if (ReadKeyNoEcho() == '\0') ReadKeyNoEcho();
+char WaitForKey() {
+  const char key = ReadKeyNoEcho();
+  if (key == '\0') ReadKeyNoEcho();
+  return key;
 }
 
 }  // namespace kolv

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "common/command_line.h"
 #include "platform/dos.h"
 
 namespace kolv {
 
-constexpr std::size_t ExtPartSize = 4;
+constexpr std::size_t ExtPartSize = ExtensionLength + 1;
 
 // `spec` is only read. DirPath starts and ends with '\'; all results are upper
 // case. A directory that would not fit DirPath leaves it unsearchable

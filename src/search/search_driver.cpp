@@ -16,11 +16,13 @@ constexpr std::size_t TitleSize = 64;
 }  // namespace
 
 void SearchAll(FileList& list) {
-  unsigned count = CommandWordCount();
+  const std::uint32_t count = CommandWordCount();
   const OptionFlags& options = Program().Options;
-  for (unsigned i = 1; i <= count; ++i) {
+  for (std::uint32_t i = 1; i <= count; ++i) {
+    // A filespec fits a path whole (CommandLineFits); what is cut here is
+    // switches only.
     char word[PathSize];
-    CommandWord(static_cast<std::uint16_t>(i), word);
+    CommandWord(i, word);
     StripSwitches(word);
     if (TextLength(word) == 0) continue;
 

@@ -12,6 +12,8 @@
 namespace kolv {
 namespace {
 
+constexpr char Escape = '\x1b';
+
 // The list the question is about, for a reader of the record: every file
 // line, in the order shown.
 void RecordList(FileList list) {
@@ -27,18 +29,20 @@ void RecordList(FileList list) {
 
 }  // namespace
 
-void WriteListLine(const char* text, std::size_t size, std::uint16_t& lineCount,
+bool WriteListLine(const char* text, std::size_t size, std::uint16_t& lineCount,
                    std::uint16_t pageLength) {
   ++lineCount;
   WriteText(text, size);
   WriteNewLine();
-  if (lineCount == pageLength) {
-    lineCount = 0;
-    WriteText("More ... Press any key");
-    WaitForKey();
-    WriteText("\r");
-    ClearToLineEnd();
-  }
+  if (lineCount != pageLength) return true;
+  lineCount = 0;
+  WriteText("More ... Press any key");
+  const char key = WaitForKey();
+  WriteText("\r");
+  ClearToLineEnd();
+  // A way out of a long list, with nothing deleted. Every other keystroke
+  // turns the page; Y too, for the files after it are unseen.
+  return UpperCaseChar(key) != 'Q' && key != Escape;
 }
 
 bool VerifyList(FileList list) {
@@ -46,16 +50,19 @@ bool VerifyList(FileList list) {
   SetWindowTitle(Program().WorkWindow, " Files To Be Deleted ");
   std::uint16_t lineCount = 0;
   char line[LineCells];
-  for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at)) {
+  bool goesOn = true;
+  for (ListPlace at = FirstPlace(list); goesOn && at.Dir != nullptr; NextPlace(at)) {
     PlaceLine(at, line);
-    WriteListLine(line, LineCells, lineCount, ListPageLines);
+    goesOn = WriteListLine(line, LineCells, lineCount, ListPageLines);
   }
   // Before the question: what the list cannot hold is said in it, as
   // lines of their own that the paging counts.
-  for (std::size_t which = 0; NotSearchedLine(which, line); ++which)
-    WriteListLine(line, LineCells, lineCount, ListPageLines);
-  WriteListLine("", 1, lineCount, ListPageLines);
+  for (std::size_t which = 0; goesOn && NotSearchedLine(which, line); ++which)
+    goesOn = WriteListLine(line, LineCells, lineCount, ListPageLines);
+  if (goesOn) goesOn = WriteListLine("", 1, lineCount, ListPageLines);
+  // Left at a pause, the run ends as after N: the record holds the list.
   RecordList(list);
+  if (!goesOn) return false;
   WriteText("Delete these files? [Y/N] ");
   // End of input answers N: nothing is deleted without a Y.
   return ReadAnswer("YN", 'N') == 'Y';

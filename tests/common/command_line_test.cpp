@@ -14,9 +14,9 @@ namespace {
 
 std::vector<std::string> Words() {
   std::vector<std::string> words;
-  for (unsigned i = 1; i <= CommandWordCount(); ++i) {
+  for (std::uint32_t i = 1; i <= CommandWordCount(); ++i) {
     char word[LineSize];
-    CommandWord(static_cast<std::uint16_t>(i), word);
+    CommandWord(i, word);
     words.emplace_back(word, TextLength(word));
   }
   return words;
@@ -26,15 +26,15 @@ std::vector<std::string> Words() {
 std::vector<std::string> SwitchTexts() {
   std::vector<std::string> texts;
   for (const SwitchNode* node = SwitchList(); node != nullptr; node = node->Next)
-    texts.insert(texts.begin(), std::string(node->Text, TextLength(node->Text)));
+    texts.insert(texts.begin(), std::string(node->Text));
   return texts;
 }
 
 std::vector<std::string> Filespecs() {
   std::vector<std::string> specs;
-  for (unsigned i = 1; i <= CommandWordCount(); ++i) {
+  for (std::uint32_t i = 1; i <= CommandWordCount(); ++i) {
     char word[PathSize];
-    CommandWord(static_cast<std::uint16_t>(i), word);
+    CommandWord(i, word);
     StripSwitches(word);
     if (TextLength(word) != 0) specs.emplace_back(word, TextLength(word));
   }
@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandWord, AWordLongerThanTheArrayArrivesCutWithoutNul) {
   StartTestPlatform(1 << 16, "ABCDEFGHIJ KL");
+  BuildSwitchList();
   char word[4] = {'#', '#', '#', '#'};
   CommandWord(1, word);
   EXPECT_EQ(std::string(word, 4), "ABCD");
@@ -144,16 +145,17 @@ TEST(CommandWord, AWordLongerThanTheArrayArrivesCutWithoutNul) {
 
 TEST(CommandWord, NumberZeroAndNumbersPastTheEndGiveTheEmptyText) {
   StartTestPlatform(1 << 16, "A B");
-  for (std::uint16_t n : {0, 3, 65535}) {
+  BuildSwitchList();
+  for (std::uint32_t n : {0u, 3u, 65535u, 65537u}) {
     char word[8] = "junk";
     CommandWord(n, word);
     EXPECT_STREQ(word, "") << n;
   }
 }
 
-// A line is held whole or refused: the joined words (each after one blank)
-// within the 255-character line; each filespec (the text before a word's
-// first '/') then fits a path's 255 characters.
+// A line is held whole however long it is, or refused: a filespec (the text
+// before a word's first '/') that would be cut where the search reads it (a
+// path's 255 characters, an extension's 3) could name other files.
 struct FitCase {
   const char* name;
   std::string tail;
@@ -179,12 +181,15 @@ TEST_P(CommandLineFitTest, HoldsTheLineWholeOrRefusesIt) {
   ASSERT_EQ(CommandLineFits(), c.fits);
   std::string flags = FlagsRead();
   if (c.fits) {
-    EXPECT_EQ(TextLength(JoinedLine()), c.joined);
+    EXPECT_EQ(JoinedLength(), c.joined);
+    EXPECT_EQ(std::string(JoinedLine()).size(), c.joined);
     EXPECT_EQ(flags, c.flags);
   } else {
     // Nothing of a refused line is taken up.
-    EXPECT_EQ(TextLength(JoinedLine()), 0u);
+    EXPECT_EQ(JoinedLength(), 0u);
+    EXPECT_STREQ(JoinedLine(), "");
     EXPECT_EQ(SwitchList(), nullptr);
+    EXPECT_EQ(CommandWordCount(), 0u);
   }
 }
 
@@ -192,31 +197,56 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineFitTest,
     ::testing::Values(
         // *.BAK /N <filler> /I: 6 + 3 + (1 + filler) + 3 joined characters.
-        FitCase{"late_i_at_255", "*.BAK /N /" + std::string(241, 'X') + " /I", true, 255, "IN"},
-        FitCase{"late_i_at_256", "*.BAK /N /" + std::string(242, 'X') + " /I", false, 0, ""},
-        FitCase{"late_i_past_many_words", "*.BAK /N " + Words(90, "WW") + "/I", false, 0, ""},
-        // A filespec that fits the line fits a path: the line decides.
-        FitCase{"spec_of_251", std::string(247, 'A') + ".BAK /N", true, 255, "N"},
-        FitCase{"spec_of_252", std::string(248, 'A') + ".BAK /N", false, 0, ""},
-        FitCase{"spec_of_254", std::string(250, 'A') + ".BAK", true, 255, ""},
-        FitCase{"spec_of_255", std::string(251, 'A') + ".BAK", false, 0, ""},
-        FitCase{"spec_of_252_with_switch", std::string(248, 'A') + ".BAK/S", true, 255, "S"},
-        FitCase{"spec_of_253_with_switch", std::string(249, 'A') + ".BAK/S", false, 0, ""},
-        FitCase{"late_long_spec", "A.BAK " + std::string(249, 'B'), false, 0, ""},
-        FitCase{"switch_word_of_254", "/" + std::string(253, 'S'), true, 255, "S"},
-        FitCase{"switch_word_of_255", "/" + std::string(254, 'S'), false, 0, ""},
+        FitCase{"late_i_past_255", "*.BAK /N /" + std::string(242, 'X') + " /I", true, 256, "IN"},
+        FitCase{"late_i_past_many_words", "*.BAK /N " + Words(90, "WW") + "/I", true, 282, "IN"},
+        FitCase{"spec_of_255", std::string(251, 'A') + ".BAK", true, 256, ""},
+        FitCase{"spec_of_256", std::string(252, 'A') + ".BAK", false, 0, ""},
+        FitCase{"spec_of_255_with_switch", std::string(251, 'A') + ".BAK/S", true, 258, "S"},
+        FitCase{"spec_of_256_with_switch", std::string(252, 'A') + ".BAK/S", false, 0, ""},
+        FitCase{"late_long_spec", "A.BAK /I " + std::string(256, 'B'), false, 0, ""},
+        FitCase{"switch_word_of_1000", "/" + std::string(999, 'S'), true, 1001, "S"},
+        FitCase{"extension_of_3", "A.BAK /S", true, 9, "S"},
+        FitCase{"extension_of_4", "A.BAKU /S", false, 0, ""},
+        FitCase{"extension_of_4_late", "A.BAK B.C.DE", false, 0, ""},
+        FitCase{"extension_of_3_with_its_dot", "A.B.C", true, 6, ""},
+        FitCase{"extension_after_a_drive", "D:X.BAKU", false, 0, ""},
+        FitCase{"extension_of_a_directory", "OLD.BACKUP\\*.BAK", true, 17, ""},
+        FitCase{"extension_after_the_parent", "..\\*.BAKS", false, 0, ""},
+        FitCase{"parent_is_no_dot", "..BAK", true, 6, ""},
+        FitCase{"extension_cut_by_a_switch", "A.BAK/NEWER", true, 12, ""},
         FitCase{"separators_do_not_count", std::string(100000, ',') + "A.BAK" +
                     std::string(100000, ' ') + "/i",
-                true, 9, "I"},
-        FitCase{"a_hundred_thousand_words", Words(100000, "A"), false, 0, ""}),
+                true, 9, "I"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BuildSwitchList, ALineOf255KeepsItsWholeSwitch) {
-  std::string tail = "/" + std::string(253, 'S');
+// More words than a 16-bit count holds: each is read, the last one too, and a
+// switch after them all still counts.
+TEST(CommandWordCount, CountsPast65535Words) {
+  constexpr std::uint32_t count = 70000;
+  std::string tail;
+  for (std::uint32_t i = 1; i <= count; ++i) tail += "W" + std::to_string(i) + ".BAK ";
+  tail += "/I";
+  StartTestPlatform(std::size_t{1} << 22, tail.c_str());
+  BuildSwitchList();
+  ASSERT_TRUE(CommandLineFits());
+  ASSERT_EQ(CommandWordCount(), count + 1);
+  for (std::uint32_t n : {1u, 65535u, 65536u, 65537u, count}) {
+    char word[PathSize];
+    CommandWord(n, word);
+    EXPECT_EQ(std::string(word), "W" + std::to_string(n) + ".BAK") << n;
+  }
+  char last[PathSize];
+  CommandWord(count + 1, last);
+  EXPECT_STREQ(last, "/I");
+  EXPECT_EQ(FlagsRead(), "I");
+}
+
+TEST(BuildSwitchList, ASwitchTextLongerThanTheSystemsLineIsKeptWhole) {
+  std::string tail = "/" + std::string(999, 'S') + " A.BAK";
   StartTestPlatform(1 << 16, tail.c_str());
   BuildSwitchList();
   ASSERT_NE(SwitchList(), nullptr);
-  EXPECT_EQ(TextLength(SwitchList()->Text), LineSize - 2);  // the blank and '/' go first
+  EXPECT_EQ(std::string(SwitchList()->Text), std::string(999, 'S') + " A.BAK");
   EXPECT_EQ(SwitchList()->Next, nullptr);
 }
 

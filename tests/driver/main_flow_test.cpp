@@ -132,15 +132,58 @@ std::string Repeat(std::size_t count, const std::string& word) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RefusedLineTest,
-    ::testing::Values(RefusedCase{"late_i", "*.BAK /N " + Repeat(90, "WW") + "/I"},
-                      RefusedCase{"long_filespec", std::string(256, 'A') + " /N"},
-                      RefusedCase{"usage_switch_past_the_line", Repeat(130, "S") + "/H"},
-                      RefusedCase{"a_hundred_thousand_words", Repeat(100000, "A")},
+    ::testing::Values(RefusedCase{"long_filespec", std::string(256, 'A') + " /N"},
+                      RefusedCase{"long_filespec_after_many_words",
+                                  "*.BAK /N " + Repeat(90, "WW") + std::string(256, 'A')},
+                      RefusedCase{"long_filespec_before_usage", std::string(256, 'A') + " /H"},
+                      RefusedCase{"long_extension", "*.BAKS /N"},
                       RefusedCase{"switch_or_path", "*.BAK /N", "Command line : switch or path?",
                                   "Command line : switch or path?"},
                       RefusedCase{"no_such_file", "/S /N", "Command line : no such file",
                                   "Command line : no such file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A line is held whole however long: what stands after the system's 255
+// characters still counts, and a filespec is refused only past what it is
+// read into.
+TEST(LongLine, ASwitchAfterManyWordsCounts) {
+  VirtualDrives drives;
+  drives.AddDrive('D', "\\WORK");
+  drives.AddFile("D:\\WORK\\A.BAK");
+  // /I after 90 other words: one question for the file, answered N.
+  KolvResult result = RunKolvInProcess("*.BAK /N " + Repeat(90, "WW") + "/I", &drives, "n");
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.waits.size(), 1u);
+  EXPECT_NE(result.waits[0].find("A.BAK        - Delete? [Y/N/Q]"), std::string::npos)
+      << result.waits[0];
+  EXPECT_TRUE(drives.Exists("D:\\WORK\\A.BAK"));
+
+  result = RunKolvInProcess(Repeat(130, "S") + "/H", &drives, "x");
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.waits.size(), 1u);
+  EXPECT_EQ(result.waits[0], ScreenText(UsageScreen));
+}
+
+TEST(LongLine, AFilespecOf255IsSearchedAndOneOf256Refused) {
+  for (std::size_t length : {255u, 256u}) {
+    VirtualDrives drives;
+    drives.AddDrive('D', "\\WORK");
+    // D:\DDD...\A.BAK, a directory that is not there.
+    const std::string spec = "D:\\" + std::string(length - 9, 'D') + "\\A.BAK";
+    ASSERT_EQ(spec.size(), length);
+    KolvResult result = RunKolvInProcess(spec + " /N", &drives, "x");
+    if (length == 255) {
+      EXPECT_EQ(result.exitCode, 0) << result.output;
+      ASSERT_EQ(result.waits.size(), 1u);
+      EXPECT_NE(result.waits[0].find("No files found"), std::string::npos) << result.waits[0];
+      EXPECT_FALSE(Outcome().CommandLineRefused);
+    } else {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.output, "Command line : too long\n");
+      EXPECT_TRUE(result.waits.empty());
+    }
+  }
+}
 
 TEST(MainFlow, WithoutAKeyTheUsagePauseEndsAtEndOfInput) {
   KolvResult result = RunKolvInProcess("/H", nullptr, "");
@@ -269,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: no files deleted\n"},
         ClosingCase{"fatal_in_the_search", "Q:*.BAK", "", false, false,
                     "GetDir : invalid drive\nkolv: no files deleted\n"},
-        ClosingCase{"command_line_refused", "*.BAK /N /I" + std::string(300, 'x'), "", false, false,
+        ClosingCase{"command_line_refused", "*.BAK /N " + std::string(300, 'X'), "", false, false,
                     "Command line : too long\n"},
         ClosingCase{"trashed_one", "A.BAK", "y", false, true, "kolv: trashed 1 file\n" RESTORE_LINE},
         ClosingCase{"trashed_three", "*.BAK /S /N", "", false, true,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -233,8 +234,7 @@ std::vector<std::string> WithWords(std::vector<std::string> before, std::size_t 
 class TooLongLine : public ::testing::TestWithParam<TooLongCase> {};
 
 // The report at the work window's cursor, exit code 1, nothing searched or
-// deleted: a cut line could have lost the late /I, a cut filespec matches
-// the files without an extension.
+// deleted: a cut filespec matches the files without an extension.
 TEST_P(TooLongLine, IsRefusedWithTheTreeUntouched) {
   TempTree tree;
   MakeTree(tree);
@@ -254,11 +254,47 @@ TEST_P(TooLongLine, IsRefusedWithTheTreeUntouched) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, TooLongLine,
     ::testing::Values(
-        TooLongCase{"late_i", WithWords({"*.BAK", "/N"}, 90, "WW", {"/I"})},
+        TooLongCase{"filespec_of_256",
+                    {"C:\\" + std::string(242, 'D') + "\\FFFF\\*.BAK", "/N"}},
         TooLongCase{"filespec_of_258",
                     {"C:\\" + std::string(244, 'D') + "\\FFFF\\*.BAK", "/N"}},
-        TooLongCase{"a_hundred_thousand_words", WithWords({"/N"}, 100000, "A", {})}),
+        TooLongCase{"filespec_after_many_words",
+                    WithWords({"*.BAK", "/N"}, 1000, "WW",
+                              {"C:\\" + std::string(300, 'D') + "\\*.BAK"})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// `kolv *` in a directory of 20,000 files: the shell names each, every word
+// becomes a whole DOS path, and the line is held whole. With no keys every
+// pause goes on and the question is N; the record lists every file, in the
+// shell's order.
+TEST(ShellGlob, ListsTwentyThousandNamedFilesWhole) {
+  constexpr int count = 20000;
+  TempTree tree;
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "f" + std::to_string(100000 + i) + ".bak";
+    tree.AddFile("many/" + name, "x");
+    names.push_back(name);
+  }
+  TempTree out;
+  PtyLaunch launch;
+  launch.workingDirectory = tree.Path("many");
+  launch.arguments = names;
+  launch.input = KeyInput::DevNull;
+  launch.errorFile = out.Path("record");
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit(std::chrono::seconds(120))) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0) << program.Screen().Text();
+  EXPECT_EQ(program.AfterAlternateScreen(), "kolv: no files deleted\r\n");
+
+  std::string expected = "kolv: listed " + std::to_string(count) + " files\n";
+  for (const std::string& name : names) expected += "'" + tree.Path("many/" + name) + "'\n";
+  const std::string record = out.Contents("record");
+  // Compared whole, shown by its start: the two are some 700 KB.
+  EXPECT_TRUE(record == expected) << record.substr(0, 200);
+  for (const std::string& name : names) ASSERT_TRUE(tree.Exists("many/" + name)) << name;
+}
 
 class VersionWord : public ::testing::TestWithParam<std::vector<std::string>> {};
 

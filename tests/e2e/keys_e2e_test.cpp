@@ -253,6 +253,52 @@ INSTANTIATE_TEST_SUITE_P(
                   "x\x1b[Aynq", Question("F01.BAK"), 1, "y", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a way out of a long list ----
+
+class PauseWayOut : public ::testing::TestWithParam<std::string> {};
+
+// Q and Esc at a pause end the list as N at the question does: the rest of
+// the list and the question never shown, nothing deleted.
+TEST_P(PauseWayOut, EndsTheListWithNothingDeleted) {
+  TempTree tree;
+  const std::vector<std::string> names = AddFiles(tree, 40);
+  PtyProgram program(In(tree, {"*.BAK"}));
+  ASSERT_EQ(program.StartError(), "");
+  program.Watch(ListQuestion);
+  program.Watch("F12.BAK");
+  ASSERT_TRUE(program.WaitUntil(Showing(Pause))) << program.Screen().Text();
+  program.SendKeys(GetParam());
+  ExpectNormalEnd(program);
+  EXPECT_FALSE(program.Showed(ListQuestion));
+  EXPECT_FALSE(program.Showed("F12.BAK")) << "the second page was shown";
+  EXPECT_EQ(program.AfterAlternateScreen(), "kolv: no files deleted\r\n");
+  EXPECT_EQ(Existing(tree, names), 40);
+  EXPECT_TRUE(tree.Exists("KEEP.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PauseWayOut, ::testing::Values("q", "Q", "\x1b"),
+                         [](const auto& info) {
+                           return std::string(info.param == "\x1b" ? "Esc" : info.param);
+                         });
+
+// Y at a pause answers nothing: the page turns and the question waits.
+TEST(PauseKeys, YTurnsThePageAndNeverAnswers) {
+  TempTree tree;
+  const std::vector<std::string> names = AddFiles(tree, 12);
+  PtyProgram program(In(tree, {"*.BAK"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil(Showing(Pause))) << program.Screen().Text();
+  program.SendKeys("y");
+  ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
+  ExpectStillWaiting(program, ListQuestion);
+  EXPECT_FALSE(Shows(program.Screen(), Pause)) << program.Screen().Text();
+  EXPECT_EQ(Existing(tree, names), 12);
+  program.SendKeys("n");
+  ExpectNormalEnd(program);
+  EXPECT_EQ(program.AfterAlternateScreen(), "kolv: no files deleted\r\n");
+  EXPECT_EQ(Existing(tree, names), 12);
+}
+
 // ---- keys from a pipe ----
 
 // `yes | kolv`: a pipe's bytes are answers as they stand, every pause and

@@ -33,11 +33,11 @@ const char* KeptTail() {
 // Every word of the tail in order, each standing between separators (or cut
 // at the array's size), and nothing but separators between and around them.
 template <std::size_t N>
-void CheckWords(std::uint16_t count) {
+void CheckWords(std::uint32_t count) {
   const char* kept = KeptTail();
   std::size_t keptLength = std::strlen(kept);
   std::size_t at = 0;
-  for (std::uint16_t n = 1; n <= count; ++n) {
+  for (std::uint32_t n = 1; n <= count; ++n) {
     char word[N];
     CommandWord(n, word);
     std::size_t length = TextLength(word);
@@ -56,16 +56,16 @@ void CheckWords(std::uint16_t count) {
   FuzzCheck(at == keptLength, "the tail holds more words than counted");
 
   char past[N];
-  CommandWord(static_cast<std::uint16_t>(count + 1), past);
-  FuzzCheck(count == 0xFFFF || TextLength(past) == 0, "a word past the count");
+  CommandWord(count + 1, past);
+  FuzzCheck(TextLength(past) == 0, "a word past the count");
   CommandWord(0, past);
   FuzzCheck(TextLength(past) == 0, "word 0 is not empty");
 }
 
 // What the search driver does with each word: no '/' is left, and what is
 // left is the start of the word.
-void CheckStripped(std::uint16_t count) {
-  for (std::uint16_t n = 1; n <= count; ++n) {
+void CheckStripped(std::uint32_t count) {
+  for (std::uint32_t n = 1; n <= count; ++n) {
     char word[PathSize];
     CommandWord(n, word);
     char stripped[PathSize];
@@ -79,7 +79,7 @@ void CheckStripped(std::uint16_t count) {
 
 bool SwitchStartsWith(char letter) {
   for (const SwitchNode* node = SwitchList(); node != nullptr; node = node->Next)
-    if (TextLength(node->Text) > 0 && node->Text[0] == letter) return true;
+    if (node->Text[0] == letter) return true;
   return false;
 }
 
@@ -111,21 +111,43 @@ bool SwitchWordWithN(const std::string& word) {
   return n;
 }
 
-// A line fits when its words joined after one blank each fit the line and no
-// word's text before its first '/' is longer than a path; a line that does
-// not fit leaves nothing behind.
+// A word's filespec: its text before the first '/'.
+std::string Filespec(const std::string& word) { return word.substr(0, word.find('/')); }
+
+// The extension the search reads from a filespec: after the first '.' of its
+// last part (after the drive's ':' and the last '\\', a leading ".." of a
+// part without '\\' skipped as the parent).
+std::size_t ExtensionLengthOf(const std::string& spec) {
+  const std::size_t colon = spec.find(':');
+  const std::string rest = colon == std::string::npos ? spec : spec.substr(colon + 1);
+  std::string leaf = rest;
+  const std::size_t slash = rest.rfind('\\');
+  if (slash != std::string::npos)
+    leaf = rest.substr(slash + 1);
+  else if (leaf.rfind("..", 0) == 0)
+    leaf = leaf.substr(2);
+  const std::size_t dot = leaf.find('.');
+  return dot == std::string::npos ? 0 : leaf.size() - dot - 1;
+}
+
+// A line fits, however long, when each filespec fits a path and its extension
+// the three characters it is read into; a line that does not fit leaves
+// nothing behind, one that fits is joined whole, each word after one blank.
 bool CheckFit(const std::vector<std::string>& words) {
-  std::size_t joined = 0;
+  std::string joined;
   bool fits = true;
   for (const std::string& word : words) {
-    joined += 1 + word.size();
-    if (std::min(word.find('/'), word.size()) > PathSize) fits = false;
+    joined += ' ' + word;
+    const std::string spec = Filespec(word);
+    if (spec.size() > PathSize || ExtensionLengthOf(spec) > ExtensionLength) fits = false;
   }
-  fits = fits && joined <= LineSize;
   FuzzCheck(CommandLineFits() == fits, "the line's fit");
   if (!fits) {
     FuzzCheck(SwitchList() == nullptr, "a refused line left switches");
-    FuzzCheck(TextLength(JoinedLine()) == 0, "a refused line left its joined text");
+    FuzzCheck(JoinedLength() == 0 && JoinedLine()[0] == '\0', "a refused line left its joined text");
+    FuzzCheck(CommandWordCount() == 0, "a refused line left words");
+  } else {
+    FuzzCheck(JoinedLength() == joined.size() && JoinedLine() == joined, "the joined line");
   }
   return fits;
 }
@@ -134,8 +156,8 @@ bool CheckFit(const std::vector<std::string>& words) {
 // holds a '/'; S, R and I are set exactly when some switch begins with their
 // letter, N when a switch word holds it.
 void CheckSwitches(const std::vector<std::string>& words) {
-  const char(&joined)[LineSize] = JoinedLine();
-  std::size_t joinedLength = TextLength(joined);
+  const char* joined = JoinedLine();
+  std::size_t joinedLength = JoinedLength();
   std::size_t slashes = 0;
   for (std::size_t i = 0; i < joinedLength; ++i)
     if (joined[i] == '/') ++slashes;
@@ -143,7 +165,7 @@ void CheckSwitches(const std::vector<std::string>& words) {
   std::size_t switches = 0;
   for (const SwitchNode* node = SwitchList(); node != nullptr; node = node->Next) {
     ++switches;
-    FuzzCheck(std::memchr(node->Text, '/', TextLength(node->Text)) == nullptr,
+    FuzzCheck(std::strchr(node->Text, '/') == nullptr,
               "a switch text holds a '/'");
   }
   FuzzCheck(switches == slashes, "switches and slashes differ in number");
@@ -163,7 +185,7 @@ void Body() {
   BuildSwitchList();
   std::vector<std::string> words = TailWords();
   if (!CheckFit(words)) return;
-  std::uint16_t count = CommandWordCount();
+  std::uint32_t count = CommandWordCount();
   FuzzCheck(count == words.size(), "the word count");
   CheckWords<1>(count);
   CheckWords<PathSize>(count);

@@ -257,6 +257,73 @@ TEST(PauseKeys, TheSecondCodeOfAKeyAtAPauseIsNeverTheAnswer) {
   }
 }
 
+struct PauseCase {
+  const char* name;
+  std::string keys;
+  std::size_t waits;  // the pause, and the question when it is reached
+  std::size_t unread;
+  bool deleted;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class PauseWayOut : public ::testing::TestWithParam<std::tuple<Backend, PauseCase>> {};
+
+// Q and Esc at a pause leave the list as N does at the question; every other
+// keystroke turns the page, Y too, and never answers.
+TEST_P(PauseWayOut, QAndEscapeEndTheListEveryOtherKeyTurnsThePage) {
+  const auto& [backend, c] = GetParam();
+  VerifyDrives drives(backend);
+  // The directory, eleven files and the empty line: one page, then the question.
+  for (const std::string& file : Numbered("D:\\WORK\\", 'F', 11)) drives.AddFile(file);
+  KolvResult result = RunOn(drives, "*.TXT", c.keys);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  ASSERT_EQ(result.waits.size(), c.waits);
+  EXPECT_EQ(WorkRows(result.waits[0])[13], More);
+  if (c.waits == 2) {
+    EXPECT_EQ(WorkRows(result.waits[1])[13], Question);
+  }
+  EXPECT_EQ(result.unreadKeys, c.unread);
+  EXPECT_EQ(drives.Exists("D:\\WORK\\F01.TXT"), !c.deleted);
+  EXPECT_EQ(drives.Erases().empty(), !c.deleted);
+  EXPECT_EQ(result.closingLines, c.deleted ? "kolv: deleted 11 files\n" : "kolv: no files deleted\n");
+  // The record holds the list, as after N.
+  EXPECT_EQ(result.record.rfind("kolv: listed 11 files\n", 0), 0u) << result.record;
+  EXPECT_EQ(DumpScreen(Screen()), std::string(ScreenRows, '\n')) << "closed as usual";
+}
+
+const PauseCase PauseCases[] = {
+    {"q", "q", 1, 0, false},
+    {"upper_q", "Q", 1, 0, false},
+    {"escape", "\x1b", 1, 0, false},
+    {"keys_after_q_unread", "qy", 1, 1, false},
+    {"y_turns_the_page_the_question_is_asked", "yn", 2, 0, false},
+    {"y_then_end_of_input", "y", 2, 0, false},
+    {"y_at_the_pause_and_at_the_question", "yy", 2, 0, true},
+    {"n_turns_the_page", "ny", 2, 0, true},
+    {"blank_turns_the_page", " y", 2, 0, true},
+    // Second codes that are 'Q' (PgDn) and 1Bh (Alt-]): taken with their 00h.
+    {"page_down_turns_the_page", std::string("\0\x51y", 3), 2, 0, true},
+    {"alt_bracket_turns_the_page", std::string("\0\x1by", 3), 2, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, PauseWayOut, OnBothBackends(PauseCases), BackendCaseName());
+
+// Q at the second pause of three: the rest of the list is never shown.
+TEST(PauseWayOut, QAtALaterPauseShowsNothingMore) {
+  VerifyDrives drives(Backend::Memory);
+  for (const std::string& file : Numbered("D:\\WORK\\", 'F', 30)) drives.AddFile(file);
+  KolvResult result = RunOn(drives, "*.TXT", " qy");
+  ASSERT_EQ(result.waits.size(), 2u);
+  EXPECT_EQ(WorkRows(result.waits[1])[0], "   F13.TXT");
+  EXPECT_EQ(WorkRows(result.waits[1])[12], "   F25.TXT");
+  EXPECT_EQ(WorkRows(result.waits[1])[13], More);
+  EXPECT_EQ(result.unreadKeys, 1u);
+  EXPECT_TRUE(drives.Erases().empty());
+  EXPECT_EQ(result.closingLines, "kolv: no files deleted\n");
+}
+
 // End of input: every pause goes on, the question counts as N.
 TEST(ListEndOfInput, InTheMiddleOfThePagedListNothingIsDeleted) {
   for (const std::string& keys : {std::string(""), std::string(" ")}) {

@@ -131,6 +131,38 @@ TEST(RecordOfALongList, ComesWholeAndInOrder) {
   EXPECT_EQ(result.record, expected);
 }
 
+// A shell's glob over a large directory: each file a word of its own, a whole
+// DOS path, the line far past the system's 255 characters. Every file is
+// listed, in the order named.
+TEST(RecordOfAShellGlob, ListsTwentyThousandNamedFilesWhole) {
+#ifdef _WIN32
+  // Under Wine each search of a name reads the directory again: a line of a
+  // thousand names is past the system's 255 characters all the same.
+  constexpr int count = 1000;
+#else
+  constexpr int count = 20000;
+#endif
+  VerifyDrives drives(Backend::Host);
+  std::string tail;
+  std::string expected = "kolv: listed " + std::to_string(count) + " files\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string path = "D:\\WORK\\F" + std::to_string(100000 + i) + ".BAK";
+    drives.AddFile(path);
+    tail += path + ' ';
+    expected += "'" + drives.RecordedPath(path) + "'\n";
+  }
+  KolvRun run;
+  run.commandTail = tail;
+  run.files = drives.Start();
+  run.heap = std::size_t{1} << 26;
+  KolvResult result = RunKolvInProcess(run);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  // Compared whole, shown by its start: the two are some 1.5 MB.
+  EXPECT_TRUE(result.record == expected) << result.record.substr(0, 200);
+  EXPECT_EQ(result.closingLines, "kolv: no files deleted\n");
+  EXPECT_TRUE(drives.Erases().empty());
+}
+
 // A listed directory gone after the question, moved away or moved away with
 // a file put in its place: the screen reports a path not found whatever the
 // host met on the way, and the record's words agree with it.

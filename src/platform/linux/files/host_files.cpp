@@ -337,6 +337,20 @@ std::uint32_t HostFiles::NewSearch() {
   return index;
 }
 
+// The position of the one entry a pattern without wildcards can select,
+// found through the index of short names (`end` when it names none), or
+// NoEntry for a pattern with wildcards: a shell's glob searches each name of
+// a large directory in turn, and each costs one look-up, not a pass.
+std::uint32_t ExactPlace(const HostTable* table, const ElevenBytes pattern, std::uint32_t dots,
+                         std::uint32_t end) {
+  if (std::memchr(pattern, '?', sizeof(ElevenBytes)) != nullptr) return NoEntry;
+  const std::uint32_t number = FindEleven(table, pattern);
+  if (number == NoEntry) return end;
+  if (table->Extra == nullptr || table->Extra->Order.empty()) return dots + number;
+  const std::vector<std::uint32_t>& order = table->Extra->Order;
+  return dots + static_cast<std::uint32_t>(std::find(order.begin(), order.end(), number) - order.begin());
+}
+
 // The next entry from `position` on that the search selects, into `rec`:
 // DosOk, no more files, or too many open files when an entry could not be
 // looked at for that.
@@ -347,6 +361,8 @@ int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t pos
   std::uint32_t dots = table->Parent != nullptr ? 2 : 0;
   if (search.Subdirectories) position = std::max(position, dots);
   auto end = dots + static_cast<std::uint32_t>(table->Entries.size());
+  const std::uint32_t place =
+      search.Subdirectories ? NoEntry : ExactPlace(table, search.Pattern, dots, end);
   for (; position < end; ++position) {
     if (position < dots) {
       const char* name = position == 0 ? "." : "..";
@@ -357,6 +373,10 @@ int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t pos
       const HostTable* of = position == 0 ? table : table->Parent;
       PutEntry(rec, name, AttrDirectory, of->Time, of->Date, 0);
     } else {
+      if (place != NoEntry) {
+        if (position > place || place >= end) break;
+        position = place;
+      }
       std::uint32_t number = EntryAt(table, position - dots);
       HostEntry& entry = table->Entries[number];
       if (entry.Gone || !entry.Named) continue;

@@ -45,17 +45,6 @@ struct TakenNames {
   std::vector<std::uint32_t> Slots;
 };
 
-std::uint32_t FindEleven(const HostTable* table, const char* eleven) {
-  std::span<std::uint32_t> index = IndexOf(table);
-  auto at = std::lower_bound(index.begin(), index.end(), eleven,
-                             [table](std::uint32_t entry, const char* name) {
-                               return std::memcmp(table->Entries[entry].Eleven, name, 11) < 0;
-                             });
-  if (at == index.end() || std::memcmp(table->Entries[*at].Eleven, eleven, 11) != 0)
-    return NoEntry;
-  return *at;
-}
-
 // The text of a short name in 11-byte form: name, and '.' and extension when
 // there is one.
 void ElevenToText(const char* eleven, char (&text)[NameSize]) {
@@ -123,6 +112,17 @@ void NameNewEntries(HostTable* table, std::uint32_t first, std::uint32_t count,
 void ShortNameOf(const HostEntry& entry, char (&text)[NameSize]) {
   text[0] = '\0';
   if (entry.Named) ElevenToText(entry.Eleven, text);
+}
+
+std::uint32_t FindEleven(const HostTable* table, const char* eleven) {
+  std::span<std::uint32_t> index = IndexOf(table);
+  auto at = std::lower_bound(index.begin(), index.end(), eleven,
+                             [table](std::uint32_t entry, const char* name) {
+                               return std::memcmp(table->Entries[entry].Eleven, name, 11) < 0;
+                             });
+  if (at == index.end() || std::memcmp(table->Entries[*at].Eleven, eleven, 11) != 0)
+    return NoEntry;
+  return *at;
 }
 
 std::uint32_t FindShortName(const HostTable* table, std::string_view name) {

@@ -21,5 +21,7 @@ void ShortNameOf(const HostEntry& entry, char (&text)[NameSize]);
 
 // The number of the entry of this short name, gone or not, or NoEntry.
 std::uint32_t FindShortName(const HostTable* table, std::string_view name);
+// The same for a short name in 11-byte form.
+std::uint32_t FindEleven(const HostTable* table, const char* eleven);
 
 }  // namespace kolv

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/dos.h"
 #include "platform/linux/files/host_files.h"
 #include "support/host_files_fixture.h"
@@ -162,6 +163,28 @@ TEST_F(TableCompactionTest, EveryListedFileIsErasedAndNothingElse) {
   Start();
   EXPECT_TRUE(Walk("*.BAK").empty());
   EXPECT_EQ(Walk("*.TXT").size(), 90u);
+}
+
+// A name without wildcards is found through the index of short names: each
+// entry, those a table read again took in among them (their places follow
+// the host names, not the entry numbers), and nothing for a name that is not
+// or no longer there.
+TEST_F(TableCompactionTest, AnExactNameFindsItsEntryWhereverTheTableHoldsIt) {
+  for (const char* name : {"sub/a.bak", "sub/c.bak", "sub/e.bak"}) tree_.AddFile(name);
+  Start();
+  ASSERT_EQ(Walk("*.BAK").size(), 3u);
+  ASSERT_GT(HostFilesInUse().Compacted, 0u);
+  for (const char* name : {"sub/b.bak", "sub/d.bak", "sub/f.bak"}) tree_.AddFile(name);
+  tree_.Remove("sub/c.bak");
+  for (const char* name : {"B.BAK", "A.BAK", "F.BAK", "D.BAK", "E.BAK", "b.bak"}) {
+    std::string upper = name;
+    for (char& c : upper) c = UpperCaseChar(c);
+    EXPECT_EQ(Names(std::string("D:\\SUB\\") + name, FileMask), std::vector<std::string>{upper})
+        << name;
+  }
+  EXPECT_TRUE(Names("D:\\SUB\\C.BAK", FileMask).empty());
+  EXPECT_TRUE(Names("D:\\SUB\\G.BAK", FileMask).empty());
+  EXPECT_EQ(Names("D:\\SUB\\*.BAK", FileMask).size(), 5u);
 }
 
 struct ReplacedCase {
