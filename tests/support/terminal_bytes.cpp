@@ -12,7 +12,7 @@ std::size_t RendererSequence(const std::string& bytes, std::size_t at) {
   static const char* const fixed[] = {
       "\x1b[0m",     "\x1b[?25l",   "\x1b[?25h",   "\x1b[2J",     "\x1b[?9l",
       "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1004l", "\x1b[?1005l",
-      "\x1b[?1006l", "\x1b[?1015l", "\x1b[?2004l", "\x1b[?1049h", "\x1b[?1049l",
+      "\x1b[?1006l", "\x1b[?1015l", "\x1b[?2004l", "\x1b[?2004h", "\x1b[?1049h", "\x1b[?1049l",
       "\x1b[0;1m"};  // bold, for a screen sent without colour
   for (const char* sequence : fixed) {
     std::size_t length = std::strlen(sequence);
