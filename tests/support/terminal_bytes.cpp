@@ -74,6 +74,26 @@ std::size_t PrintableCharacter(const std::string& bytes, std::size_t at) {
 
 }  // namespace
 
+bool EndsCutShort(const std::string& bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  // A UTF-8 character whose lead byte announces more than came.
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const unsigned char b = byte(bytes.size() - back);
+    if ((b & 0xC0) == 0x80) continue;
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (length > back) return true;
+    break;
+  }
+  // An ESC, or a CSI without its final byte.
+  const std::size_t escape = bytes.rfind('\x1b');
+  if (escape == std::string::npos) return false;
+  if (escape + 1 == bytes.size()) return true;
+  if (bytes[escape + 1] != '[') return false;
+  for (std::size_t i = escape + 2; i < bytes.size(); ++i)
+    if (byte(i) >= 0x40 && byte(i) <= 0x7E) return false;
+  return true;
+}
+
 std::string TerminalBytesProblem(const std::string& bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
     std::size_t length = bytes[at] == '\x1b' ? RendererSequence(bytes, at) : PrintableCharacter(bytes, at);
