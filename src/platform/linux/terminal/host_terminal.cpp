@@ -83,8 +83,6 @@ struct TerminalState {
   }
 };
 
-class HostKeySource;
-
 bool Save(SavedTerminal& saved, int fd) {
   if (tcgetattr(fd, &saved.Attrs) != 0) return false;
   saved.Fd = fd;
@@ -134,6 +132,8 @@ int OwnDescription(int fd) {
   }
   return -1;
 }
+
+class HostKeySource;
 
 // The screen is drawn by a renderer thread (renderer_thread.h), which sends
 // what the program writes within a frame's interval; the program's thread
@@ -203,8 +203,8 @@ class HostDisplay final : public Display {
   // In a signal handler that ends the process: the last frame drawn.
   void DrawLastFrameOnSignal() { renderer_.DrawLastFrameOnSignal(); }
 
-  // In a signal handler: SGR reset, the cursor shown and the alternate
-  // screen left.
+  // In a signal handler: bracketed paste off, SGR reset, the cursor shown
+  // and the alternate screen left.
   void RestoreOnSignal() {
     static constexpr char bytes[] = "\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
     static_assert(sizeof bytes == sizeof RestoreSequence + sizeof AlternateScreenOff - 1);
