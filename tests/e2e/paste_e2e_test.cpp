@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -177,6 +178,8 @@ bool Run(const std::vector<std::string>& words, std::string& out) {
   if (child == 0) {
     dup2(ends[1], STDOUT_FILENO);
     dup2(ends[1], STDERR_FILENO);
+    // Run from inside a tmux session, tmux would refuse a session of its own.
+    unsetenv("TMUX");
     execvp(argv[0], argv.data());
     _exit(127);
   }
