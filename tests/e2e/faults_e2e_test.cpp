@@ -25,7 +25,8 @@ namespace kolv {
 namespace {
 
 constexpr char ListQuestion[] = "Delete these files? [Y/N] ";
-constexpr char RestoreBytes[] = "\x1b[0m\x1b[?25h";
+// Bracketed paste off, SGR reset, the cursor shown.
+constexpr char RestoreBytes[] = "\x1b[?2004l\x1b[0m\x1b[?25h";
 
 std::function<bool(const TerminalModel&)> Showing(const std::string& text) {
   return [text](const TerminalModel& terminal) { return Shows(terminal, text); };

@@ -65,9 +65,11 @@ TEST_P(HostileNames, NeverReachTheTerminalAsTheyStand) {
   for (const std::string& s : GetParam().switches) launch.arguments.push_back(s);
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
-  ASSERT_TRUE(program.WaitUntil(
-      [](const TerminalModel& t) { return Shows(t, GetParam().question); }))
-      << program.Screen().Text();
+  // The terminal may have read the frame that shows the question only in
+  // part: its rest comes before the program waits.
+  ASSERT_TRUE(program.WaitUntil([&](const TerminalModel& t) {
+    return Shows(t, GetParam().question) && !EndsCutShort(program.Output());
+  })) << program.Screen().Text();
   EXPECT_EQ(TerminalBytesProblem(program.Output()), "") << program.Screen().Text();
 
   // One key per prompt: each is pressed once the program waits for it.
@@ -94,6 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileRun{"Questions", {"/S", "/I"}, "Delete? [Y/N/Q]",
                                  "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"}),
     [](const ::testing::TestParamInfo<HostileRun>& info) { return std::string(info.param.label); });
+
+// Bytes cut inside a sequence or a character are told from whole ones.
+TEST(TerminalBytesCheck, TellsBytesCutShort) {
+  for (const char* cut : {"ab\x1b", "ab\x1b[", "ab\x1b[12;4", "ab\xe2", "ab\xe2\x94", "\xf0\x9f\x98"})
+    EXPECT_TRUE(EndsCutShort(cut)) << cut;
+  for (const char* whole : {"", "ab", "ab\x1b[12;40H", "ab\x1b[?25h", "ab\xe2\x94\x80", "\xc3\x87",
+                            "\x1b[0mx"})
+    EXPECT_FALSE(EndsCutShort(whole)) << whole;
+}
 
 // The check used above catches each kind of byte the names hold, had they
 // been sent as they stand, and passes what the renderer does send.

@@ -144,7 +144,7 @@ TEST(TerminalReports, AreSwitchedOffWhenTheProgramStarts) {
   EXPECT_EQ(program.Screen().MouseMode(), VTERM_PROP_MOUSE_NONE);
   const std::string& output = program.Output();
   const std::size_t firstDrawn = output.find("Kolv - Quindle");
-  for (const char* mode : {"9", "1000", "1002", "1003", "1004", "1005", "1006", "1015", "2004"}) {
+  for (const char* mode : {"9", "1000", "1002", "1003", "1004", "1005", "1006", "1015"}) {
     const std::size_t off = output.find(std::string("\x1b[?") + mode + "l");
     EXPECT_NE(off, std::string::npos) << mode;
     EXPECT_LT(off, firstDrawn) << mode;

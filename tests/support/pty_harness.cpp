@@ -200,6 +200,24 @@ TerminalModel::TerminalModel(int rows, int columns) : rows_(rows), columns_(colu
 
 TerminalModel::~TerminalModel() { vterm_free(vt_); }
 
+std::string TerminalModel::PasteBytes(const std::string& text) {
+  char buffer[256];
+  // Whatever the terminal would have answered before is not the paste's.
+  while (vterm_output_read(vt_, buffer, sizeof buffer) > 0) {
+  }
+  std::string bytes;
+  const auto take = [&] {
+    for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, n);
+  };
+  vterm_keyboard_start_paste(vt_);
+  take();
+  bytes += text;
+  vterm_keyboard_end_paste(vt_);
+  take();
+  return bytes;
+}
+
 int TerminalModel::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* model = static_cast<TerminalModel*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) model->cursorVisible_ = value->boolean != 0;
@@ -489,6 +507,16 @@ void PtyProgram::SendKeysInOneRead(const std::string& bytes) {
 
 void PtyProgram::TypeAhead(const std::string& bytes) { WriteAll(master_, bytes); }
 
+std::string PtyProgram::PasteBytes(const std::string& text) {
+  Pump(0);
+  return terminal_.PasteBytes(text);
+}
+
+void PtyProgram::Paste(const std::string& text) {
+  WaitUntilWaitingForInput();
+  SendKeys(PasteBytes(text));
+}
+
 void PtyProgram::SendPipedKeys(const std::string& bytes) {
   if (pipe_ < 0) return;
   // A program that ended already must not end the test with SIGPIPE.
@@ -550,6 +578,8 @@ bool PtyProgram::StopOutput(std::chrono::milliseconds limit) {
     Pump(left < 5 ? left : 5);
   }
 }
+
+void PtyProgram::ResumeOutput() { WriteAll(master_, "\x11"); }
 
 void PtyProgram::Pump(int waitMs) {
   if (master_ < 0) return;

@@ -67,6 +67,9 @@ class TerminalModel {
 
   // True once the program switched to the alternate screen.
   bool AlternateScreenUsed() const { return alternateScreen_; }
+  // The bytes the terminal sends for a paste of `text`: between its markers
+  // where the program has switched bracketed paste on, else as they stand.
+  std::string PasteBytes(const std::string& text);
   // The mouse reporting the terminal is in (VTERM_PROP_MOUSE_NONE: none).
   int MouseMode() const { return mouseMode_; }
 
@@ -176,6 +179,12 @@ class PtyProgram {
   // Bytes typed on the terminal now, whatever the program is doing; it may
   // drop them.
   void TypeAhead(const std::string& bytes);
+  // A paste of `text` at a prompt, sent as the terminal sends it
+  // (TerminalModel::PasteBytes), once the program waits as for SendKeys.
+  void Paste(const std::string& text);
+  // The bytes the terminal sends for a paste of `text` as the program's
+  // output so far has set it up.
+  std::string PasteBytes(const std::string& text);
   // KeyInput::Pipe with `pipeStaysOpen`: more keys into the pipe, then (with
   // EndPipe) its end.
   void SendPipedKeys(const std::string& bytes);
@@ -189,6 +198,8 @@ class PtyProgram {
   // takes no more output, within the limit. Until then the program's writes
   // to the terminal wait.
   bool StopOutput(std::chrono::milliseconds limit = DefaultLimit);
+  // Ctrl-Q after StopOutput: the terminal takes output again.
+  void ResumeOutput();
 
   // Reads the program's output into the terminal until `ready` holds for the
   // screen or the limit passes (or the program has ended without it holding).

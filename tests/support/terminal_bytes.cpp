@@ -12,7 +12,7 @@ std::size_t RendererSequence(const std::string& bytes, std::size_t at) {
   static const char* const fixed[] = {
       "\x1b[0m",     "\x1b[?25l",   "\x1b[?25h",   "\x1b[2J",     "\x1b[?9l",
       "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l", "\x1b[?1004l", "\x1b[?1005l",
-      "\x1b[?1006l", "\x1b[?1015l", "\x1b[?2004l", "\x1b[?1049h", "\x1b[?1049l",
+      "\x1b[?1006l", "\x1b[?1015l", "\x1b[?2004l", "\x1b[?2004h", "\x1b[?1049h", "\x1b[?1049l",
       "\x1b[0;1m"};  // bold, for a screen sent without colour
   for (const char* sequence : fixed) {
     std::size_t length = std::strlen(sequence);
@@ -73,6 +73,26 @@ std::size_t PrintableCharacter(const std::string& bytes, std::size_t at) {
 }
 
 }  // namespace
+
+bool EndsCutShort(const std::string& bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  // A UTF-8 character whose lead byte announces more than came.
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const unsigned char b = byte(bytes.size() - back);
+    if ((b & 0xC0) == 0x80) continue;
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (length > back) return true;
+    break;
+  }
+  // An ESC, or a CSI without its final byte.
+  const std::size_t escape = bytes.rfind('\x1b');
+  if (escape == std::string::npos) return false;
+  if (escape + 1 == bytes.size()) return true;
+  if (bytes[escape + 1] != '[') return false;
+  for (std::size_t i = escape + 2; i < bytes.size(); ++i)
+    if (byte(i) >= 0x40 && byte(i) <= 0x7E) return false;
+  return true;
+}
 
 std::string TerminalBytesProblem(const std::string& bytes) {
   for (std::size_t at = 0; at < bytes.size();) {

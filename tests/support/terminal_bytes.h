@@ -13,4 +13,9 @@ namespace kolv {
 // other escape sequence. Gives "" when they pass, else where and why not.
 std::string TerminalBytesProblem(const std::string& bytes);
 
+// True when `bytes` end inside an escape sequence or a UTF-8 character: what
+// a terminal has read so far may be cut anywhere, and the rest is still to
+// come. The check above is made on bytes that do not.
+bool EndsCutShort(const std::string& bytes);
+
 }  // namespace kolv

@@ -37,6 +37,16 @@ constexpr std::size_t MostDropped = 32;
 // walk is seen waiting.
 constexpr int StartThreads = 4;
 
+using AheadSeam = void (*)(AheadStep);
+AheadSeam& TheSeam() {
+  static constinit AheadSeam seam = nullptr;
+  return seam;
+}
+
+void AtSeam(AheadStep step) {
+  if (TheSeam() != nullptr) TheSeam()(step);
+}
+
 // The entries the walk will look at: its subdirectories, and the files its
 // pattern selects.
 bool WillBeLookedAt(const HostTable* table, const HostEntry& entry, const AheadJob& job) {
@@ -91,6 +101,8 @@ AheadTable ReadDirectory(const AheadJob& job, DosTimes& times) {
 }
 
 }  // namespace
+
+void SetReadAheadSeam(void (*seam)(AheadStep)) { TheSeam() = seam; }
 
 std::vector<AheadJob> JobsBelow(const HostTable* table, const std::string& path,
                                 std::uint32_t dosLength, const std::vector<std::uint32_t>& order,
@@ -200,11 +212,13 @@ bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& take
   if (found == slots_.end()) return false;
   SlotPointer slot = std::move(found->second);
   slots_.erase(found);
+  AtSeam(AheadStep::Taking);
   std::uint32_t state = Queued;
   // Not begun: the caller reads it, and no thread will.
   if (slot->State.compare_exchange_strong(state, Cancelled, std::memory_order_acq_rel)) return false;
   if (state == Running) {
     bool everyThreadBusy = busy_.load(std::memory_order_relaxed) >= threads_;
+    AtSeam(AheadStep::Waiting);
     auto from = std::chrono::steady_clock::now();
     do {
       slot->State.wait(Running, std::memory_order_acquire);
@@ -351,11 +365,17 @@ void ReadAhead::Work() {
     if (stopped_) return;
     QueueItem item = std::move(queue_.front());
     queue_.pop_front();
-    std::uint32_t state = Queued;
-    if (!item.Slot->State.compare_exchange_strong(state, Running, std::memory_order_acq_rel)) continue;
-    held_.fetch_add(1, std::memory_order_acq_rel);
+    // Busy before the job is seen running: a walk that finds it running
+    // counts this thread among the busy ones.
     busy_.fetch_add(1, std::memory_order_relaxed);
+    std::uint32_t state = Queued;
+    if (!item.Slot->State.compare_exchange_strong(state, Running, std::memory_order_acq_rel)) {
+      busy_.fetch_sub(1, std::memory_order_relaxed);
+      continue;
+    }
+    held_.fetch_add(1, std::memory_order_acq_rel);
     lock.unlock();
+    AtSeam(AheadStep::Begun);
     Finish(item.Job, item.Slot, ReadDirectory(item.Job, times));
     busy_.fetch_sub(1, std::memory_order_relaxed);
     item = QueueItem{};

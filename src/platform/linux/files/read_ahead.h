@@ -84,6 +84,13 @@ PoolSize PoolSizeFor(int cores, int fixed);
 // The cores of the process's affinity mask.
 int UsableCores();
 
+// For tests: a step of reading ahead where a test may hold it; nullptr for
+// none. `Begun`: a reading thread has begun a directory; `Taking`: the walk
+// is about to see whether a directory it enters was read; `Waiting`: the
+// walk is about to wait for a directory being read.
+enum class AheadStep { Begun, Taking, Waiting };
+void SetReadAheadSeam(void (*seam)(AheadStep));
+
 class ReadAhead {
  public:
   // With a Start of 0 nothing is read ahead.
@@ -112,8 +119,8 @@ class ReadAhead {
   // its time freeing what they made; at once when no thread reads.
   void Free(TableHandle table);
 
-  // The threads the pool has now (or will start with).
-  int Threads() const { return threads_; }
+  // The threads the pool has now (or will start with); none once stopped.
+  int Threads() const { return stopped_ ? 0 : threads_; }
   // A wait of the main thread for a directory being read; it grows the pool
   // when long and every thread was busy. Tests call it to make a pool grow.
   void Waited(std::chrono::nanoseconds waited, bool everyThreadBusy);

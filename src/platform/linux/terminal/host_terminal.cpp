@@ -35,7 +35,12 @@ struct SavedTerminal {
 // How long the rest of an escape sequence may take to arrive.
 constexpr int EscapeWaitMs = 50;
 
-constexpr char RestoreSequence[] = "\x1b[0m\x1b[?25h";
+// Bracketed paste: a terminal that honours it marks a paste, and the decoder
+// drops a marked paste whole, so that a pasted text never answers. Off at
+// every end: the shell turns it on again at its prompt.
+constexpr char PasteMarksOn[] = "\x1b[?2004h";
+
+constexpr char RestoreSequence[] = "\x1b[?2004l\x1b[0m\x1b[?25h";
 
 // The screen is drawn on the terminal's alternate screen, so that the
 // shell's lines and scrollback come back as they were at every end.
@@ -45,13 +50,9 @@ constexpr char AlternateScreenOff[] = "\x1b[?1049l";
 // A terminal left reporting the mouse or the focus (by a program that ended
 // without switching it off) would type its reports into our questions: X10
 // and normal, button-event and any-event tracking, focus events, and the
-// UTF-8, SGR and urxvt report forms, all off. Bracketed paste too (the shell
-// turns it on at its prompt): a paste then comes as plain keys, which the
-// waits drop as type-ahead, and a paste that still comes marked is dropped
-// whole by the decoder.
+// UTF-8, SGR and urxvt report forms, all off.
 constexpr char ReportsOffSequence[] =
-    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
-    "\x1b[?2004l";
+    "\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l";
 
 void RestoreSaved(const SavedTerminal& saved) {
   if (saved.Saved) tcsetattr(saved.Fd, TCSANOW, &saved.Attrs);
@@ -132,6 +133,8 @@ int OwnDescription(int fd) {
   return -1;
 }
 
+class HostKeySource;
+
 // The screen is drawn by a renderer thread (renderer_thread.h), which sends
 // what the program writes within a frame's interval; the program's thread
 // waits for the terminal only before a key read and at exit. At the end the
@@ -141,6 +144,9 @@ class HostDisplay final : public Display {
  public:
   explicit HostDisplay(TerminalState& state) : state_(state) {}
 
+  // The keys whose terminal is drained at the end.
+  void DrainAtEnd(HostKeySource& keys) { keys_ = &keys; }
+
   void Open(int rows, int columns) {
     // The convention of NO_COLOR: set and not empty, no colour is sent.
     const char* noColour = std::getenv("NO_COLOR");
@@ -148,6 +154,7 @@ class HostDisplay final : public Display {
                    noColour != nullptr && noColour[0] != '\0');
     Put(AlternateScreenOn);
     Put(ReportsOffSequence);
+    Put(PasteMarksOn);
     renderer_.Start();
   }
 
@@ -162,13 +169,7 @@ class HostDisplay final : public Display {
     renderer_.CursorToRow(row);
   }
 
-  void Restore() override {
-    renderer_.Stop();
-    state_.RestoreSettings();
-    Put(RestoreSequence);
-    Put(AlternateScreenOff);
-    state_.DiscardUnreadInput();
-  }
+  void Restore() override;
 
   void WriteClosingLines(const std::string& lines) override {
     // The terminal's settings are back; where they do not turn a line feed
@@ -202,10 +203,10 @@ class HostDisplay final : public Display {
   // In a signal handler that ends the process: the last frame drawn.
   void DrawLastFrameOnSignal() { renderer_.DrawLastFrameOnSignal(); }
 
-  // In a signal handler: SGR reset, the cursor shown and the alternate
-  // screen left.
+  // In a signal handler: bracketed paste off, SGR reset, the cursor shown
+  // and the alternate screen left.
   void RestoreOnSignal() {
-    static constexpr char bytes[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+    static constexpr char bytes[] = "\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
     static_assert(sizeof bytes == sizeof RestoreSequence + sizeof AlternateScreenOff - 1);
     renderer_.SendOnSignal(bytes);
   }
@@ -215,6 +216,7 @@ class HostDisplay final : public Display {
   void Put(const char* bytes) { renderer_.Write(bytes); }
 
   TerminalState& state_;
+  HostKeySource* keys_ = nullptr;
   RendererThread renderer_;
 };
 
@@ -241,10 +243,23 @@ class HostKeySource final : public KeySource {
 
   void DiscardTypedKeys() override {
     if (!terminal_ || ended_) return;
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    // Read through the decoder, never flushed unseen: a paste whose start
+    // marker were thrown away would have its text read as keys.
+    DropInput(0);
     DiscardKeyInput(decoder_);
     next_ = 0;
     count_ = 0;
+  }
+
+  // At an end that is no signal's, on the terminal in raw mode: what comes
+  // until the input is quiet for an escape's wait is read and dropped, so
+  // that a paste under way is taken whole and never reaches the shell
+  // without its start marker. False where the keys' terminal was not read.
+  bool DrainAtEnd() {
+    if (!terminal_ || !state_.Keys.Saved || ended_) return false;
+    if (!drained_) DropInput(EscapeWaitMs);
+    drained_ = true;
+    return true;
   }
 
   bool ReadKey(std::uint8_t& code) override {
@@ -265,10 +280,16 @@ class HostKeySource final : public KeySource {
 
   void Fill();
 
+  // Reads the input through the decoder and drops its keys, until no byte
+  // comes within `quietMs` (0: until nothing is pending). Standard input
+  // stays blocking: its open file is the shell's too.
+  void DropInput(int quietMs);
+
   TerminalState& state_;
   const HostDisplay& display_;
   bool terminal_ = false;
   bool ended_ = false;
+  bool drained_ = false;
   KeyDecoder decoder_{};
   std::uint8_t codes_[ReadSize * 3 + 3] = {};
   int next_ = 0;
@@ -312,6 +333,36 @@ void HostKeySource::Fill() {
   }
 }
 
+void HostKeySource::DropInput(int quietMs) {
+  std::uint8_t bytes[ReadSize];
+  for (;;) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, quietMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) {
+      ended_ = true;  // the terminal has gone away
+      return;
+    }
+    for (ssize_t i = 0; i < got; ++i) DecodeKeyByte(decoder_, bytes[i]);
+  }
+}
+
+void HostDisplay::Restore() {
+  renderer_.Stop();
+  // Before the settings go back: the drain reads the terminal raw.
+  const bool drained = keys_ != nullptr && keys_->DrainAtEnd();
+  state_.RestoreSettings();
+  Put(RestoreSequence);
+  Put(AlternateScreenOff);
+  // A terminal the keys were not read from has its typing dropped unread.
+  if (state_.DisplayFd >= 0 && !(drained && SameTerminal(state_.DisplayFd, STDIN_FILENO)))
+    tcflush(state_.DisplayFd, TCIFLUSH);
+  if (state_.Keys.Saved && !drained) tcflush(state_.Keys.Fd, TCIFLUSH);
+}
+
 class HostOutput final : public StandardOutput {
  public:
   void Write(const char* text, std::size_t length) override {
@@ -338,6 +389,8 @@ std::string TermName() {
 // output and what was changed of the terminals.
 class HostTerminal {
  public:
+  HostTerminal() { display_.DrainAtEnd(keys_); }
+
   Display* OpenDisplay();
 
   bool IsScreenTerminal(int fd) const {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -240,6 +241,37 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "", "sub/a.bak"}),
     [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
+
+// The retry closes the read-ahead's descriptors too, for good: its threads
+// end, and the walk reads every directory itself from there on. In a child
+// process, so that the pool the run chose stays for the tests after this one.
+TEST_F(HostFilesTest, TheRetryEndsTheReadingThreads) {
+  for (int i = 0; i < 4; ++i) tree_.AddFile("dirs/d" + std::to_string(i) + "/f.bak");
+  tree_.AddFile("work/w.bak");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetReadAheadThreads(2);
+    Start();
+    // A walk below DIRS: its subdirectories are read ahead, WORK is not.
+    SearchRecord walk{};
+    if (files_->FindFirstSubdirectory("D:\\DIRS\\*.*", walk) != DosOk) _exit(100);
+    if (HostFilesInUse().ReadAheadThreads != 2) _exit(101);
+    int code;
+    {
+      DescriptorLimit none(0);
+      code = FirstCode("D:\\WORK\\*.BAK", FileMask);
+    }
+    if (code != DosTooManyOpenFiles) _exit(102);
+    _exit(HostFilesInUse().ReadAheadThreads);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_LT(WEXITSTATUS(status), 100)
+      << "100: no walk; 101: not two threads before; 102: the call did not run out";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "reading threads left after the retry";
+}
 
 }  // namespace
 }  // namespace kolv

@@ -6,14 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/linux/files/host_files.h"
+#include "platform/linux/files/read_ahead.h"
 #include "platform/read_ahead_threads.h"
 #include "support/host_files_fixture.h"
 #include "support/temp_tree.h"
@@ -77,13 +81,42 @@ INSTANTIATE_TEST_SUITE_P(
                       SwapCase{"EntriesOnlyListed", "D:\\NONE.TXT", FileMask}),
     [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
 
+// The walk comes to a directory being read, with every thread busy, once
+// for certain: it looks at its first directory only once a thread has begun
+// one, and that thread reads on only once the walk waits for it. A guard
+// against a step that never comes lets each go.
+void WaitOnceForTheFirstRead(AheadStep step) {
+  static std::mutex mutex;
+  static std::condition_variable changed;
+  static bool begun = false;
+  static bool taking = false;
+  static bool waiting = false;
+  std::unique_lock<std::mutex> lock(mutex);
+  const auto guard = std::chrono::seconds(60);
+  switch (step) {
+    case AheadStep::Begun:
+      if (begun) return;
+      begun = true;
+      changed.notify_all();
+      changed.wait_for(lock, guard, [] { return waiting; });
+      return;
+    case AheadStep::Taking:
+      if (taking) return;
+      taking = true;
+      changed.wait_for(lock, guard, [] { return begun; });
+      return;
+    case AheadStep::Waiting:
+      waiting = true;
+      changed.notify_all();
+      return;
+  }
+}
+
 // A pool that starts with one thread and grows on every wait of the walk
-// with every thread busy: a walk of many directories makes it grow, and
-// still lists every file. In a child process, so that the pool the run chose
-// stays for the tests after this one.
+// with every thread busy: a walk that waits makes it grow, and still lists
+// every file. In a child process, so that the pool the run chose stays for
+// the tests after this one.
 TEST_F(HostFilesTest, AGrowingPoolGrowsDuringAWalk) {
-  // Each directory's files are looked at as it is read, so that the thread
-  // takes longer over a directory than the walk does.
   constexpr int Directories = 48;
   constexpr int Files = 40;
   for (int d = 0; d < Directories; ++d)
@@ -93,19 +126,13 @@ TEST_F(HostFilesTest, AGrowingPoolGrowsDuringAWalk) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     SetGrowingReadAhead(1, MostReadAheadThreads);
-    // Whether the walk comes to a directory while the thread still reads it
-    // is the scheduler's choice: a few walks, each from a fresh start, until
-    // one has made the pool grow.
-    int threads = 1;
-    for (int walk = 0; walk < 5 && threads == 1; ++walk) {
-      Start();
-      if (HostFilesInUse().ReadAheadThreads != 1) _exit(100);
-      std::vector<std::string> listed;
-      SubdirectoryWalk(*files_, "D:\\", listed);
-      if (listed.size() != Directories * Files) _exit(101);
-      threads = HostFilesInUse().ReadAheadThreads;
-    }
-    _exit(threads);
+    SetReadAheadSeam(WaitOnceForTheFirstRead);
+    Start();
+    if (HostFilesInUse().ReadAheadThreads != 1) _exit(100);
+    std::vector<std::string> listed;
+    SubdirectoryWalk(*files_, "D:\\", listed);
+    if (listed.size() != Directories * Files) _exit(101);
+    _exit(HostFilesInUse().ReadAheadThreads);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -152,6 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"escape_then_backspace", "\x1b\x7f", {0x1B, 0x08}},
                       KeyCase{"escape_then_sequence", "\x1b\x1b[A", {0x1B, 0x00, 0x48}},
                       KeyCase{"control_byte_ends_a_sequence", "\x1b[1\ry", {0x0D, 'y'}},
+                      // A byte past 7Eh ends it too, and is read afresh.
+                      KeyCase{"high_byte_ends_a_sequence", "\x1b[1\xe9y", {0xE9, 'y'}},
+                      KeyCase{"high_byte_ends_a_bare_sequence", "\x1b[\x80y", {0x80, 'y'}},
+                      KeyCase{"high_byte_ends_ss3", "\x1bO\xe9y", {0xE9, 'y'}},
+                      KeyCase{"c1_csi_restarts_a_sequence", "\x1b[1\x9b" "A", {0x00, 0x48}},
                       KeyCase{"escape_restarts_a_sequence", "\x1b[1\x1b[B", {0x00, 0x50}},
                       KeyCase{"escape_restarts_linux_form", "\x1b[[\x1b[B", {0x00, 0x50}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -165,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"paste_holding_sequences", "\x1b[200~\x1b[Ay\x1b[201y\x1b[201~n",
                               {'n'}},
                       KeyCase{"paste_holding_its_start", "\x1b[200~\x1b[200~y\x1b[201~n", {'n'}},
+                      KeyCase{"paste_ending_in_escape", "\x1b[200~a\x1b\x1b[201~n", {'n'}},
+                      KeyCase{"paste_ending_in_escapes", "\x1b[200~\x1b\x1b\x1b[201~n", {'n'}},
                       KeyCase{"long_paste", "\x1b[200~" + std::string(100000, 'y') + "\x1b[201~n",
                               {'n'}},
                       KeyCase{"paste_to_the_end_of_input", "\x1b[200~yyy", {}},
