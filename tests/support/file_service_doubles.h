@@ -45,6 +45,13 @@ class ForwardingFiles : public FileServices {
   bool HostName(const char* name, std::string& cells) override {
     return inner_->HostName(name, cells);
   }
+  HostNamed NameHostPath(const char* path, std::string& dos) override {
+    return inner_->NameHostPath(path, dos);
+  }
+  void ReadPattern(const char* pattern, bool caseExact) override {
+    inner_->ReadPattern(pattern, caseExact);
+  }
+  bool NameExactly(const char* name) override { return inner_->NameExactly(name); }
 
  protected:
   void ForwardTo(FileServices& inner) { inner_ = &inner; }

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backends.h"
+#include "platform/portable/pattern_readings.h"
 #include "platform/windows/directory_table.h"
 
 namespace kolv {
@@ -41,12 +44,18 @@ class WindowsFiles : public FileServices {
   std::string EraseErrorWords() override;
   // `path` in UTF-8, '/' or '\\' between its components.
   HostNamed NameHostPath(const char* path, std::string& dos) override;
+  // NTFS's short names alias long names as tail names do: read the same way.
+  void ReadPattern(const char* pattern, bool caseExact) override {
+    readings_.Add(pattern, caseExact);
+  }
+  bool NameExactly(const char* name) override;
 
  private:
   struct Search {
     DirectoryTable* Table;
     std::uint8_t Mask;
     ElevenBytes Pattern;
+    SearchReading Reading;
   };
 
   const WindowsDrive* DriveOf(char letter) const;
@@ -60,12 +69,15 @@ class WindowsFiles : public FileServices {
   const TableEntry* NamedEntry(const char* name, std::wstring& directory);
   int Continue(std::uint32_t handle, std::uint32_t from, SearchRecord& rec);
   int EraseEntry(const char* name);
+  bool ReadingsAgreeOn(const Search& search, const TableEntry& entry) const;
 
   std::vector<WindowsDrive> drives_;
   char current_;
   std::map<std::wstring, std::unique_ptr<DirectoryTable>> tables_;
   std::vector<Search> searches_;
   unsigned long eraseError_ = 0;  // the Win32 error behind the last Erase's failure
+  PatternReadings readings_;
+  std::set<std::pair<std::uint32_t, std::uint64_t>> namedExactly_;  // volume, file index
 };
 
 // The machine's own drives, the current drive and the current directory of
