@@ -26,7 +26,9 @@ void PatternReadings::Add(std::string_view pattern, bool caseExact) {
 
 SearchReading PatternReadings::ReadingOf(std::string_view searched) const {
   const std::string text = AsSearched(searched);
-  SearchReading reading{text.find_first_of("*?") != std::string::npos, false, {}};
+  const std::string_view name(text.data(), text.size() - (text.ends_with(".*") ? 2 : 0));
+  SearchReading reading{text.find_first_of("*?") != std::string::npos,
+                        name.find_first_of("*?") == std::string_view::npos, false, {}};
   ElevenBytes key;
   KeyOf(text, key);
   for (const Typed& typed : typed_) {
@@ -45,7 +47,8 @@ SearchReading PatternReadings::ReadingOf(std::string_view searched) const {
 
 bool ReadingsAgree(const SearchReading& reading, std::string_view hostName, bool tailNamed,
                    bool namedExactly) {
-  if (!reading.Wildcard) return !tailNamed || namedExactly;
+  if (reading.Named && namedExactly) return true;
+  if (!reading.Wildcard) return !tailNamed;
   if (!hostName.empty() && hostName[0] == '.') return false;
   if (!tailNamed && !reading.CaseExact) return true;
   for (const std::string& pattern : reading.Longs)

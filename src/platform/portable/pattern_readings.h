@@ -25,6 +25,9 @@ inline constexpr bool BothReadings = true;
 // How one search reads host names.
 struct SearchReading {
   bool Wildcard;
+  // No wildcard but a closing ".*", which the search adds to a name typed
+  // without an extension: an entry a word named is matched by its DOS name.
+  bool Named;
   bool CaseExact;                  // the pattern came from Linux words alone
   std::vector<std::string> Longs;  // the pattern as a long name: any of them matches
 };
@@ -51,8 +54,8 @@ class PatternReadings {
 
 // Of an entry whose DOS name the search's pattern matched: true when it is
 // listed. `tailNamed` when its DOS name is a tail name of `hostName`,
-// `namedExactly` when a word named the entry itself. No wildcard matches a
-// host name that begins with '.'.
+// `namedExactly` when a word named the entry itself (looked at only where
+// the reading is Named). No wildcard matches a host name that begins with '.'.
 bool ReadingsAgree(const SearchReading& reading, std::string_view hostName, bool tailNamed,
                    bool namedExactly);
 

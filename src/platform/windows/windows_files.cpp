@@ -260,8 +260,8 @@ bool WindowsFiles::ReadingsAgreeOn(const Search& search, const TableEntry& entry
   if constexpr (!BothReadings) return true;
   const std::string host = Utf8FromWide(entry.HostName);
   const bool tailNamed = IsTailName(host, entry.Dos.Text);
-  const bool named =
-      tailNamed && namedExactly_.count({search.Table->Volume(), entry.FileIndex}) != 0;
+  const bool named = tailNamed && search.Reading.Named &&
+                     namedExactly_.count({search.Table->Volume(), entry.FileIndex}) != 0;
   return ReadingsAgree(search.Reading, host, tailNamed, named);
 }
 

@@ -464,7 +464,7 @@ bool HostFiles::ReadingsAgreeOn(const Search& search, const HostTable* table,
   ShortNameOf(entry, name);
   const bool tailNamed = tilde && IsTailName(host, name);
   bool named = false;
-  if (tailNamed && !search.Reading.Wildcard) {
+  if (tailNamed && search.Reading.Named) {
     dev_t dev;
     ino_t ino;
     IdentityOf(table, number, dev, ino);
@@ -474,7 +474,10 @@ bool HostFiles::ReadingsAgreeOn(const Search& search, const HostTable* table,
 }
 
 bool HostFiles::NameExactly(const char* name) {
-  const DosPath path = SplitDosPath(name);
+  DosPath path = SplitDosPath(name);
+  // A name without an extension may be written with its closing dot.
+  if (!path.Last.empty() && path.Last.back() == '.' && path.Last != "." && path.Last != "..")
+    path.Last.pop_back();
   bool found = false;
   if (!path.Last.empty() && !HasWildcard(path.Last)) {
     TableResult directory = ResolveDirectory(path);
