@@ -1,6 +1,7 @@
 # Bash completion for kolv: its switches, its own words (a word that begins
-# with "--": --trash, --help ...), and the names of the current directory in
-# the form kolv takes them (8.3 names, '\' between directories). The names and
+# with "--": --trash, --help ...), the names of the current directory in
+# the form kolv takes them (8.3 names, '\' between directories), and host
+# paths (a word holding '/') as the shell completes any file. The names and
 # the words come from `kolv --complete WORD`, so they are the ones kolv itself
 # will look up. A name is put on the line quoted for the shell, so its
 # backslashes reach kolv as they stand.
@@ -68,10 +69,16 @@ _kolv() {
   prefix=$REPLY open=$_kolv_open
   _kolv_dequote "$word"
 
-  if [[ $REPLY == /* ]]; then
+  if [[ $REPLY == /* && $REPLY != /*/* ]]; then
     for name in /S /R /I /N /H; do
       [[ $name == "${REPLY^^}"* ]] && COMPREPLY+=("$name")
     done
+    ((${#COMPREPLY[@]})) && return 0
+  fi
+  # A host path is the shell's to complete, as any file name: its names,
+  # its quotes and its globs as the shell itself reads them.
+  if [[ $REPLY == */* ]]; then
+    compopt -o default 2>/dev/null
     return 0
   fi
 

@@ -1,6 +1,7 @@
 # Fish completion for kolv: its switches, its own words (a word that begins
-# with "--": --trash, --help ...), and the names of the current directory in
-# the form kolv takes them (8.3 names, '\' between directories). The names and
+# with "--": --trash, --help ...), the names of the current directory in
+# the form kolv takes them (8.3 names, '\' between directories), and host
+# paths (a word holding '/') as the shell completes any file. The names and
 # the words come from `kolv --complete WORD`, so they are the ones kolv itself
 # will look up; fish escapes each for the quote the token is in, so the shell
 # reads back exactly the name.
@@ -12,11 +13,20 @@ function __kolv_names
     set -l word (string unescape -- "$token")
     test (count $word) -eq 1; or return
 
-    if string match -q -- '/*' $word
+    if string match -q -- '/*' $word; and not string match -q -- '/*/*' $word
         set -l typed (string upper -- $word)
+        set -l switches
         for switch in /S /R /I /N /H
-            string match -q -- "$typed*" $switch; and echo $switch
+            string match -q -- "$typed*" $switch; and set -a switches $switch
         end
+        if set -q switches[1]
+            printf '%s\n' $switches
+            return
+        end
+    end
+    # A host path is the shell's to complete, as any file name.
+    if string match -q -- '*/*' $word
+        __fish_complete_path $word
         return
     end
 

@@ -1,7 +1,8 @@
 #compdef kolv
 # Zsh completion for kolv: its switches, its own words (a word that begins
-# with "--": --trash, --help ...), and the names of the current directory in
-# the form kolv takes them (8.3 names, '\' between directories). The names and
+# with "--": --trash, --help ...), the names of the current directory in
+# the form kolv takes them (8.3 names, '\' between directories), and host
+# paths (a word holding '/') as the shell completes any file. The names and
 # the words come from `kolv --complete WORD`, so they are the ones kolv itself
 # will look up; compadd quotes each for the quote the word is in, so the shell
 # reads back exactly the name.
@@ -16,8 +17,12 @@ case $compstate[quote] in
   *) word=${(Q)PREFIX} ;;
 esac
 
-if [[ $word == /* ]]; then
-  compadd -M 'm:{a-z}={A-Z}' -- /S /R /I /N /H
+if [[ $word == /* && $word != /*/* ]]; then
+  compadd -M 'm:{a-z}={A-Z}' -- /S /R /I /N /H && return
+fi
+# A host path is the shell's to complete, as any file name.
+if [[ $word == */* ]]; then
+  _files
   return
 fi
 # The names come one a line: a word holding a line end has none to give.

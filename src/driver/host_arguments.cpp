@@ -1,9 +1,9 @@
 #include "driver/host_arguments.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/shell_quote.h"
 
 namespace kolv {
 namespace {
@@ -11,8 +11,10 @@ namespace {
 // What reading the words has come to so far.
 struct TailState {
   std::string Tail;
-  const char* Refusal;
+  std::string Refusal;
   bool UsageAsked;
+  std::size_t Specifications;  // the file specifications read
+  std::string BareDirectory;   // the first directory named without a trailing separator
 };
 
 // "/?", '/' and letters alone (/S, /Sub, /Now), or two or more
@@ -26,6 +28,14 @@ bool IsSwitchShaped(std::string_view word) {
   if (word.size() < 4 || word.size() % 2 != 0) return false;
   for (std::size_t at = 0; at < word.size(); at += 2)
     if (word[at] != '/' || !IsLetter(word[at + 1])) return false;
+  return true;
+}
+
+// A Unix short option: '-' and letters or digits alone (-rf, -i, -V, -1).
+bool IsShortOption(std::string_view word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  for (std::size_t i = 1; i < word.size(); ++i)
+    if (!IsLetter(word[i]) && !(word[i] >= '0' && word[i] <= '9')) return false;
   return true;
 }
 
@@ -48,11 +58,25 @@ bool HoldsWildcard(std::string_view word) {
   return word.find('*') != std::string_view::npos || word.find('?') != std::string_view::npos;
 }
 
+// A Linux user's word: a lower-case letter, and no '\' and no drive, which
+// DOS users type; DOS users type DOS's upper case.
+bool IsLinuxWord(std::string_view word) {
+  bool lower = false;
+  for (char c : word) lower = lower || (c >= 'a' && c <= 'z');
+  const bool drive = word.size() >= 2 && IsLetter(word[0]) && word[1] == ':';
+  return lower && !drive && word.find('\\') == std::string_view::npos;
+}
+
+// The last component of a DOS path: after its last '\' or ':'.
+std::string_view LastComponent(std::string_view piece) {
+  const std::size_t start = piece.find_last_of("\\:");
+  return start == std::string_view::npos ? piece : piece.substr(start + 1);
+}
+
 // True when a literal name (its last component) is no longer than 8.3: a
 // longer one, cut by the DOS reading, would name other files.
 bool FitsEightThree(std::string_view piece) {
-  const std::size_t start = piece.find_last_of("\\:");
-  const std::string_view name = start == std::string_view::npos ? piece : piece.substr(start + 1);
+  const std::string_view name = LastComponent(piece);
   if (name == "." || name == "..") return true;
   const std::size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
@@ -62,14 +86,57 @@ bool FitsEightThree(std::string_view piece) {
          extension.find('.') == std::string_view::npos;
 }
 
-void Refuse(TailState& state, const char* report) {
-  if (state.Refusal == nullptr) state.Refusal = report;
+// A pattern the system reads whole: at most one '.', 8.3 at most, nothing
+// after a '*' within its part. The system drops what does not fit, and a cut
+// pattern matches other files (*_NEW.BAK is *.BAK, *.TXT.OLD is *.TXT).
+bool HasDosShape(std::string_view pattern) {
+  if (!FitsEightThree(pattern)) return false;
+  const std::string_view name = LastComponent(pattern);
+  const std::size_t dot = name.find('.');
+  for (std::string_view part :
+       {name.substr(0, dot), dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1)}) {
+    const std::size_t star = part.find('*');
+    if (star != std::string_view::npos && star + 1 != part.size()) return false;
+  }
+  return true;
+}
+
+// A host path written as a directory: a trailing separator, or "." or "..".
+bool WrittenAsDirectory(std::string_view host) {
+  if (host.empty()) return false;
+  if (host.back() == '/' || host.back() == '\\') return true;
+  const std::size_t slash = host.find_last_of("/\\");
+  const std::string_view last = slash == std::string_view::npos ? host : host.substr(slash + 1);
+  return last == "." || last == "..";
+}
+
+void Refuse(TailState& state, const char* report, const std::string& word) {
+  if (state.Refusal.empty()) state.Refusal = RefusalOf(report, word);
+}
+
+// A file specification goes into the tail.
+void AddSpecification(TailState& state, std::string& out, std::string_view form) {
+  out += form;
+  ++state.Specifications;
+}
+
+// An entry a host path names, exactly; a tail name among its names (a '~'
+// in its last component) is named by identity, for it stands for no other.
+void AddEntry(TailState& state, const HostArgument& argument, const std::string& form,
+              FileServices& files, std::string& out) {
+  if (!form.empty() && form.back() == '\\') {
+    if (!WrittenAsDirectory(argument.Host) && state.BareDirectory.empty())
+      state.BareDirectory = argument.Host;
+  } else if (LastComponent(form).find('~') != std::string_view::npos) {
+    files.NameExactly(form.c_str());
+  }
+  AddSpecification(state, out, form);
 }
 
 // A word holding '/' that names nothing: a pattern in an existing host
 // directory, or refused (a glued /H or /? still asks for the usage screen).
-void ReadSlashed(TailState& state, std::string_view host, std::string_view dos, bool options,
-                 FileServices& files, std::string& out) {
+void ReadSlashed(TailState& state, const HostArgument& argument, std::string_view host,
+                 std::string_view dos, bool options, FileServices& files, std::string& out) {
   const std::size_t hostSlash = host.rfind('/');
   const std::string_view last = host.substr(hostSlash + 1);
   const std::size_t dosSlash = dos.rfind('/');
@@ -80,8 +147,12 @@ void ReadSlashed(TailState& state, std::string_view host, std::string_view dos, 
         files.NameHostPath(std::string(host.substr(0, hostSlash + 1)).c_str(), directory);
     if ((named == HostNamed::Entry || named == HostNamed::Root) && !directory.empty() &&
         directory.back() == '\\') {
-      out += directory;
-      for (char c : dos.substr(dosSlash + 1)) out += UpperCaseChar(c);
+      const std::string_view pattern = dos.substr(dosSlash + 1);
+      if (!HasDosShape(pattern) || pattern.find(',') != std::string_view::npos)
+        return Refuse(state, NotDosPattern, argument.Host);
+      files.ReadPattern(std::string(last).c_str(), IsLinuxWord(last));
+      for (char c : pattern) directory += UpperCaseChar(c);
+      AddSpecification(state, out, directory);
       return;
     }
   }
@@ -90,30 +161,49 @@ void ReadSlashed(TailState& state, std::string_view host, std::string_view dos, 
     out += "/H";
     return;
   }
-  Refuse(state, NoSuchFile);
+  Refuse(state, NoSuchFile, argument.Host);
 }
 
 // One piece of DOS text, between the system's separators.
-void ReadPiece(TailState& state, std::string_view host, std::string_view dos, bool options,
-               FileServices& files, std::string& out) {
+void ReadPiece(TailState& state, const HostArgument& argument, std::string_view host,
+               std::string_view dos, bool options, FileServices& files, std::string& out) {
   if (host.empty()) return;
   std::string form;
   const HostNamed named = files.NameHostPath(std::string(host).c_str(), form);
   if (options && IsSwitchShaped(host)) {
-    if (named != HostNamed::Nothing) return Refuse(state, SwitchOrPath);
+    if (named != HostNamed::Nothing) return Refuse(state, SwitchOrPath, argument.Host);
     if (AsksUsage(host)) state.UsageAsked = true;
     out += dos;
     return;
   }
-  if (named == HostNamed::Entry) {
-    out += form;
-    return;
-  }
-  if (named != HostNamed::Nothing) return Refuse(state, NoSuchFile);
+  if (named == HostNamed::Entry) return AddEntry(state, argument, form, files, out);
+  if (named != HostNamed::Nothing) return Refuse(state, NoSuchFile, argument.Host);
   if (host.find('/') != std::string_view::npos)
-    return ReadSlashed(state, host, dos, options, files, out);
-  if (!HoldsWildcard(host) && !FitsEightThree(dos)) return Refuse(state, NoSuchFile);
-  out += dos;
+    return ReadSlashed(state, argument, host, dos, options, files, out);
+  if (HoldsWildcard(host)) {
+    if (!HasDosShape(dos)) return Refuse(state, NotDosPattern, argument.Host);
+    files.ReadPattern(std::string(LastComponent(dos)).c_str(), false);
+  } else if (!FitsEightThree(dos)) {
+    return Refuse(state, NoSuchFile, argument.Host);
+  } else if (LastComponent(dos).find('~') != std::string_view::npos) {
+    // A tail name as the list shows it names that entry of its directory.
+    files.NameExactly(std::string(dos).c_str());
+  }
+  AddSpecification(state, out, dos);
+}
+
+// A Linux user's word that names nothing: one name, never split nor read
+// for a drive; a pattern matched case-exactly, a name refused (a Linux name
+// is case-exact, and names nothing here).
+void ReadLinuxWord(TailState& state, const HostArgument& argument, FileServices& files,
+                   std::string& out) {
+  const std::string& word = argument.Host;
+  if (!HoldsWildcard(word)) return Refuse(state, NoSuchFile, word);
+  // The system's separators and a drive's ':' would make it other words.
+  if (!HasDosShape(word) || word.find_first_of(",:") != std::string::npos)
+    return Refuse(state, NotDosPattern, word);
+  files.ReadPattern(word.c_str(), true);
+  AddSpecification(state, out, word);
 }
 
 void ReadArgument(TailState& state, const HostArgument& argument, bool options,
@@ -123,19 +213,21 @@ void ReadArgument(TailState& state, const HostArgument& argument, bool options,
   std::string out;
   std::string form;
   if (options && IsSwitchShaped(host)) {
-    ReadPiece(state, host, dos, options, files, out);
+    ReadPiece(state, argument, host, dos, options, files, out);
   } else if (const HostNamed named = files.NameHostPath(argument.Host.c_str(), form);
              named == HostNamed::Entry) {
-    out = form;
+    AddEntry(state, argument, form, files, out);
   } else if (named != HostNamed::Nothing) {
     // The root itself, or an entry the DOS services cannot name.
-    Refuse(state, NoSuchFile);
+    Refuse(state, NoSuchFile, argument.Host);
   } else if (host.find('/') != std::string_view::npos && host.find(',') == std::string_view::npos) {
-    ReadSlashed(state, host, dos, options, files, out);
+    ReadSlashed(state, argument, host, dos, options, files, out);
   } else if (HoldsBlankOrControl(host) || !argument.DosExact) {
     // Quotes or a glob made it one name; the DOS reading would split it
     // into words that match other files.
-    Refuse(state, NoSuchFile);
+    Refuse(state, NoSuchFile, argument.Host);
+  } else if (IsLinuxWord(host) && host.find('/') == std::string_view::npos) {
+    ReadLinuxWord(state, argument, files, out);
   } else {
     // DOS text: each piece between commas read on its own.
     std::size_t hostFrom = 0;
@@ -143,7 +235,7 @@ void ReadArgument(TailState& state, const HostArgument& argument, bool options,
     while (true) {
       const std::size_t hostComma = host.find(',', hostFrom);
       const std::size_t dosComma = dos.find(',', dosFrom);
-      ReadPiece(state, host.substr(hostFrom, hostComma - hostFrom),
+      ReadPiece(state, argument, host.substr(hostFrom, hostComma - hostFrom),
                 dos.substr(dosFrom, dosComma - dosFrom), options, files, out);
       if (hostComma == std::string_view::npos || dosComma == std::string_view::npos) break;
       out += ',';
@@ -156,23 +248,40 @@ void ReadArgument(TailState& state, const HostArgument& argument, bool options,
   state.Tail += out;
 }
 
+// An option of the Unix conventions that names no host entry, for standard
+// error; empty for any other word.
+std::string UnknownOption(const std::string& word, FileServices& files) {
+  if (word.compare(0, 2, "--") != 0 && !IsShortOption(word)) return "";
+  std::string form;
+  if (files.NameHostPath(word.c_str(), form) != HostNamed::Nothing) return "";
+  return "kolv: unknown option '" + word + "'; kolv --help lists Kolv's words\n";
+}
+
 }  // namespace
 
+std::string RefusalOf(const char* report, const std::string& word) {
+  return std::string(report) + " (" + QuotedWhereNeeded(word) + ")";
+}
+
 CommandTailRead ReadCommandTail(const KolvWords& words, FileServices& files) {
-  TailState state{"", nullptr, false};
+  TailState state{"", "", false, 0, ""};
   for (std::size_t i = 0; i < words.Words.size(); ++i) {
     const HostArgument& argument = words.Words[i];
     const bool options = i < words.Options;
-    if (options && argument.Host.compare(0, 2, "--") == 0) {
-      std::string form;
-      if (files.NameHostPath(argument.Host.c_str(), form) == HostNamed::Nothing)
-        return CommandTailRead{"", nullptr,
-                               "kolv: unknown option '" + argument.Host +
-                                   "'; kolv --help lists Kolv's words\n"};
+    if (options) {
+      std::string complaint = UnknownOption(argument.Host, files);
+      if (!complaint.empty()) return CommandTailRead{"", "", complaint};
     }
     ReadArgument(state, argument, options, files);
   }
-  if (state.UsageAsked) state.Refusal = nullptr;
+  // Alone, a directory means its files; beside other files (a shell's `*`
+  // over a directory holding one) its files are no one's: rm * and *.* take
+  // none of them.
+  if (state.Refusal.empty() && !state.BareDirectory.empty() && state.Specifications > 1) {
+    const std::string word = QuotedWhereNeeded(state.BareDirectory);
+    state.Refusal = std::string(ADirectory) + " (" + word + "); write " + word + "/ for its files";
+  }
+  if (state.UsageAsked) state.Refusal.clear();
   return CommandTailRead{state.Tail, state.Refusal, ""};
 }
 

@@ -30,6 +30,8 @@ constexpr KolvWord KolvWordTable[] = {
     {"--help", WordForm::Asks, KolvRequest::Help, "kolv --help",
      "this text (the screen on a terminal)"},
     {"--version", WordForm::Asks, KolvRequest::Version, "kolv --version", "the version"},
+    // A Linux user's -h asks for --help, whether or not a file has that name.
+    {"-h", WordForm::Asks, KolvRequest::Help, nullptr, nullptr},
     {"--complete", WordForm::NextWord, KolvRequest::Complete, nullptr, nullptr},
     {"--read-ahead=", WordForm::Number, KolvRequest::BadReadAhead, "--read-ahead=N",
      "threads reading directories ahead"},

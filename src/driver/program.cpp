@@ -1,6 +1,8 @@
 #include "driver/program.h"
 
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "common/command_line.h"
 #include "common/program_state.h"
@@ -8,6 +10,7 @@
 #include "platform/outcome.h"
 #include "platform/platform.h"
 #include "platform/termination.h"
+#include "platform/utf8.h"
 #include "screen/screen_layout.h"
 #include "search/file_list.h"
 #include "search/search_driver.h"
@@ -19,11 +22,34 @@ namespace {
 // The files found: made empty by OpenScreen, handed to each step.
 FileList files;
 
+// The cells of a row of the work window: nothing reaches its last column.
+constexpr std::size_t RowCells = 68;
+// Of a report too long for its row, the cells kept at its end (the end of
+// the word it names), after '»' in code page 437.
+constexpr std::size_t KeptEnd = 12;
+constexpr char LeftOutMark = '\xAF';
+
+// A refusal as its row shows it: one cell a character, '?' for one the
+// screen's code page may lack (the closing line has it whole); cut with '»'
+// between its start and its end when it does not fit.
+std::string RefusalAsShown(std::string_view report) {
+  std::string cells;
+  for (std::size_t at = 0; at < report.size();) {
+    char32_t point = 0;
+    const std::size_t length = Utf8Character(report, at, point);
+    const bool plain = length == 1 && point >= 0x20 && point < 0x7F;
+    cells += plain ? report[at] : '?';
+    at += length == 0 ? 1 : length;
+  }
+  if (cells.size() <= RowCells) return cells;
+  return cells.substr(0, RowCells - KeptEnd - 1) + LeftOutMark + cells.substr(cells.size() - KeptEnd);
+}
+
 void MainFlow() {
   OpenScreen(files);
   if (const char* refusal = CommandLineRefusal()) {
     NoteCommandLineRefused();
-    FatalError(refusal);
+    FatalError(refusal, RefusalAsShown(refusal).c_str());
   }
   if (!CommandLineFits()) {
     NoteCommandLineRefused();

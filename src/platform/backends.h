@@ -178,6 +178,23 @@ struct FileServices {
     (void)dos;
     return HostNamed::Nothing;
   }
+
+  // For the search, from the host's entry, which alone knows how its user
+  // meant each word (the program's modules pass the DOS text on, upper-cased):
+  // a wildcard pattern a word gave (its last component), `caseExact` for a
+  // Linux user's word, whose pattern matches host names case-exactly.
+  virtual void ReadPattern(const char* pattern, bool caseExact) {
+    (void)pattern;
+    (void)caseExact;
+  }
+  // The entry a DOS name (full, or from the current directory) stands for is
+  // named exactly by a word: a pattern without wildcards matches it where its
+  // name is a tail name, which stands for no other entry. False when the
+  // name stands for none.
+  virtual bool NameExactly(const char* name) {
+    (void)name;
+    return false;
+  }
 };
 
 }  // namespace kolv

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "platform/dos.h"
+#include "platform/utf8.h"
 
 namespace kolv {
 namespace {
@@ -19,6 +20,43 @@ void FillField(const char* text, std::size_t length, char* field, std::size_t wi
     }
     field[at++] = UpperCaseChar(text[i]);
   }
+}
+
+bool SameCharacter(char a, char b, bool caseExact) {
+  return caseExact ? a == b : UpperCaseChar(a) == UpperCaseChar(b);
+}
+
+// The length of the character at `at`: a whole UTF-8 character, else one byte.
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  char32_t point = 0;
+  const std::size_t length = Utf8Character(text, at, point);
+  return length == 0 ? 1 : length;
+}
+
+// '*' any run, '?' one character, anything else itself.
+bool GlobMatches(std::string_view pattern, std::string_view text, bool caseExact) {
+  std::size_t p = 0, t = 0;
+  std::size_t starAt = std::string_view::npos, resumeAt = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = ++p;
+      resumeAt = t;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      t += CharacterLength(text, t);
+    } else if (p < pattern.size() && SameCharacter(pattern[p], text[t], caseExact)) {
+      ++p;
+      ++t;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt;
+      resumeAt += CharacterLength(text, resumeAt);
+      t = resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace
@@ -75,6 +113,29 @@ DosPath SplitDosPath(const char* path) {
 
 bool HasWildcard(const std::string& component) {
   return component.find_first_of("*?") != std::string::npos;
+}
+
+bool IsTailName(std::string_view hostName, std::string_view shortName) {
+  if (hostName.size() != shortName.size()) return true;
+  for (std::size_t i = 0; i < hostName.size(); ++i)
+    if (UpperCaseChar(hostName[i]) != shortName[i]) return true;
+  return false;
+}
+
+bool LongNameMatches(std::string_view pattern, std::string_view hostName, bool caseExact) {
+  const std::size_t first = hostName.find_first_not_of('.');
+  const std::string_view host =
+      first == std::string_view::npos ? std::string_view() : hostName.substr(first);
+  const std::size_t hostDot = host.rfind('.');
+  const std::string_view base = host.substr(0, hostDot);
+  const std::string_view extension =
+      hostDot == std::string_view::npos ? std::string_view() : host.substr(hostDot + 1);
+  const std::size_t dot = pattern.find('.');
+  const std::string_view name = pattern.substr(0, dot);
+  const std::string_view wanted =
+      dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+  if (!GlobMatches(name, base, caseExact)) return false;
+  return wanted == "*" || GlobMatches(wanted, extension, caseExact);
 }
 
 }  // namespace kolv

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kolv {
@@ -42,5 +43,17 @@ DosPath SplitDosPath(const char* path);
 
 // True when the text holds '*' or '?'.
 bool HasWildcard(const std::string& component);
+
+// True when `shortName` is a tail name of `hostName`: the host name
+// upper-cased is not its 8.3 name.
+bool IsTailName(std::string_view hostName, std::string_view shortName);
+
+// A host name against a pattern of DOS's shape (at most one '.') read as a
+// long name: the host name without its leading dots, split at its last '.'
+// into a base and an extension (none without a dot, or after a closing one),
+// the pattern's name part and extension compared with them: '*' any run of
+// characters, '?' exactly one, an extension '*' any extension or none.
+// Without regard to case unless `caseExact`.
+bool LongNameMatches(std::string_view pattern, std::string_view hostName, bool caseExact);
 
 }  // namespace kolv

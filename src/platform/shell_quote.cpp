@@ -64,4 +64,17 @@ std::string ShellQuoted(std::string_view bytes) {
   return out;
 }
 
+std::string QuotedWhereNeeded(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (bytes[at] == '\'') {
+      ++at;
+      continue;
+    }
+    const std::size_t length = PrintableLength(bytes, at);
+    if (length == 0) return ShellQuoted(bytes);
+    at += length;
+  }
+  return std::string(bytes);
+}
+
 }  // namespace kolv

@@ -18,4 +18,9 @@ namespace kolv {
 //   na<FF>ve  'na'$'\377''ve'
 std::string ShellQuoted(std::string_view bytes);
 
+// The bytes as they are where every one is printable (the single quote and
+// the blank too): a plain word needs no quotes between parentheses; else
+// ShellQuoted, so that nothing reaches a terminal as a control.
+std::string QuotedWhereNeeded(std::string_view bytes);
+
 }  // namespace kolv

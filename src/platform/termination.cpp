@@ -38,11 +38,13 @@ void EndProcess(int exitCode) {
   Leave(exitCode);
 }
 
-void FatalError(const char* report) {
+void FatalError(const char* report) { FatalError(report, report); }
+
+void FatalError(const char* report, const char* shown) {
   const std::size_t length = std::strlen(report);
   // Console output like any other: at the cursor, in the current window's
   // text colours, so the screen shows it wherever standard output goes.
-  WriteText(report, length);
+  WriteText(shown, std::strlen(shown));
   Display* display = PlatformDisplay();
   if (display != nullptr) {
     display->Flush(Screen());

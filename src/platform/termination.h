@@ -23,6 +23,9 @@ void WriteStandardOutput(const char* text, std::size_t length);
 // the screen is drawn there. The process ends with exit code 1.
 // `report` is NUL-terminated.
 [[noreturn]] void FatalError(const char* report);
+// The same, the screen showing `shown` (the report as its row holds it)
+// where the closing lines and standard output have the report whole.
+[[noreturn]] void FatalError(const char* report, const char* shown);
 
 // Runs `body` and gives the exit code it ended with, -1 when it returned
 // instead. Only for the unwinding termination of tests.

@@ -78,9 +78,10 @@ std::string WayOfPathSizeLessThree() {
 INSTANTIATE_TEST_SUITE_P(
     Words, CompletionTest,
     ::testing::Values(
-        // Host byte order; long and hidden names by their 8.3 forms; directories
-        // with their backslash; no "." or ".." for an empty name.
-        CompletionCase{"Empty", "", {"PROFIL~1", "LONGFI~1.TEX", "SUBTWO~1\\", "README.MD", "SUB\\"}},
+        // Host byte order; long names by their 8.3 forms; directories with
+        // their backslash; no "." or "..", and no dotfile, which no wildcard
+        // matches, for an empty name.
+        CompletionCase{"Empty", "", {"LONGFI~1.TEX", "SUBTWO~1\\", "README.MD", "SUB\\"}},
         CompletionCase{"EitherCase", "su", {"SUBTWO~1\\", "SUB\\"}},
         CompletionCase{"TailName", "lo", {"LONGFI~1.TEX"}},
         CompletionCase{"WholeName", "README.MD", {"README.MD"}},

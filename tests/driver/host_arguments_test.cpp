@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/files/host_files.h"
+#include "support/file_service_doubles.h"
 #include "support/temp_tree.h"
 
 namespace kolv {
@@ -21,7 +22,8 @@ class HostArgumentsTest : public ::testing::Test {
   void SetUp() override {
     for (const char* file : {"top/src/a.bak", "top/src/b.bak", "top/Meeting Notes.bak",
                              "top/Makefile", "top/Makefile.in", "top/.bashrc", "top/.bashrc.old",
-                             "top/My Docs/d.bak", "top/st*r.txt", "top/--force", "top/A.BAK"})
+                             "top/My Docs/d.bak", "top/st*r.txt", "top/--force", "top/A.BAK",
+                             "top/-rf"})
       tree.AddFile(file);
     tree.AddDirectory("top/x/n");
     tree.AddDirectory("top/x/s");
@@ -61,7 +63,7 @@ class HostArgumentsTest : public ::testing::Test {
 struct TailCase {
   std::vector<std::string> arguments;
   const char* tail;     // the DOS tail when read
-  const char* refusal;  // or the refusal
+  const char* refusal;  // or the refusal, naming its word
 };
 
 void PrintTo(const TailCase& c, std::ostream* os) {
@@ -76,10 +78,9 @@ TEST_P(HostArgumentsTailTest, ReadsEachArgumentTheWayTheUserMeansIt) {
   CommandTailRead read = Read(c.arguments);
   EXPECT_EQ(read.Complaint, "");
   if (c.refusal != nullptr) {
-    ASSERT_NE(read.Refusal, nullptr) << read.Tail;
-    EXPECT_STREQ(read.Refusal, c.refusal);
+    EXPECT_EQ(read.Refusal, c.refusal) << read.Tail;
   } else {
-    EXPECT_EQ(read.Refusal, nullptr) << read.Refusal;
+    EXPECT_EQ(read.Refusal, "") << read.Refusal;
     EXPECT_EQ(read.Tail, Expand(c.tail));
   }
 }
@@ -100,40 +101,41 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{{"Makefile"}, "@MAKEFILE.", nullptr},
         TailCase{{".bashrc"}, "@BASHRC~1.", nullptr},
         TailCase{{"st*r.txt"}, "@ST_R~1.TXT", nullptr},
-        TailCase{{"%/x/n", "%/x/s"}, "@X\\N\\ @X\\S\\", nullptr},
+        TailCase{{"%/x/n/", "%/x/s/"}, "@X\\N\\ @X\\S\\", nullptr},
+        TailCase{{"x/n", "x/s"}, nullptr, "Command line : a directory (x/n); write x/n/ for its files"},
         TailCase{{"--force"}, "@--FORCE.", nullptr},
         // Patterns in a host directory.
         TailCase{{"src/*.bak"}, "@SRC\\*.BAK", nullptr},
         TailCase{{"My Docs/*.bak"}, "@MYDOCS~1\\*.BAK", nullptr},
         TailCase{{"lnk/?.BAK"}, "@SRC\\?.BAK", nullptr},
         // Paths that name nothing, and the root.
-        TailCase{{"nodir/x.bak"}, nullptr, NoSuchFile},
-        TailCase{{"src/Readme"}, nullptr, NoSuchFile},
-        TailCase{{"src/* .bak"}, nullptr, NoSuchFile},
-        TailCase{{"C:/TMP/*.BAK"}, nullptr, NoSuchFile},
-        TailCase{{"src/a.bak/*"}, nullptr, NoSuchFile},
-        TailCase{{"/"}, nullptr, NoSuchFile},
-        TailCase{{"/.."}, nullptr, NoSuchFile},
-        TailCase{{"/dev/null"}, nullptr, NoSuchFile},
-        TailCase{{"Meeting Notes.txt"}, nullptr, NoSuchFile},
-        TailCase{{"a\tb.bak"}, nullptr, NoSuchFile},
-        TailCase{{"report2024.txt"}, nullptr, NoSuchFile},
-        TailCase{{"A.HTML"}, nullptr, NoSuchFile},
-        TailCase{{"A.B.C"}, nullptr, NoSuchFile},
-        TailCase{{"*.BAK", "nodir/x.bak"}, nullptr, NoSuchFile},
+        TailCase{{"nodir/x.bak"}, nullptr, "Command line : no such file (nodir/x.bak)"},
+        TailCase{{"src/Readme"}, nullptr, "Command line : no such file (src/Readme)"},
+        TailCase{{"src/* .bak"}, nullptr, "Command line : no such file (src/* .bak)"},
+        TailCase{{"C:/TMP/*.BAK"}, nullptr, "Command line : no such file (C:/TMP/*.BAK)"},
+        TailCase{{"src/a.bak/*"}, nullptr, "Command line : no such file (src/a.bak/*)"},
+        TailCase{{"/"}, nullptr, "Command line : no such file (/)"},
+        TailCase{{"/.."}, nullptr, "Command line : no such file (/..)"},
+        TailCase{{"/dev/null"}, nullptr, "Command line : no such file (/dev/null)"},
+        TailCase{{"Meeting Notes.txt"}, nullptr, "Command line : no such file (Meeting Notes.txt)"},
+        TailCase{{"a\tb.bak"}, nullptr, "Command line : no such file ('a'$'\\t''b.bak')"},
+        TailCase{{"REPORT2024.TXT"}, nullptr, "Command line : no such file (REPORT2024.TXT)"},
+        TailCase{{"A.HTML"}, nullptr, "Command line : no such file (A.HTML)"},
+        TailCase{{"A.B.C"}, nullptr, "Command line : no such file (A.B.C)"},
+        TailCase{{"*.BAK", "nodir/x.bak"}, nullptr, "Command line : no such file (nodir/x.bak)"},
         // Switch words, and switch-shaped words that name a host entry.
         TailCase{{"*.BAK", "/S"}, "*.BAK /S", nullptr},
         TailCase{{"/S/N", "/Now", "/nix"}, "/S/N /Now /nix", nullptr},
         TailCase{{"/?"}, "/?", nullptr},
-        TailCase{{"/tmp"}, nullptr, SwitchOrPath},
-        TailCase{{"/usr", "*.BAK"}, nullptr, SwitchOrPath},
-        TailCase{{"/N/1"}, nullptr, NoSuchFile},
-        TailCase{{"/S/"}, nullptr, NoSuchFile},
-        TailCase{{"//S"}, nullptr, NoSuchFile},
+        TailCase{{"/tmp"}, nullptr, "Command line : switch or path? (/tmp)"},
+        TailCase{{"/usr", "*.BAK"}, nullptr, "Command line : switch or path? (/usr)"},
+        TailCase{{"/N/1"}, nullptr, "Command line : no such file (/N/1)"},
+        TailCase{{"/S/"}, nullptr, "Command line : no such file (/S/)"},
+        TailCase{{"//S"}, nullptr, "Command line : no such file (//S)"},
         // Glued switches are none; a glued /H or /? still asks for the usage.
-        TailCase{{"*.BAK/S"}, nullptr, NoSuchFile},
-        TailCase{{"A.BAK/i"}, nullptr, NoSuchFile},
-        TailCase{{"*.BAK/N"}, nullptr, NoSuchFile},
+        TailCase{{"*.BAK/S"}, nullptr, "Command line : no such file (*.BAK/S)"},
+        TailCase{{"A.BAK/i"}, nullptr, "Command line : no such file (A.BAK/i)"},
+        TailCase{{"*.BAK/N"}, nullptr, "Command line : no such file (*.BAK/N)"},
         TailCase{{"ABC.TXT/H"}, "/H", nullptr},
         TailCase{{"ABC.TXT/?"}, "/H", nullptr},
         TailCase{{"nodir/x.bak", "/H"}, "/H", nullptr},
@@ -143,29 +145,109 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{{"src\\*.BAK"}, "src\\*.BAK", nullptr},
         TailCase{{"..\\OLD\\*.*", "C:\\TMP\\"}, "..\\OLD\\*.* C:\\TMP\\", nullptr},
         TailCase{{"REPORT"}, "REPORT", nullptr},
-        TailCase{{"*.html"}, "*.html", nullptr},
+        TailCase{{"*.html"}, nullptr, "Command line : not a DOS pattern (*.html)"},
         TailCase{{"/S,A.BAK"}, "/S,@A.BAK", nullptr},
         TailCase{{"/S,src/*.bak"}, "/S,@SRC\\*.BAK", nullptr},
-        TailCase{{"/S,*.BAK/I"}, nullptr, NoSuchFile},
-        TailCase{{"/tmp,*.BAK"}, nullptr, SwitchOrPath},
+        TailCase{{"/S,*.BAK/I"}, nullptr, "Command line : no such file (/S,*.BAK/I)"},
+        TailCase{{"/tmp,*.BAK"}, nullptr, "Command line : switch or path? (/tmp,*.BAK)"},
+        // A 9-character name part, or a 4-character extension, cut to 8.3
+        // would name another file.
+        TailCase{{"REPORT20.TXT"}, "REPORT20.TXT", nullptr},
+        TailCase{{"REPORT202.TXT"}, nullptr, "Command line : no such file (REPORT202.TXT)"},
+        TailCase{{"SRC\\REPORT202.TXT"}, nullptr, "Command line : no such file (SRC\\REPORT202.TXT)"},
+        // A '\\' or a drive in the last part of a host path is DOS text no
+        // directory of the host path holds.
+        TailCase{{"src/..\\*.bak"}, nullptr, "Command line : no such file (src/..\\*.bak)"},
+        TailCase{{"src/C:*.bak"}, nullptr, "Command line : no such file (src/C:*.bak)"},
+        TailCase{{"/*.bak"}, "C:\\*.BAK", nullptr},
+        // A Linux user's words: one name each, case-exact, never split nor
+        // read for a drive; without a wildcard a name that names nothing.
+        TailCase{{"*.bak"}, "*.bak", nullptr},
+        TailCase{{"a?.bak", "*.c"}, "a?.bak *.c", nullptr},
+        TailCase{{"makefile"}, nullptr, "Command line : no such file (makefile)"},
+        TailCase{{"a.bak"}, nullptr, "Command line : no such file (a.bak)"},
+        TailCase{{"notes.txt,final.txt"}, nullptr, "Command line : no such file (notes.txt,final.txt)"},
+        TailCase{{"NOTES.TXT,FINAL.TXT"}, "NOTES.TXT,FINAL.TXT", nullptr},
+        TailCase{{"abc:b.txt"}, nullptr, "Command line : no such file (abc:b.txt)"},
+        TailCase{{"a,*.bak"}, nullptr, "Command line : not a DOS pattern (a,*.bak)"},
+        TailCase{{"c:\\tmp\\*.bak"}, "c:\\tmp\\*.bak", nullptr},
+        TailCase{{"MEETIN~1.BAK"}, "MEETIN~1.BAK", nullptr},
+        // Patterns the system would cut to another pattern.
+        TailCase{{"*.txt.old"}, nullptr, "Command line : not a DOS pattern (*.txt.old)"},
+        TailCase{{"*.TXT.OLD"}, nullptr, "Command line : not a DOS pattern (*.TXT.OLD)"},
+        TailCase{{"*_new.bak"}, nullptr, "Command line : not a DOS pattern (*_new.bak)"},
+        TailCase{{"*_NEW.BAK"}, nullptr, "Command line : not a DOS pattern (*_NEW.BAK)"},
+        TailCase{{"report*2024.txt"}, nullptr, "Command line : not a DOS pattern (report*2024.txt)"},
+        TailCase{{"LONGNAME*.BAK"}, nullptr, "Command line : not a DOS pattern (LONGNAME*.BAK)"},
+        TailCase{{"A*.B*K"}, nullptr, "Command line : not a DOS pattern (A*.B*K)"},
+        TailCase{{"src/*.html"}, nullptr, "Command line : not a DOS pattern (src/*.html)"},
+        TailCase{{"/S,*.TXT.OLD"}, nullptr, "Command line : not a DOS pattern (/S,*.TXT.OLD)"},
+        // A directory beside other files is refused; alone, or written as
+        // one, it means its files.
+        TailCase{{"src", "A.BAK"}, nullptr, "Command line : a directory (src); write src/ for its files"},
+        TailCase{{"A.BAK", "My Docs"}, nullptr,
+                 "Command line : a directory (My Docs); write My Docs/ for its files"},
+        TailCase{{"src/", "A.BAK"}, "@SRC\\ @A.BAK", nullptr},
+        TailCase{{".", "src/."}, "@ @SRC\\", nullptr},
+        TailCase{{"src", "/S"}, "@SRC\\ /S", nullptr},
+        // A file named like a short option is that file, however it is named.
+        TailCase{{"-rf"}, "@-RF.", nullptr},
+        TailCase{{"./-rf"}, "@-RF.", nullptr},
+        TailCase{{"--", "-rf"}, "@-RF.", nullptr},
         // After --, no switch words and no Kolv words.
-        TailCase{{"--", "/S"}, nullptr, NoSuchFile},
-        TailCase{{"--", "ABC.TXT/H"}, nullptr, NoSuchFile},
+        TailCase{{"--", "/S"}, nullptr, "Command line : no such file (/S)"},
+        TailCase{{"--", "ABC.TXT/H"}, nullptr, "Command line : no such file (ABC.TXT/H)"},
         TailCase{{"--", "--force", "src/a.bak"}, "@--FORCE. @SRC\\A.BAK", nullptr},
-        TailCase{{"--", "--help"}, "--help", nullptr},
-        TailCase{{"*.BAK", "--", "/tmp"}, "*.BAK C:\\TMP\\", nullptr},
+        TailCase{{"--", "--help"}, nullptr, "Command line : no such file (--help)"},
+        TailCase{{"--", "--HELP"}, "--HELP", nullptr},
+        TailCase{{"*.BAK", "--", "/tmp/"}, "*.BAK C:\\TMP\\", nullptr},
         // --trash is Kolv's before "--", wherever it stands; after it, a filespec.
         TailCase{{"--trash", "src/a.bak"}, "@SRC\\A.BAK", nullptr},
         TailCase{{"*.BAK", "/S", "--trash"}, "*.BAK /S", nullptr},
-        TailCase{{"--", "--trash"}, "--trash", nullptr}));
+        TailCase{{"--", "--trash"}, nullptr, "Command line : no such file (--trash)"}));
 
 TEST_F(HostArgumentsTest, AnUnknownOptionIsRefusedBeforeAnythingIsRead) {
-  for (const char* word : {"--dry-run", "--force-all", "---", "--TRASH", "--trash=1"}) {
+  for (const char* word :
+       {"--dry-run", "--force-all", "---", "--TRASH", "--trash=1", "-i", "-V", "-1", "-xz"}) {
     CommandTailRead read = Read({"*.BAK", word, "/N"});
     EXPECT_EQ(read.Complaint, std::string("kolv: unknown option '") + word +
                                   "'; kolv --help lists Kolv's words\n");
     EXPECT_EQ(read.Tail, "");
   }
+}
+
+TEST_F(HostArgumentsTest, AShortOptionAfterTheEndOfOptionsIsAName) {
+  CommandTailRead read = Read({"--", "-i"});
+  EXPECT_EQ(read.Complaint, "");
+  EXPECT_EQ(read.Refusal, "Command line : no such file (-i)");
+}
+
+// Records how the host's entry asks the search to read each pattern.
+class PatternsTold : public ForwardingFiles {
+ public:
+  explicit PatternsTold(FileServices& inner) : ForwardingFiles(inner) {}
+  void ReadPattern(const char* pattern, bool caseExact) override {
+    told += std::string(pattern) + (caseExact ? " exact;" : " any case;");
+  }
+  std::string told;
+};
+
+TEST_F(HostArgumentsTest, ALinuxWordsPatternIsReadCaseExactlyWhereverItStands) {
+  PatternsTold recording(*files);
+  std::vector<HostArgument> host;
+  for (const char* argument : {"/*.bak", "src/*.c", "src/*.BAK", "*.C", "a?.bak", "C:\\TMP\\*.bak"})
+    host.push_back(HostArgument{argument, argument, true});
+  CommandTailRead read = ReadCommandTail(ReadKolvWords(host), recording);
+  EXPECT_EQ(read.Refusal, "");
+  EXPECT_EQ(recording.told, "*.bak exact;*.c exact;*.BAK any case;*.C any case;a?.bak exact;*.bak any case;");
+}
+
+TEST(RefusalWords, NameTheWordAsTypedAndQuoteOnlyWhatATerminalCouldTakeForAControl) {
+  EXPECT_EQ(RefusalOf(NoSuchFile, "report2099.txt"), "Command line : no such file (report2099.txt)");
+  EXPECT_EQ(RefusalOf(NoSuchFile, "it's mine.txt"), "Command line : no such file (it's mine.txt)");
+  EXPECT_EQ(RefusalOf(NoSuchFile, "caf\xC3\xA9.txt"), "Command line : no such file (caf\xC3\xA9.txt)");
+  EXPECT_EQ(RefusalOf(NoSuchFile, "a\x1B[2Jb"), "Command line : no such file ('a'$'\\033''[2Jb')");
+  EXPECT_EQ(RefusalOf(NoSuchFile, "na\xFFve"), "Command line : no such file ('na'$'\\377''ve')");
 }
 
 struct KolvWordsCase {
@@ -210,6 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
         KolvWordsCase{{"--read-ahead=-1", "*.BAK"}, KolvRequest::BadReadAhead, -1, {"*.BAK"}},
         KolvWordsCase{{"--read-ahead=4294967300", "*.BAK"}, KolvRequest::BadReadAhead, -1, {"*.BAK"}},
         KolvWordsCase{{"--complete", "--help"}, KolvRequest::Complete, -1, {}},
+        KolvWordsCase{{"*.BAK", "-h", "--version"}, KolvRequest::Help, -1, {"*.BAK"}},
+        KolvWordsCase{{"--version", "-h"}, KolvRequest::Version, -1, {}},
+        KolvWordsCase{{"--", "-h"}, KolvRequest::Run, -1, {"-h"}},
         KolvWordsCase{{"--", "--help", "--version"}, KolvRequest::Run, -1, {"--help", "--version"}}));
 
 }  // namespace

@@ -27,7 +27,8 @@ const std::vector<std::string> TreeFiles = {
     "top/src/sub/readme.txt", "top/src/sub/other.txt", "top/work/W.TXT",
     "top/backup/new.txt",   "top/Meeting Notes.bak", "top/NOTES.BAK",
     "top/Makefile",         "top/Makefile.in",   "top/x/n/N.TXT",
-    "top/x/s/S.TXT"};
+    "top/x/s/S.TXT",        "top/-rf",           "top/notes.txt",
+    "top/report.txt.old"};
 
 void MakeTree(TempTree& tree) {
   for (const std::string& file : TreeFiles) tree.AddFile(file, file);
@@ -130,8 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A.BAK"}},
         PathCase{"slash_now_sets_nothing", "", {"/Now", "A.BAK"}, "\\TOP\\", {"A.BAK"},
                  {"A.BAK"}},
-        PathCase{"directories_n_and_s", "", {"%/x/n", "%/x/s"}, "\\TOP\\X\\N\\", {"N.TXT"},
+        PathCase{"directories_n_and_s", "", {"%/x/n/", "%/x/s/"}, "\\TOP\\X\\N\\", {"N.TXT"},
                  {"x/n/N.TXT", "x/s/S.TXT"}},
+        PathCase{"file_named_like_an_option", "", {"./-rf"}, "\\TOP\\", {"-RF"}, {"-rf"}},
+        PathCase{"option_shaped_name_after_double_dash", "", {"--", "-rf"}, "\\TOP\\", {"-RF"},
+                 {"-rf"}},
+        PathCase{"linux_pattern_case_exact", "", {"*.bak"}, "\\TOP\\",
+                 {"MEETIN~1.BAK  Meeting Notes.bak"}, {"Meeting Notes.bak"}},
+        PathCase{"shell_glob_of_what_dos_cannot_say", "", {"report.txt.old"}, "\\TOP\\",
+                 {"REPORT~1.OLD  report.txt.old"}, {"report.txt.old"}},
         PathCase{"after_double_dash", "", {"--", "A.BAK"}, "\\TOP\\", {"A.BAK"}, {"A.BAK"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -167,35 +175,87 @@ TEST_P(RefusedWord, IsRefusedWithTheTreeUntouched) {
 INSTANTIATE_TEST_SUITE_P(
     Words, RefusedWord,
     ::testing::Values(
-        RefusedCase{"path_naming_nothing", {"nodir/x.bak", "/N"}, "Command line : no such file"},
-        RefusedCase{"dos_drive_with_slashes", {"c:/nobackup/*.bak"}, "Command line : no such file"},
-        RefusedCase{"glued_n", {"*.BAK/N"}, "Command line : no such file"},
-        RefusedCase{"glued_s", {"*.BAK/S", "/N"}, "Command line : no such file"},
-        RefusedCase{"long_name_naming_nothing", {"report2024.txt", "/N"},
-                    "Command line : no such file"},
+        RefusedCase{"path_naming_nothing", {"nodir/x.bak", "/N"},
+                    "Command line : no such file (nodir/x.bak)"},
+        RefusedCase{"dos_drive_with_slashes", {"c:/nobackup/*.bak"},
+                    "Command line : no such file (c:/nobackup/*.bak)"},
+        RefusedCase{"glued_n", {"*.BAK/N"}, "Command line : no such file (*.BAK/N)"},
+        RefusedCase{"glued_s", {"*.BAK/S", "/N"}, "Command line : no such file (*.BAK/S)"},
+        RefusedCase{"long_name_naming_nothing", {"REPORT2024.TXT", "/N"},
+                    "Command line : no such file (REPORT2024.TXT)"},
         RefusedCase{"blank_naming_nothing", {"Notes Meeting.bak", "/N"},
-                    "Command line : no such file"},
-        RefusedCase{"the_root", {"/", "/N"}, "Command line : no such file"},
-        RefusedCase{"switch_shaped_directory", {"A.BAK", "/tmp"}, "Command line : switch or path?"},
+                    "Command line : no such file (Notes Meeting.bak)"},
+        RefusedCase{"the_root", {"/", "/N"}, "Command line : no such file (/)"},
+        RefusedCase{"switch_shaped_directory", {"A.BAK", "/tmp"},
+                    "Command line : switch or path? (/tmp)"},
         RefusedCase{"switch_shaped_after_a_switch", {"/N", "/usr"},
-                    "Command line : switch or path?"}),
+                    "Command line : switch or path? (/usr)"},
+        RefusedCase{"linux_name_naming_nothing", {"NOTES.TXT", "makefile", "/N"},
+                    "Command line : no such file (makefile)"},
+        RefusedCase{"cut_pattern", {"*.txt.old", "/N"},
+                    "Command line : not a DOS pattern (*.txt.old)"},
+        RefusedCase{"directory_beside_files", {"A.BAK", "work", "/N"},
+                    "Command line : a directory (work); write work/ for its files"},
+        RefusedCase{"control_byte_quoted", {"a\x1b[31mb.bak", "/N"},
+                    "Command line : no such file ('a'$'\\033''[31mb.bak')"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class UnknownOption : public ::testing::TestWithParam<std::string> {};
+
 // A Linux user's option is no DOS name: standard error, exit 2, no screen.
-TEST(UnknownOption, IsRefusedOnStandardErrorWithNoScreen) {
+TEST_P(UnknownOption, IsRefusedOnStandardErrorWithNoScreen) {
   TempTree tree;
   MakeTree(tree);
   TempTree out;
-  PtyLaunch launch = In(tree, "", {"--dry-run", "*.BAK", "/N"});
+  PtyLaunch launch = In(tree, "", {GetParam(), "*.BAK", "/N"});
   launch.errorFile = out.Path("error");
   PtyProgram program(launch);
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 2);
   EXPECT_EQ(out.Contents("error"),
-            "kolv: unknown option '--dry-run'; kolv --help lists Kolv's words\n");
+            "kolv: unknown option '" + GetParam() + "'; kolv --help lists Kolv's words\n");
   EXPECT_EQ(program.Output(), "");
   ExpectTreeUntouched(tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, UnknownOption,
+                         ::testing::Values("--dry-run", "-i", "-V", "-1", "-fr"));
+
+// A word too long for the window's row: cut with '»' there, whole in the
+// closing line.
+TEST(RefusedWordShown, IsCutOnItsRowAndWholeInTheClosingLine) {
+  TempTree tree;
+  MakeTree(tree);
+  const std::string word = "report-" + std::string(60, 'x') + "-final.txt";
+  PtyProgram program(In(tree, "", {"A.BAK", word, "/N"}));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  const std::string whole = "Command line : no such file (" + word + ")";
+  const TerminalModel& screen = program.ScreenAsLeft();
+  EXPECT_TRUE(screen.TextAt(6, 6, whole.substr(0, 55) + "»" + whole.substr(whole.size() - 12) + " │"))
+      << screen.Text();
+  EXPECT_EQ(program.AfterAlternateScreen(), whole + "\r\n");
+  ExpectTreeUntouched(tree);
+}
+
+// -h is --help, whatever stands beside it and whether or not a file has
+// that name.
+TEST(HelpWord, ShortHIsHelp) {
+  TempTree tree;
+  MakeTree(tree);
+  tree.AddFile("top/-h");
+  TempTree out;
+  PtyLaunch launch = In(tree, "", {"*.BAK", "-h", "/N"});
+  launch.outputFile = out.Path("help");
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0);
+  EXPECT_EQ(out.Contents("help").rfind("Command line usage:\n", 0), 0u) << out.Contents("help");
+  ExpectTreeUntouched(tree);
+  EXPECT_TRUE(tree.Exists("top/-h"));
 }
 
 // Read by a pager, --help is plain lines, and decides over a bad tuning word.

@@ -107,7 +107,7 @@ TEST_P(ShellCompletion, PutsTheNameOnTheLineAsTheShellReadsItBack) {
   const std::string shell = std::string("/usr/bin/") + c.shell;
   if (access(shell.c_str(), X_OK) != 0) GTEST_SKIP() << c.shell << " is not installed";
   TempTree work;
-  for (const char* file : {"sub/file.txt", "Long File Name.text", "readme.md", "it's.txt", "a$b.txt",
+  for (const char* file : {"sub/file.txt", "old/Meeting Notes.bak", "Long File Name.text", "readme.md", "it's.txt", "a$b.txt",
                            "hi!.txt", "#l.txt", "~k.txt", "{e}.txt", "(f).txt", "g&h.txt",
                            "p%q.txt", "c^d.txt"})
     work.AddFile(file);
@@ -181,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"zsh", "AfterADrive", "kolv C:RE", "kolv C:README.MD ", "", "C:README.MD"},
         ShellCase{"zsh", "BlankBeforeTheName", "kolv 'a b,REA", "kolv 'a b,README.MD' ", "", "a b,README.MD"},
         ShellCase{"zsh", "Switch", "kolv /i", "kolv /I ", "", "/I"},
+        // A host path: the directory's entries by their host names.
+        ShellCase{"zsh", "HostPath", "kolv old/", "kolv old/Meeting\\ Notes.bak ", "", "old/Meeting Notes.bak"},
+        ShellCase{"zsh", "HostPathInside", "kolv sub/f", "kolv sub/file.txt ", "", "sub/file.txt"},
         ShellCase{"zsh", "NothingMatches", "kolv x", "kolv x", "", "x"},
         // Kolv's own words; one that takes a number waits for it.
         ShellCase{"zsh", "KolvsWord", "kolv --tr", "kolv --trash ", "", "--trash"},
@@ -213,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"fish", "AfterADrive", "kolv C:RE", "kolv C:README.MD ", "", "C:README.MD"},
         ShellCase{"fish", "BlankBeforeTheName", "kolv 'a b,REA", "kolv 'a b,README.MD' ", "", "a b,README.MD"},
         ShellCase{"fish", "Switch", "kolv /i", "kolv /I ", "", "/I"},
+        // A host path: the directory's entries by their host names.
+        ShellCase{"fish", "HostPath", "kolv old/", "kolv old/Meeting\\ Notes.bak ", "", "old/Meeting Notes.bak"},
+        ShellCase{"fish", "HostPathInside", "kolv sub/f", "kolv sub/file.txt ", "", "sub/file.txt"},
         ShellCase{"fish", "NothingMatches", "kolv x", "kolv x", "", "x"},
         ShellCase{"fish", "KolvsWord", "kolv --tr", "kolv --trash ", "", "--trash"},
         ShellCase{"fish", "KolvsNumberWord", "kolv --rea", "kolv --read-ahead=", "2", "--read-ahead=2"}),
@@ -225,7 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"bash", "Directory", "kolv su", "kolv 'SUB\\'", "", "SUB\\"},
         ShellCase{"bash", "KolvsWord", "kolv --tr", "kolv --trash ", "", "--trash"},
         ShellCase{"bash", "KolvsNumberWord", "kolv --rea", "kolv --read-ahead=", "2", "--read-ahead=2"},
-        ShellCase{"bash", "Switch", "kolv /i", "kolv /I ", "", "/I"}),
+        ShellCase{"bash", "Switch", "kolv /i", "kolv /I ", "", "/I"},
+        // A host path: the directory's entries by their host names.
+        ShellCase{"bash", "HostPath", "kolv old/", "kolv old/Meeting\\ Notes.bak ", "", "old/Meeting Notes.bak"},
+        ShellCase{"bash", "HostPathInside", "kolv sub/f", "kolv sub/file.txt ", "", "sub/file.txt"}),
     [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

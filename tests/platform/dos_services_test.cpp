@@ -459,5 +459,52 @@ TEST(VirtualDrivesBuilder, RefusesPathsThatNameNoNewEntry) {
   EXPECT_THROW(drives.RemoveEntry("D:\\B.TXT"), std::logic_error);
 }
 
+struct LongNameCase {
+  const char* pattern;
+  const char* hostName;
+  bool caseExact;
+  bool matches;
+};
+
+void PrintTo(const LongNameCase& c, std::ostream* os) {
+  *os << c.pattern << " / " << c.hostName << (c.caseExact ? " exact" : "");
+}
+
+class LongNameRule : public ::testing::TestWithParam<LongNameCase> {};
+
+// A host name against a pattern read as a long name: split at its last dot,
+// leading dots dropped, '*' any run, '?' one character (a whole UTF-8 one),
+// an extension '*' any or none.
+TEST_P(LongNameRule, MatchesAsTheLongNameReads) {
+  const LongNameCase& c = GetParam();
+  EXPECT_EQ(LongNameMatches(c.pattern, c.hostName, c.caseExact), c.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongNameRule,
+    ::testing::Values(
+        LongNameCase{"*.BAK", "Meeting Notes.bak", false, true},
+        LongNameCase{"*.BAK", "file.bakup", false, false},
+        LongNameCase{"*.HTM", "page.html", false, false},
+        LongNameCase{"*.OLD", "report.txt.old", false, true},
+        LongNameCase{"*.TXT", "report.txt.old", false, false},
+        LongNameCase{"MEET*.BAK", "Meeting Notes.bak", false, true},
+        LongNameCase{"*.*", "Makefile", false, true},
+        LongNameCase{"*.", "Makefile", false, true},
+        LongNameCase{"*.", "Makefile.in", false, false},
+        LongNameCase{"*.", "trailing.", false, true},
+        LongNameCase{"*", "Makefile.in", false, false},
+        LongNameCase{"BASHRC.*", ".bashrc", false, true},
+        LongNameCase{"*.c", "x.C", true, false},
+        LongNameCase{"*.C", "x.C", true, true},
+        LongNameCase{"a?.bak", "a.bak", true, false},
+        LongNameCase{"a?.bak", "ab.bak", true, true},
+        LongNameCase{"?.bak", "\xC3\xA9.bak", true, true},
+        LongNameCase{"??.bak", "\xC3\xA9.bak", true, false},
+        LongNameCase{"?.bak", "\xFF.bak", true, true},
+        LongNameCase{"*x*.*", "abxcd.e", true, true},
+        LongNameCase{"A*B.*", "aab", false, true},
+        LongNameCase{"A*B.*", "aabc", false, false}));
+
 }  // namespace
 }  // namespace kolv

@@ -68,13 +68,15 @@ TEST_F(HostWalkTest, LinksAreListedAsFilesAndNeverFollowed) {
   EXPECT_EQ(WorkRows(Screen()), Rows({"D:\\WORK\\GONE.BAK", "D:\\WORK\\REAL\\X.BAK"}));
 }
 
-TEST_F(HostWalkTest, HiddenFilesListedHiddenDirectoriesNotEntered) {
+// As the shell's globs: no wildcard matches a dotfile, and the walk enters
+// no hidden directory.
+TEST_F(HostWalkTest, DotfilesNotMatchedHiddenDirectoriesNotEntered) {
   tree.AddFile("work/.hidden.bak");
   tree.AddFile("work/.git/x.bak");
   tree.AddFile("work/seen/y.bak");
   Search("*.BAK /S");
-  EXPECT_EQ(FileListText(list), "D:\\WORK\\:HIDDEN~1.BAK;D:\\WORK\\SEEN\\:Y.BAK");
-  EXPECT_EQ(WorkRows(Screen()), Rows({"D:\\WORK\\HIDDEN~1.BAK", "D:\\WORK\\SEEN\\Y.BAK"}));
+  EXPECT_EQ(FileListText(list), "D:\\WORK\\SEEN\\:Y.BAK");
+  EXPECT_EQ(WorkRows(Screen()), Rows({"D:\\WORK\\", "D:\\WORK\\SEEN\\Y.BAK"}));
 }
 
 // Levels of one long host name each: every level adds 9 characters to the

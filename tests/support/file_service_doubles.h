@@ -48,6 +48,13 @@ class ForwardingFiles : public FileServices {
   bool TakeUnreadDirectory(std::string& path, std::string& reason) override {
     return inner_->TakeUnreadDirectory(path, reason);
   }
+  HostNamed NameHostPath(const char* path, std::string& dos) override {
+    return inner_->NameHostPath(path, dos);
+  }
+  void ReadPattern(const char* pattern, bool caseExact) override {
+    inner_->ReadPattern(pattern, caseExact);
+  }
+  bool NameExactly(const char* name) override { return inner_->NameExactly(name); }
 
  protected:
   void ForwardTo(FileServices& inner) { inner_ = &inner; }

@@ -71,6 +71,32 @@ TEST_F(HostNames, StandBesideTheirTailNamesInTheList) {
   EXPECT_EQ(rows[9].size(), 17u + 50u + 4u) << "51 cells, '»' among them";
 }
 
+// The cells left from column 18 to the last before the window's last column
+// hold a host name whole; one more cuts it. A directory of 68 characters is
+// shown whole, one of 69 keeps its last 67 after '«' (AEh).
+TEST_F(HostNames, NamesAndPathsThatJustFitStandWhole) {
+  const std::string fits = std::string(47, 'n') + ".bak";
+  const std::string over = std::string(48, 'n') + ".bak";
+  const std::string deep = "AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/";
+  AddFiles({fits, over, deep + "BBBBB/X.BAK", deep + "BBBBBB/Y.BAK"});
+  KolvResult result = RunOn(drives, "*.BAK /S", "n");
+  ASSERT_EQ(result.waits.size(), 1u);
+  const std::string path68 = "D:\\WORK\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\BBBBB\\";
+  const std::string path69 = "D:\\WORK\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\BBBBBB\\";
+  ASSERT_EQ(path68.size(), 68u);
+  const std::vector<std::string> expected = {
+      "D:\\WORK\\",
+      "   NNNNNN~1.BAK  " + fits,
+      "   NNNNNN~2.BAK  " + Cut(over, 51),
+      path68,
+      "   X.BAK",
+      "{AE}" + path69.substr(2),
+      "   Y.BAK",
+      "",
+      "Delete these files? [Y/N]"};
+  EXPECT_EQ(WorkRows(result.waits[0]), Rows(expected));
+}
+
 // The host name is part of its line: in the window's text colours, and no
 // cell of it reaches the last inside column.
 TEST_F(HostNames, IsWrittenInTheTextColoursAndStopsBeforeTheLastColumn) {

@@ -278,5 +278,29 @@ TEST_P(Refusals, GiveTheDosCodeAndDeleteNothing) {
 INSTANTIATE_TEST_SUITE_P(Names, Refusals, ::testing::ValuesIn(RefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The file system's short names alias long names as tail names do: a
+// pattern lists one only where the long name matches it too, a Linux
+// user's pattern case-exactly, and a short name without wildcards finds its
+// entry where a word named that entry.
+TEST_F(WindowsFilesTest, ListsAShortNamedEntryWhereItsLongNameAgrees) {
+  for (const wchar_t* name : {L"WORK\\Meeting Notes.bak", L"WORK\\file.bakup", L"WORK\\a.bak",
+                              L"WORK\\page.html", L"WORK\\x.C"})
+    tree.AddFile(name);
+  const std::string meeting = DosNameOf(L"WORK\\Meeting Notes.bak");
+  const std::string bakup = DosNameOf(L"WORK\\file.bakup");
+  WindowsFiles files = Files();
+  files.ReadPattern("*.c", true);
+  std::vector<std::string> dos = List(files, "*.BAK", 0x06);
+  std::sort(dos.begin(), dos.end());
+  std::vector<std::string> expected = {"A.BAK 20", meeting + " 20"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dos, expected);
+  EXPECT_EQ(List(files, "*.HTM", 0x06), std::vector<std::string>{});
+  EXPECT_EQ(List(files, "*.C", 0x06), std::vector<std::string>{});
+  EXPECT_EQ(List(files, bakup.c_str(), 0x06), std::vector<std::string>{});
+  ASSERT_TRUE(files.NameExactly(bakup.c_str()));
+  EXPECT_EQ(List(files, bakup.c_str(), 0x06), std::vector<std::string>{bakup + " 20"});
+}
+
 }  // namespace
 }  // namespace kolv

@@ -244,7 +244,7 @@ int WindowsFiles::FindFirst(const char* pattern, std::uint8_t mask, SearchRecord
     if (code == DosAccessDenied && unreadMet_.insert(directory).second) unread_.push_back(directory);
     return DosPathNotFound;
   }
-  Search search{table, mask, {}};
+  Search search{table, mask, {}, readings_.ReadingOf(last)};
   ToElevenBytes(last.c_str(), last.size(), search.Pattern);
   searches_.push_back(search);
   return Continue(static_cast<std::uint32_t>(searches_.size() - 1), 0, rec);
@@ -262,7 +262,9 @@ int WindowsFiles::Continue(std::uint32_t handle, std::uint32_t from, SearchRecor
   for (std::uint32_t at = from; at < entries.size(); ++at) {
     const TableEntry& entry = entries[at];
     if (entry.Gone || !AttributeSelected(entry.Attr, search.Mask) ||
-        !ElevenBytesMatch(search.Pattern, entry.Eleven))
+        !ElevenBytesMatch(search.Pattern, entry.Eleven) ||
+        (!entry.HostName.empty() && (search.Mask & AttrDirectory) == 0 &&
+         !ReadingsAgreeOn(search, entry)))
       continue;
     PutSearchState(rec, SearchState{OnlyStart, handle, 0, at + 1});
     rec.Attr = entry.Attr;
@@ -274,6 +276,23 @@ int WindowsFiles::Continue(std::uint32_t handle, std::uint32_t from, SearchRecor
   }
   PutSearchState(rec, SearchState{OnlyStart, handle, 0, static_cast<std::uint32_t>(entries.size())});
   return DosNoMoreFiles;
+}
+
+bool WindowsFiles::ReadingsAgreeOn(const Search& search, const TableEntry& entry) const {
+  if constexpr (!BothReadings) return true;
+  const std::string host = Utf8FromWide(entry.HostName);
+  const bool tailNamed = IsTailName(host, entry.Dos.Text);
+  const bool named = tailNamed && search.Reading.Named &&
+                     namedExactly_.count({search.Table->Volume(), entry.FileIndex}) != 0;
+  return ReadingsAgree(search.Reading, host, tailNamed, named);
+}
+
+bool WindowsFiles::NameExactly(const char* name) {
+  std::wstring directory;
+  const TableEntry* entry = NamedEntry(name, directory);
+  if (entry == nullptr || entry->Gone) return false;
+  namedExactly_.insert({tables_[directory]->Volume(), entry->FileIndex});
+  return true;
 }
 
 int WindowsFiles::Erase(const char* name) {

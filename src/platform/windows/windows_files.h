@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backends.h"
+#include "platform/portable/pattern_readings.h"
 #include "platform/windows/directory_table.h"
 
 namespace kolv {
@@ -44,12 +46,18 @@ class WindowsFiles : public FileServices {
   bool TakeUnreadDirectory(std::string& path, std::string& reason) override;
   // `path` in UTF-8, '/' or '\\' between its components.
   HostNamed NameHostPath(const char* path, std::string& dos) override;
+  // NTFS's short names alias long names as tail names do: read the same way.
+  void ReadPattern(const char* pattern, bool caseExact) override {
+    readings_.Add(pattern, caseExact);
+  }
+  bool NameExactly(const char* name) override;
 
  private:
   struct Search {
     DirectoryTable* Table;
     std::uint8_t Mask;
     ElevenBytes Pattern;
+    SearchReading Reading;
   };
 
   const WindowsDrive* DriveOf(char letter) const;
@@ -63,6 +71,7 @@ class WindowsFiles : public FileServices {
   const TableEntry* NamedEntry(const char* name, std::wstring& directory);
   int Continue(std::uint32_t handle, std::uint32_t from, SearchRecord& rec);
   int EraseEntry(const char* name);
+  bool ReadingsAgreeOn(const Search& search, const TableEntry& entry) const;
 
   std::vector<WindowsDrive> drives_;
   char current_;
@@ -71,6 +80,8 @@ class WindowsFiles : public FileServices {
   unsigned long eraseError_ = 0;  // the Win32 error behind the last Erase's failure
   std::vector<std::wstring> unread_;     // refused to a search, not yet taken
   std::set<std::wstring> unreadMet_;     // every one refused
+  PatternReadings readings_;
+  std::set<std::pair<std::uint32_t, std::uint64_t>> namedExactly_;  // volume, file index
 };
 
 // The machine's own drives, the current drive and the current directory of

@@ -73,7 +73,7 @@ TEST(HostRecordRoot, PathsOnTheRootDriveHaveOneSlashEach) {
   tree.AddFile("a file.txt");
   FileServices& files = StartHostFiles({HostDrive{'C', "/", tree.Root().substr(1)}}, 'C');
   SearchRecord rec{};
-  ASSERT_EQ(files.FindFirst("AFILE~1.TXT", AllMask, rec), DosOk);
+  ASSERT_EQ(files.FindFirst("*.TXT", AllMask, rec), DosOk);
   std::string path;
   ASSERT_TRUE(files.HostPath(rec.Name, path));
   EXPECT_EQ(path, tree.Path("a file.txt"));

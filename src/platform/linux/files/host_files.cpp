@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -25,6 +26,7 @@
 #include "platform/linux/files/trash_take.h"
 #include "platform/linux/host_record.h"
 #include "platform/portable/host_name_cells.h"
+#include "platform/portable/pattern_readings.h"
 #include "platform/portable/search_state.h"
 
 namespace kolv {
@@ -110,6 +112,10 @@ class HostFiles final : public FileServices {
   bool Trashing() const override { return trash_ != nullptr; }
   std::string TrashedTo() override { return trash_ ? trash_->To() : std::string(); }
   HostNamed NameHostPath(const char* path, std::string& dos) override;
+  void ReadPattern(const char* pattern, bool caseExact) override {
+    readings_.Add(pattern, caseExact);
+  }
+  bool NameExactly(const char* name) override;
 
   HostFilesUsage Usage() const;
   void WaitForReadAhead() { tables_.WaitForReadAhead(); }
@@ -127,6 +133,7 @@ class HostFiles final : public FileServices {
     HostTable* Table;
     const SearchRecord* Record;  // the record it was started in
     ElevenBytes Pattern;
+    SearchReading Reading;
     std::uint8_t Mask;
     bool Subdirectories;  // the entries of attribute exactly 10h alone, no dots
     bool Live;
@@ -148,6 +155,7 @@ class HostFiles final : public FileServices {
   int First(const char* pattern, std::uint8_t mask, bool subdirectories, SearchRecord& rec);
   int Next(SearchRecord& rec, bool subdirectories);
   int EraseNamed(const DosPath& path);
+  bool ReadingsAgreeOn(const Search& search, const HostTable* table, std::uint32_t number) const;
   bool IsTrashEntry(const HostTable* table, std::uint32_t index) const;
   bool InsideTrash(const HostTable* table) const;
   void NoteUnread(const std::string& path, int error);
@@ -179,6 +187,8 @@ class HostFiles final : public FileServices {
   // yet taken, with the host's error number, and every one met.
   std::deque<std::pair<std::string, int>> unread_;
   std::unordered_set<std::string> unreadMet_;
+  PatternReadings readings_;
+  std::set<std::pair<dev_t, ino_t>> namedExactly_;  // the entries words named, by identity
 };
 
 HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start,
@@ -393,6 +403,7 @@ int HostFiles::Advance(std::uint32_t index, SearchRecord& rec, std::uint32_t pos
       if (search.Subdirectories ? entry.Attr != AttrDirectory
                                 : !AttributeSelected(entry.Attr, search.Mask))
         continue;
+      if (!search.Subdirectories && !ReadingsAgreeOn(search, table, number)) continue;
       if ((entry.Attr & AttrDirectory) != 0 && IsTrashEntry(table, number)) continue;
       char name[NameSize];
       ShortNameOf(entry, name);
@@ -440,6 +451,7 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
   search.Subdirectories = subdirectories;
   search.Live = true;
   ToElevenBytes(path.Last.c_str(), path.Last.size(), search.Pattern);
+  search.Reading = readings_.ReadingOf(path.Last);
   tables_.AddSearch(directory.Table);
   if (subdirectories)
     tables_.WalkBelow(directory.Table);
@@ -481,6 +493,54 @@ int HostFiles::EraseNamed(const DosPath& path) {
   eraseError_ = erased.Error;
   eraseUnmoved_ = erased.Unmoved;
   return erased.Code;
+}
+
+// A stated entry whose DOS name the search's pattern matched: listed where
+// its host name agrees. Most entries have no tail name (none without a '~')
+// and meet a pattern of DOS text, which reads them as the system does.
+bool HostFiles::ReadingsAgreeOn(const Search& search, const HostTable* table,
+                                std::uint32_t number) const {
+  if constexpr (!BothReadings) return true;
+  const HostEntry& entry = table->Entries[number];
+  const bool tilde = std::memchr(entry.Eleven, '~', sizeof entry.Eleven) != nullptr;
+  if (!tilde && !search.Reading.CaseExact) return true;
+  const char* host = HostNameOf(table, entry);
+  char name[NameSize];
+  ShortNameOf(entry, name);
+  const bool tailNamed = tilde && IsTailName(host, name);
+  bool named = false;
+  if (tailNamed && search.Reading.Named) {
+    dev_t dev;
+    ino_t ino;
+    IdentityOf(table, number, dev, ino);
+    named = namedExactly_.count({dev, ino}) != 0;
+  }
+  return ReadingsAgree(search.Reading, host, tailNamed, named);
+}
+
+bool HostFiles::NameExactly(const char* name) {
+  DosPath path = SplitDosPath(name);
+  // A name without an extension may be written with its closing dot.
+  if (!path.Last.empty() && path.Last.back() == '.' && path.Last != "." && path.Last != "..")
+    path.Last.pop_back();
+  bool found = false;
+  if (!path.Last.empty() && !HasWildcard(path.Last)) {
+    TableResult directory = ResolveDirectory(path);
+    int code = DosOk;
+    const std::uint32_t index = directory.Table != nullptr
+                                    ? tables_.FindShort(directory.Table, path.Last, code)
+                                    : NoEntry;
+    if (index != NoEntry && !directory.Table->Entries[index].Gone &&
+        tables_.Stat(directory.Table, index) == DosOk) {
+      dev_t dev;
+      ino_t ino;
+      IdentityOf(directory.Table, index, dev, ino);
+      namedExactly_.insert({dev, ino});
+      found = true;
+    }
+  }
+  tables_.EndWork();
+  return found;
 }
 
 // Under --trash, the trash directories are no directory of the tree: the

@@ -19,8 +19,9 @@ TEST_F(HostFilesTest, EntriesShowUnderShortNamesInHostOrder) {
     tree_.AddFile(name);
   tree_.AddDirectory("sub dir");
   Start();
+  // No wildcard matches a dotfile: .bashrc is BASHRC~1, found by that name.
   EXPECT_EQ(Names("D:\\*.*", AllMask),
-            (std::vector<std::string>{"BASHRC~1", "LONGFI~1.TEX", "README.MD", "AB~1.C", "CAF__~1.TXT",
+            (std::vector<std::string>{"LONGFI~1.TEX", "README.MD", "AB~1.C", "CAF__~1.TXT",
                                       "CON~1", "MYFILE~1.TXT", "README~1.MD", "SUBDIR~1"}));
   // Directories are named by their short names too, and only by them.
   tree_.AddFile("sub dir/inner.txt");

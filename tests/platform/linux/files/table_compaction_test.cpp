@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, LaterFilespecTest,
     ::testing::Values(SequenceCase{"BakThenTxt", "*.BAK", "*.TXT"}, SequenceCase{"TxtThenBak", "*.TXT", "*.BAK"},
                       SequenceCase{"BakTwice", "*.BAK", "*.BAK"}, SequenceCase{"BakThenAll", "*.BAK", "*.*"},
-                      SequenceCase{"OneTailThenItsKin", "MEETIN~2.BAK", "MEETIN~?.*"}),
+                      SequenceCase{"TailsThenTheirKin", "MEET*.BAK", "MEET*.*"}),
     [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 // A directory the walk listed nothing in is let go by its compacted parent;
