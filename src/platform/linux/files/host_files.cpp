@@ -527,11 +527,12 @@ bool HostFiles::NameExactly(const char* name) {
   if (!path.Last.empty() && !HasWildcard(path.Last)) {
     TableResult directory = ResolveDirectory(path);
     int code = DosOk;
+    int error = 0;
     const std::uint32_t index = directory.Table != nullptr
                                     ? tables_.FindShort(directory.Table, path.Last, code)
                                     : NoEntry;
     if (index != NoEntry && !directory.Table->Entries[index].Gone &&
-        tables_.Stat(directory.Table, index) == DosOk) {
+        tables_.Stat(directory.Table, index, error) == DosOk) {
       dev_t dev;
       ino_t ino;
       IdentityOf(directory.Table, index, dev, ino);
