@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/shell_quote.h"
 
 namespace kolv {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // What reading the words has come to so far.
 struct TailState {
   std::string Tail;
-  const char* Refusal;
+  std::string Refusal;
   bool UsageAsked;
 };
 
@@ -62,8 +63,30 @@ bool FitsEightThree(std::string_view piece) {
          extension.find('.') == std::string_view::npos;
 }
 
-void Refuse(TailState& state, const char* report) {
-  if (state.Refusal == nullptr) state.Refusal = report;
+void Refuse(TailState& state, const std::string& report) {
+  if (state.Refusal.empty()) state.Refusal = report;
+}
+
+// A word as a report names it: as it stands where that is plain printable
+// text, else quoted as the record quotes a host path.
+std::string Named(std::string_view word) {
+  for (char c : word)
+    if (c <= ' ' || c > '~' || c == '\'') return ShellQuoted(word);
+  return std::string(word);
+}
+
+// Each file specification of `out` (the DOS form of `word`) outside every
+// trash; a switch is none.
+void RefuseInsideTrash(TailState& state, std::string_view word, const std::string& out, FileServices& files) {
+  std::size_t from = 0;
+  while (from <= out.size()) {
+    std::size_t comma = out.find(',', from);
+    if (comma == std::string::npos) comma = out.size();
+    const std::string piece = out.substr(from, comma - from);
+    if (!piece.empty() && piece[0] != '/' && files.InsideTrash(piece.c_str()))
+      return Refuse(state, std::string(InsideATrash) + " (" + Named(word) + ")");
+    from = comma + 1;
+  }
 }
 
 // A word holding '/' that names nothing: a pattern in an existing host
@@ -152,6 +175,7 @@ void ReadArgument(TailState& state, const HostArgument& argument, bool options,
     }
   }
   if (out.empty()) return;
+  RefuseInsideTrash(state, host, out, files);
   if (!state.Tail.empty()) state.Tail += ' ';
   state.Tail += out;
 }
@@ -159,20 +183,20 @@ void ReadArgument(TailState& state, const HostArgument& argument, bool options,
 }  // namespace
 
 CommandTailRead ReadCommandTail(const KolvWords& words, FileServices& files) {
-  TailState state{"", nullptr, false};
+  TailState state{"", "", false};
   for (std::size_t i = 0; i < words.Words.size(); ++i) {
     const HostArgument& argument = words.Words[i];
     const bool options = i < words.Options;
     if (options && argument.Host.compare(0, 2, "--") == 0) {
       std::string form;
       if (files.NameHostPath(argument.Host.c_str(), form) == HostNamed::Nothing)
-        return CommandTailRead{"", nullptr,
+        return CommandTailRead{"", "",
                                "kolv: unknown option '" + argument.Host +
                                    "'; kolv --help lists Kolv's words\n"};
     }
     ReadArgument(state, argument, options, files);
   }
-  if (state.UsageAsked) state.Refusal = nullptr;
+  if (state.UsageAsked) state.Refusal.clear();
   return CommandTailRead{state.Tail, state.Refusal, ""};
 }
 

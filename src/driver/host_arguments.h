@@ -14,10 +14,13 @@ namespace kolv {
 
 constexpr char SwitchOrPath[] = "Command line : switch or path?";
 constexpr char NoSuchFile[] = "Command line : no such file";
+// Followed by the word, in parentheses: under --trash, a file specification
+// in a trash (an info taken would lose where its file came from).
+constexpr char InsideATrash[] = "Command line : inside a trash";
 
 struct CommandTailRead {
   std::string Tail;       // the words, each read into DOS form, joined with one blank
-  const char* Refusal;    // nullptr, or the report the run is refused with
+  std::string Refusal;    // empty, or the report the run is refused with
   std::string Complaint;  // an unknown --option: the line for standard error
 };
 

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   // The command tail as DOS hands it over, each argument read into its DOS
   // form; --help is /H.
   kolv::FileServices& files = kolv::DefaultHostFiles();
-  kolv::CommandTailRead tail{"/H", nullptr, ""};
+  kolv::CommandTailRead tail{"/H", "", ""};
   if (words.Request != kolv::KolvRequest::Help) tail = kolv::ReadCommandTail(words, files);
   if (!tail.Complaint.empty()) {
     WriteLine(STDERR_FILENO, tail.Complaint.data(), tail.Complaint.size());
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
   kolv::PlatformSetup setup{};
   setup.commandTail = tail.Tail.c_str();
-  setup.commandRefusal = tail.Refusal;
+  setup.commandRefusal = tail.Refusal.empty() ? nullptr : tail.Refusal.c_str();
   setup.output = &kolv::HostStandardOutput();
   setup.display = kolv::OpenHostDisplay();
   setup.keys = &kolv::HostKeys();

@@ -65,7 +65,7 @@ int wmain(int argc, wchar_t** argv) {
   kolv::SwitchOffBreaks();  // before anything else of the run, for the whole run
 
   kolv::FileServices& files = kolv::DefaultWindowsFiles();
-  kolv::CommandTailRead tail{"/H", nullptr, ""};
+  kolv::CommandTailRead tail{"/H", "", ""};
   if (words.Request != kolv::KolvRequest::Help) tail = kolv::ReadCommandTail(words, files);
   if (!tail.Complaint.empty()) {
     WriteError(tail.Complaint);
@@ -80,7 +80,7 @@ int wmain(int argc, wchar_t** argv) {
 
   kolv::PlatformSetup setup{};
   setup.commandTail = tail.Tail.c_str();
-  setup.commandRefusal = tail.Refusal;
+  setup.commandRefusal = tail.Refusal.empty() ? nullptr : tail.Refusal.c_str();
   setup.output = &output;
   // The display first: it keeps the console's modes as found, before the
   // keys change the input's.

@@ -28,6 +28,8 @@ std::string ClosingLines(const RunOutcome& outcome, const char* report) {
   if (outcome.NotSearched > 0)
     lines += "kolv: not searched, path too long: " +
              Counted(outcome.NotSearched, " directory\n", " directories\n");
+  // A fatal error's host reason, never only in a record the user did not keep.
+  if (report != nullptr) lines += outcome.EraseRefusal;
   // Last, where the user reads on: how what went to the trash comes back.
   if (outcome.Trashing && outcome.FilesDeleted > 0)
     lines += "kolv: restore with trash-restore, gio trash --restore, or the file manager\n";

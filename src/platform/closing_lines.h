@@ -5,6 +5,7 @@
 //   Erase : access denied (C:\TMP\WORK\X.BAK)
 //   kolv: deleted 2 files
 //   kolv: not searched, path too long: 3 directories
+//   kolv: cannot remove '/tmp/work/x.bak': Permission denied
 //
 // With --trash, "trashed" stands for "deleted", and a line says how to
 // restore what went to the trash.

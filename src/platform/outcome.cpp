@@ -21,6 +21,8 @@ void NoteFileDeleted() { ++outcome.FilesDeleted; }
 
 void NoteNotSearched() { ++outcome.NotSearched; }
 
+void NoteEraseRefused(const std::string& line) { outcome.EraseRefusal = line; }
+
 void NoteCommandLineRefused() { outcome.CommandLineRefused = true; }
 
 const RunOutcome& Outcome() { return outcome; }

@@ -5,6 +5,7 @@
 // and whether what was deleted went to the trash instead.
 
 #include <cstddef>
+#include <string>
 
 namespace kolv {
 
@@ -15,6 +16,7 @@ struct RunOutcome {
   std::size_t NotSearched;    // directories left out for their path length
   bool CommandLineRefused;    // the run was refused for its command line
   bool Trashing;              // each file Erase removed went to the trash
+  std::string EraseRefusal{};  // the record's line of the last refused erase, '\n' ended; empty for none
 };
 
 // Starts the run's outcome afresh (platform start-up), for file services
@@ -27,6 +29,9 @@ void NoteFileDeleted();
 // A directory not entered, or a start directory not searched, because its
 // search text would not fit.
 void NoteNotSearched();
+
+// An erase was refused: `line` is the record's line saying why.
+void NoteEraseRefused(const std::string& line);
 
 // The command line is refused: its report is all the run says.
 void NoteCommandLineRefused();

@@ -76,10 +76,9 @@ TEST_P(HostArgumentsTailTest, ReadsEachArgumentTheWayTheUserMeansIt) {
   CommandTailRead read = Read(c.arguments);
   EXPECT_EQ(read.Complaint, "");
   if (c.refusal != nullptr) {
-    ASSERT_NE(read.Refusal, nullptr) << read.Tail;
-    EXPECT_STREQ(read.Refusal, c.refusal);
+    EXPECT_EQ(read.Refusal, c.refusal) << read.Tail;
   } else {
-    EXPECT_EQ(read.Refusal, nullptr) << read.Refusal;
+    EXPECT_EQ(read.Refusal, "");
     EXPECT_EQ(read.Tail, Expand(c.tail));
   }
 }

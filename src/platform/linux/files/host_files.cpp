@@ -102,6 +102,7 @@ class HostFiles final : public FileServices {
   bool Trashing() const override { return trash_ != nullptr; }
   std::string TrashedTo() override { return trash_ ? trash_->To() : std::string(); }
   HostNamed NameHostPath(const char* path, std::string& dos) override;
+  bool InsideTrash(const char* pattern) override;
 
   HostFilesUsage Usage() const;
   void WaitForReadAhead() { tables_.WaitForReadAhead(); }
@@ -460,6 +461,21 @@ bool HostFiles::InsideTrash(const HostTable* table) const {
     }
   }
   return false;
+}
+
+bool HostFiles::InsideTrash(const char* pattern) {
+  if (!trash_) return false;
+  DosPath path = SplitDosPath(pattern);
+  TableResult directory = ResolveDirectory(path);
+  bool inside = directory.Table != nullptr && InsideTrash(directory.Table);
+  // The trash itself named as the last name: all of it would be searched.
+  if (!inside && directory.Table != nullptr && path.Last.find_first_of("*?") == std::string::npos) {
+    int code = DosOk;
+    const std::uint32_t index = tables_.FindShort(directory.Table, path.Last, code);
+    inside = index != NoEntry && IsTrashEntry(directory.Table, index);
+  }
+  tables_.EndWork();
+  return inside;
 }
 
 bool HostFiles::HostPath(const char* name, std::string& hostPath) {
