@@ -169,8 +169,8 @@ bool TrashFinder::HomeReaches(const struct statx& file) const {
     // Not there, or something other than a directory on the way: what is
     // there stands in, so that a home trash that cannot be used is refused
     // rather than passed over.
-    if (path == "/") return false;
     const std::size_t slash = path.rfind('/');
+    if (path == "/" || slash == std::string::npos) return false;
     path = slash == 0 ? "/" : path.substr(0, slash);
   }
 }
