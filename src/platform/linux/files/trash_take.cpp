@@ -144,7 +144,7 @@ TrashTaker::InfoMade TrashTaker::MakeInfo(int info, std::string& candidate, cons
         if (error == 0) reserved();
       }
       if (error == 0) break;
-      if (error == EEXIST && names_.Next(candidate)) continue;
+      if (NextIfTaken(error, candidate)) continue;
       if (!RefusesUnnamed(error)) return InfoMade{error, "make"};
       file.Reset();
       break;
@@ -171,7 +171,7 @@ TrashTaker::InfoMade TrashTaker::MakeInfo(int info, std::string& candidate, cons
       if (file.IsOpen()) reserved();
     }
     if (file.IsOpen()) break;
-    if (error == EEXIST && names_.Next(candidate)) continue;
+    if (NextIfTaken(error, candidate)) continue;
     return InfoMade{error, "make"};
   }
   AtSeam(TrashStep::Created);
@@ -185,6 +185,9 @@ TrashTaker::InfoMade TrashTaker::MakeInfo(int info, std::string& candidate, cons
   TheTake().Phase = InProgress::Idle;
   return InfoMade{error, "write"};
 }
+
+// Only a name taken moves to another: any other error is a failure.
+bool TrashTaker::NextIfTaken(int error, std::string& candidate) { return error == EEXIST && names_.Next(candidate); }
 
 Erased TrashTaker::Failed(const std::string& why) {
   why_ = why;

@@ -43,6 +43,7 @@ class TrashTaker {
     const char* Doing;  // what failed: "make" or "write"
   };
   InfoMade MakeInfo(int info, std::string& candidate, const std::string& text, const std::function<void()>& reserved);
+  bool NextIfTaken(int error, std::string& candidate);
   Erased Failed(const std::string& why);
 
   TrashFinder finder_;
