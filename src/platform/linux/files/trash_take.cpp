@@ -123,14 +123,46 @@ bool CloseWritten(int descriptor, bool written) {
   return written;
 }
 
-}  // namespace
+// Only a name taken moves to another: any other error is a failure.
+bool NextIfTaken(FreeNames& names, int error, std::string& candidate) {
+  return error == EEXIST && names.Next(candidate);
+}
+
+// The take the handler is told of once its info has a name.
+struct TakeOf {
+  int Directory;
+  int Files;
+  int Info;
+  dev_t Dev;
+  ino_t Ino;
+  const std::string& Origin;
+};
+
+// Called with the end signals held, as the name is taken.
+void NoteReserved(const TakeOf& of, const std::string& candidate) {
+  InProgress& take = TheTake();
+  take.Directory = of.Directory;
+  take.Files = of.Files;
+  take.Info = of.Info;
+  take.Dev = of.Dev;
+  take.Ino = of.Ino;
+  CopyName(take.Name, candidate);
+  CopyName(take.InfoName, candidate + ".trashinfo");
+  CopyName(take.Origin, of.Origin);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  take.Phase = InProgress::Reserved;
+}
+
+struct InfoMade {
+  int Error;          // 0 once the info stands whole under its name
+  const char* Doing;  // what failed: "make" or "write"
+};
 
 // The info written whole before it has a name, then linked as
 // info/NAME.trashinfo (a taken NAME moving `candidate` on), so that no reader
-// and no end of the process meets it empty or cut short. `reserved` runs,
-// the end signals held, as the name is taken.
-TrashTaker::InfoMade TrashTaker::MakeInfo(int info, std::string& candidate, const std::string& text,
-                                          const std::function<void()>& reserved) {
+// and no end of the process meets it empty or cut short.
+InfoMade MakeInfo(const TakeOf& of, FreeNames& names, std::string& candidate, const std::string& text) {
+  const int info = of.Info;
   OwnedDescriptor file(UnnamedRefused() ? -1 : openat(info, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
   if (file.IsOpen()) {
     AtSeam(TrashStep::Created);
@@ -141,10 +173,10 @@ TrashTaker::InfoMade TrashTaker::MakeInfo(int info, std::string& candidate, cons
       {
         SignalsHeld held;
         error = LinkUnnamed(file.Get(), info, (candidate + ".trashinfo").c_str());
-        if (error == 0) reserved();
+        if (error == 0) NoteReserved(of, candidate);
       }
       if (error == 0) break;
-      if (NextIfTaken(error, candidate)) continue;
+      if (NextIfTaken(names, error, candidate)) continue;
       if (!RefusesUnnamed(error)) return InfoMade{error, "make"};
       file.Reset();
       break;
@@ -168,10 +200,10 @@ TrashTaker::InfoMade TrashTaker::MakeInfo(int info, std::string& candidate, cons
       file = OwnedDescriptor(openat(info, (candidate + ".trashinfo").c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
       error = errno;
-      if (file.IsOpen()) reserved();
+      if (file.IsOpen()) NoteReserved(of, candidate);
     }
     if (file.IsOpen()) break;
-    if (NextIfTaken(error, candidate)) continue;
+    if (NextIfTaken(names, error, candidate)) continue;
     return InfoMade{error, "make"};
   }
   AtSeam(TrashStep::Created);
@@ -186,8 +218,7 @@ TrashTaker::InfoMade TrashTaker::MakeInfo(int info, std::string& candidate, cons
   return InfoMade{error, "write"};
 }
 
-// Only a name taken moves to another: any other error is a failure.
-bool TrashTaker::NextIfTaken(int error, std::string& candidate) { return error == EEXIST && names_.Next(candidate); }
+}  // namespace
 
 Erased TrashTaker::Failed(const std::string& why) {
   why_ = why;
@@ -203,23 +234,12 @@ Erased TrashTaker::Take(int directory, const char* name, const RecordedIdentity&
   InProgress& take = TheTake();
   const std::string own = name;
   std::string candidate = names_.First(own);
-  const auto reserved = [&] {
-    take.Directory = directory;
-    take.Files = trash.Files.Get();
-    take.Info = trash.Info.Get();
-    take.Dev = DeviceOf(now);
-    take.Ino = now.stx_ino;
-    CopyName(take.Name, candidate);
-    CopyName(take.InfoName, candidate + ".trashinfo");
-    CopyName(take.Origin, own);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    take.Phase = InProgress::Reserved;
-  };
+  const TakeOf of{directory, trash.Files.Get(), trash.Info.Get(), DeviceOf(now), now.stx_ino, own};
   for (;;) {
-    const InfoMade info = MakeInfo(trash.Info.Get(), candidate, text, reserved);
+    const InfoMade info = MakeInfo(of, names_, candidate, text);
     if (info.Error != 0)
-      return Failed("cannot " + std::string(info.Doing) + " " + ShellQuoted(trash.Path + "/info/" + candidate + ".trashinfo") +
-                    ": " + std::strerror(info.Error));
+      return Failed("cannot " + std::string(info.Doing) + " " +
+                    ShellQuoted(trash.Path + "/info/" + candidate + ".trashinfo") + ": " + std::strerror(info.Error));
     // From here on every way out that keeps the file removes its info.
     auto drop = [&](const std::string& why) {
       unlinkat(take.Info, take.InfoName, 0);

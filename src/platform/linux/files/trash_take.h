@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <functional>
 #include <string>
 
 #include "platform/linux/files/erase.h"
@@ -38,12 +37,6 @@ class TrashTaker {
   }
 
  private:
-  struct InfoMade {
-    int Error;          // 0 once the info stands whole under its name
-    const char* Doing;  // what failed: "make" or "write"
-  };
-  InfoMade MakeInfo(int info, std::string& candidate, const std::string& text, const std::function<void()>& reserved);
-  bool NextIfTaken(int error, std::string& candidate);
   Erased Failed(const std::string& why);
 
   TrashFinder finder_;
