@@ -71,14 +71,13 @@ TEST_P(TrashModeTest, IsAcceptedOnlyWhereNoOtherUserCanGetIn) {
   EXPECT_TRUE(Open("d", TrashOwner::Anyone, false).Directory.IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TrashModeTest,
-                         ::testing::Values(ModeCase{TrashOwner::User, 0700, true}, ModeCase{TrashOwner::User, 0750, true},
-                                           ModeCase{TrashOwner::User, 0755, true}, ModeCase{TrashOwner::User, 0770, false},
-                                           ModeCase{TrashOwner::User, 0757, false}, ModeCase{TrashOwner::User, 0777, false},
-                                           ModeCase{TrashOwner::Private, 0700, true},
-                                           ModeCase{TrashOwner::Private, 0750, false},
-                                           ModeCase{TrashOwner::Private, 0755, false},
-                                           ModeCase{TrashOwner::Private, 0701, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TrashModeTest,
+    ::testing::Values(ModeCase{TrashOwner::User, 0700, true}, ModeCase{TrashOwner::User, 0750, true},
+                      ModeCase{TrashOwner::User, 0755, true}, ModeCase{TrashOwner::User, 0770, false},
+                      ModeCase{TrashOwner::User, 0757, false}, ModeCase{TrashOwner::User, 0777, false},
+                      ModeCase{TrashOwner::Private, 0700, true}, ModeCase{TrashOwner::Private, 0750, false},
+                      ModeCase{TrashOwner::Private, 0755, false}, ModeCase{TrashOwner::Private, 0701, false}));
 
 TEST_F(TrashOpenTest, OnesOtherUsersOwnAreRefused) {
   tree_.AddDirectory("theirs");
