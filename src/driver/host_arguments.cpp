@@ -133,6 +133,20 @@ void AddEntry(TailState& state, const HostArgument& argument, const std::string&
   AddSpecification(state, out, form);
 }
 
+// Each file specification of `out` (the DOS form of `word`) outside every
+// trash; a switch is none.
+void RefuseInsideTrash(TailState& state, std::string_view word, const std::string& out, FileServices& files) {
+  std::size_t from = 0;
+  while (from <= out.size()) {
+    std::size_t comma = out.find(',', from);
+    if (comma == std::string::npos) comma = out.size();
+    const std::string piece = out.substr(from, comma - from);
+    if (!piece.empty() && piece[0] != '/' && files.InsideTrash(piece.c_str()))
+      return Refuse(state, InsideATrash, std::string(word));
+    from = comma + 1;
+  }
+}
+
 // A word holding '/' that names nothing: a pattern in an existing host
 // directory, or refused (a glued /H or /? still asks for the usage screen).
 void ReadSlashed(TailState& state, const HostArgument& argument, std::string_view host,
@@ -244,6 +258,7 @@ void ReadArgument(TailState& state, const HostArgument& argument, bool options,
     }
   }
   if (out.empty()) return;
+  RefuseInsideTrash(state, host, out, files);
   if (!state.Tail.empty()) state.Tail += ' ';
   state.Tail += out;
 }

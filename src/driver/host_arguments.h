@@ -17,6 +17,9 @@ constexpr char SwitchOrPath[] = "Command line : switch or path?";
 constexpr char NoSuchFile[] = "Command line : no such file";
 constexpr char NotDosPattern[] = "Command line : not a DOS pattern";
 constexpr char ADirectory[] = "Command line : a directory";
+// Under --trash, a file specification in a trash (an info taken would lose
+// where its file came from).
+constexpr char InsideATrash[] = "Command line : inside a trash";
 
 struct CommandTailRead {
   std::string Tail;       // the words, each read into DOS form, joined with one blank

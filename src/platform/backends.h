@@ -131,6 +131,12 @@ struct FileServices {
     (void)path;
     return false;
   }
+  // For the command line: true when the DOS file specification `pattern`
+  // names a trash the files go to, or a place in one.
+  virtual bool InsideTrash(const char* pattern) {
+    (void)pattern;
+    return false;
+  }
   // The host's error number behind the last Erase's failure; 0 when the
   // failure was the service's own (a read-only file, a replaced entry).
   virtual int EraseError() { return 0; }

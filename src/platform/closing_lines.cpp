@@ -31,6 +31,8 @@ std::string ClosingLines(const RunOutcome& outcome, const char* report) {
   if (outcome.Unreadable > 0)
     lines += "kolv: not searched, access denied: " +
              Counted(outcome.Unreadable, " directory\n", " directories\n");
+  // A fatal error's host reason, never only in a record the user did not keep.
+  if (report != nullptr) lines += outcome.EraseRefusal;
   // Last, where the user reads on: how what went to the trash comes back.
   if (outcome.Trashing && outcome.FilesDeleted > 0)
     lines += "kolv: restore with trash-restore, gio trash --restore, or the file manager\n";

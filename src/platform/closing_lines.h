@@ -6,6 +6,7 @@
 //   kolv: deleted 2 files
 //   kolv: not searched, path too long: 3 directories
 //   kolv: not searched, access denied: 1 directory
+//   kolv: cannot remove '/tmp/work/x.bak': Permission denied
 //
 // With --trash, "trashed" stands for "deleted", and a line says how to
 // restore what went to the trash.

@@ -22,6 +22,7 @@ void NoteFileDeleted() { ++outcome.FilesDeleted; }
 void NoteNotSearched() { ++outcome.NotSearched; }
 
 void NoteUnreadable() { ++outcome.Unreadable; }
+void NoteEraseRefused(const std::string& line) { outcome.EraseRefusal = line; }
 
 void NoteCommandLineRefused() { outcome.CommandLineRefused = true; }
 

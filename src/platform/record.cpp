@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "platform/backends.h"
 #include "platform/dos.h"
+#include "platform/outcome.h"
 #include "platform/platform.h"
 #include "platform/shell_quote.h"
 
@@ -22,8 +23,10 @@ void WriteLine(RecordOutput& record, const std::string& line) {
   record.Write(line.data(), line.size());
 }
 
-// The quoted path of the file whose erase is under way.
+// The quoted path of the file whose erase is under way; without a record,
+// empty and its DOS name instead.
 std::string erasing;
+std::string erasingName;
 
 // The host path when the file services know it, else empty.
 std::string HostPathOf(const char* name, std::size_t size) {
@@ -84,7 +87,12 @@ void RecordListEnd() {
 
 void RecordEraseComing(const char* name) {
   RecordOutput* record = PlatformRecord();
-  if (record == nullptr) return;
+  if (record == nullptr) {
+    // Its host path looked up only if the erase is refused (the closing lines' reason).
+    erasing.clear();
+    erasingName.assign(name, TextLength(name, FullNameSize));
+    return;
+  }
   const std::string path = HostPathOf(name, FullNameSize);
   erasing = ShellQuoted(path.empty() ? std::string(name, TextLength(name, FullNameSize)) : path);
   // A file goes to the trash under a name the take finds: its line is held
@@ -103,18 +111,21 @@ void RecordTrashComing(const std::string& hostPath, const std::string& to) {
 
 void RecordErase(int code) {
   RecordOutput* record = PlatformRecord();
-  if (record == nullptr) return;
   if (code == DosOk) {
-    record->WriteHeld();
+    if (record != nullptr) record->WriteHeld();
     return;
   }
-  record->DropHeld();
+  if (record != nullptr) record->DropHeld();
   if (code == DosFileNotFound) return;
   FileServices& files = PlatformFiles();
   std::string words = files.EraseErrorWords();
   if (words.empty()) words = RefusalWords(code, files.EraseError());
   const char* verb = files.Trashing() ? "trash " : "remove ";
-  WriteLine(*record, "kolv: cannot " + std::string(verb) + erasing + ": " + words + "\n");
+  const std::string path = erasing.empty() ? QuotedPath(erasingName.c_str(), erasingName.size() + 1) : erasing;
+  const std::string line = "kolv: cannot " + std::string(verb) + path + ": " + words + "\n";
+  // Also where standard error is the screen: the closing lines repeat it.
+  NoteEraseRefused(line);
+  if (record != nullptr) WriteLine(*record, line);
 }
 
 void RecordKeptAside(const std::string& keptPath) {

@@ -1,12 +1,15 @@
 #include "driver/host_arguments.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/files/host_files.h"
@@ -248,6 +251,40 @@ TEST(RefusalWords, NameTheWordAsTypedAndQuoteOnlyWhatATerminalCouldTakeForAContr
   EXPECT_EQ(RefusalOf(NoSuchFile, "caf\xC3\xA9.txt"), "Command line : no such file (caf\xC3\xA9.txt)");
   EXPECT_EQ(RefusalOf(NoSuchFile, "a\x1B[2Jb"), "Command line : no such file ('a'$'\\033''[2Jb')");
   EXPECT_EQ(RefusalOf(NoSuchFile, "na\xFFve"), "Command line : no such file ('na'$'\\377''ve')");
+}
+
+// Under --trash, a file specification in the trash is refused, naming the
+// word it came from; without it, the trash is a directory as any other.
+TEST_F(HostArgumentsTest, ASpecificationInsideTheTrashIsRefusedUnderTrash) {
+  tree.AddFile("top/xdg/Trash/files/x.bak");
+  tree.AddFile("top/xdg/Trash/info/x.bak.trashinfo");
+  for (const char* dir : {"top/xdg/Trash", "top/xdg/Trash/files", "top/xdg/Trash/info"})
+    ASSERT_EQ(chmod(tree.Path(dir).c_str(), 0700), 0);
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string oldData = old != nullptr ? old : "";
+  setenv("XDG_DATA_HOME", tree.Path("top/xdg").c_str(), 1);
+  const std::string inside = std::string(InsideATrash) + " (";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"xdg/Trash/info/*.*"}, inside + "xdg/Trash/info/*.*)"},
+      {{"src/a.bak", "xdg/Trash/files/x.bak"}, inside + "xdg/Trash/files/x.bak)"},
+      {{"xdg/Trash"}, inside + "xdg/Trash)"},
+      {{"xdg\\Trash"}, inside + "xdg\\Trash)"},
+      {{"/S", "src\\*.bak,xdg\\Trash\\*.*"}, inside + "src\\*.bak,xdg\\Trash\\*.*)"},
+      {{"src/a.bak", "xdg/*.bak", "/S"}, ""},
+      {{"xdg/Trash/files/x.bak", "/?"}, ""},
+  };
+  for (bool trash : {true, false}) {
+    SetTrash(trash);
+    files = &DefaultHostFiles();
+    for (const auto& [arguments, refusal] : cases)
+      EXPECT_EQ(Read(arguments).Refusal, trash ? refusal : "") << ::testing::PrintToString(arguments);
+  }
+  SetTrash(false);
+  files = &DefaultHostFiles();
+  if (old != nullptr)
+    setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 struct KolvWordsCase {

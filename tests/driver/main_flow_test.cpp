@@ -271,6 +271,9 @@ class TrashingDrives : public ForwardingFiles {
   bool Trashing() const override { return true; }
 };
 
+// A refused erase's reason, as the record has it, after the counts.
+#define REMOVE_REASON "kolv: cannot remove '/D/WORK/B.BAK': Permission denied\n"
+#define TRASH_REASON "kolv: cannot trash '/D/WORK/B.BAK': Permission denied\n"
 #define RESTORE_LINE "kolv: restore with trash-restore, gio trash --restore, or the file manager\n"
 
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
@@ -307,9 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingCase{"usage", "/H", "x", false, false, ""},
         ClosingCase{"no_words", "", "x", false, false, ""},
         ClosingCase{"refused_after_one", "*.BAK /N", "", true, false,
-                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: deleted 1 file\n"},
+                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: deleted 1 file\n" REMOVE_REASON},
         ClosingCase{"refused_first", "B.BAK /N", "", true, false,
-                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: no files deleted\n"},
+                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: no files deleted\n" REMOVE_REASON},
         ClosingCase{"fatal_in_the_search", "Q:*.BAK", "", false, false,
                     "GetDir : invalid drive\nkolv: no files deleted\n"},
         ClosingCase{"command_line_refused", "*.BAK /N " + std::string(300, 'X'), "", false, false,
@@ -321,9 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingCase{"nothing_found_trashing", "*.TXT", "x", false, true, "kolv: no files found\n"},
         ClosingCase{"usage_trashing", "/H", "x", false, true, ""},
         ClosingCase{"trash_refused_after_one", "*.BAK /N", "", true, true,
-                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: trashed 1 file\n" RESTORE_LINE},
+                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: trashed 1 file\n" TRASH_REASON RESTORE_LINE},
         ClosingCase{"trash_refused_first", "B.BAK /N", "", true, true,
-                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: no files trashed\n"}),
+                    "Erase : access denied (D:\\WORK\\B.BAK)\nkolv: no files trashed\n" TRASH_REASON}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

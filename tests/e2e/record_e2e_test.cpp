@@ -162,7 +162,9 @@ TEST_P(RecordOnTheScreensTerminal, WritesNothingThere) {
   EXPECT_TRUE(Shows(program.ScreenAsLeft(), "Erase : access denied (")) << program.ScreenAsLeft().Text();
   const std::string closing = program.AfterAlternateScreen();
   EXPECT_EQ(closing.rfind("Erase : access denied (C:\\", 0), 0u) << closing;
-  const std::string end = "\\Z.BAK)\r\nkolv: deleted 1 file\r\n";
+  // The refusal's reason stays too: the line the record would have held.
+  const std::string end = "\\Z.BAK)\r\nkolv: deleted 1 file\r\nkolv: cannot remove '" +
+                          RealPath(tree.Path("WORK/z.bak")) + "': Permission denied\r\n";
   EXPECT_TRUE(closing.size() > end.size() &&
               closing.compare(closing.size() - end.size(), end.size(), end) == 0)
       << closing;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,115 @@ TEST(TrashEndToEnd, ATrashInsideTheTreeIsLeftAlone) {
   EXPECT_TRUE(tree.Exists("WORK/xdg/Trash/info/old.txt.trashinfo"));
   EXPECT_EQ(tree.Contents("WORK/xdg/Trash/files/a.txt"), "a");
 }
+
+// A trash as trash-put makes it (under umask 022) is used as it stands.
+TEST(TrashEndToEnd, ATrashTheTrashToolsMadeIsUsed) {
+  NEEDS_THE_WORD();
+  TempTree tree;
+  tree.AddFile("WORK/a.bak", "a");
+  tree.AddFile("put.txt", "put");
+  tree.AddDirectory("xdg");
+  const std::string work = RealPath(tree.Path("WORK"));
+  const std::string data = RealPath(tree.Path("xdg"));
+  Shell(data, "umask 022; trash-put '" + tree.Path("put.txt") + "'");
+  ASSERT_TRUE(tree.Exists("xdg/Trash/files/put.txt"));
+  PtyLaunch launch;
+  launch.workingDirectory = work;
+  launch.arguments = {"--trash", "*.BAK", "/N"};
+  launch.errorFile = tree.Path("record.txt");
+  launch.environment = {"XDG_DATA_HOME=" + data};
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0) << FileBytes(launch.errorFile);
+  EXPECT_EQ(tree.Contents("xdg/Trash/files/a.bak"), "a");
+  const std::string listed = Shell(data, "trash-list");
+  EXPECT_NE(listed.find(work + "/a.bak"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(tree.Path("put.txt")), std::string::npos) << listed;
+}
+
+std::string Octal(mode_t mode) {
+  return std::to_string(mode >> 6) + std::to_string((mode >> 3) & 7) + std::to_string(mode & 7);
+}
+
+// A trash other users can write is refused; with standard error the
+// terminal, the closing lines still say why.
+class OpenTrashEndToEnd : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(OpenTrashEndToEnd, IsRefusedWithTheReasonInTheClosingLines) {
+  NEEDS_THE_WORD();
+  TempTree tree;
+  tree.AddFile("WORK/a.bak", "a");
+  for (const char* dir : {"xdg/Trash/files", "xdg/Trash/info"}) tree.AddDirectory(dir);
+  const std::string work = RealPath(tree.Path("WORK"));
+  const std::string data = RealPath(tree.Path("xdg"));
+  Shell(data, "chmod 700 '" + data + "/Trash/files' '" + data + "/Trash/info'; chmod " + Octal(GetParam()) +
+                  " '" + data + "/Trash'");
+  PtyLaunch launch;
+  launch.workingDirectory = work;
+  launch.arguments = {"--trash", "*.BAK", "/N"};
+  launch.environment = {"XDG_DATA_HOME=" + data};
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  const std::string closing = program.AfterAlternateScreen();
+  EXPECT_NE(closing.find("Erase : access denied ("), std::string::npos) << closing;
+  EXPECT_NE(closing.find("kolv: no files trashed\r\nkolv: cannot trash '" + work + "/a.bak': '" + data +
+                         "/Trash' is open to other users\r\n"),
+            std::string::npos)
+      << closing;
+  EXPECT_EQ(tree.Contents("WORK/a.bak"), "a");
+  EXPECT_TRUE(program.RestoredThenClosingLines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OpenTrashEndToEnd, ::testing::Values(0777, 0775, 0757),
+                         [](const auto& info) { return "mode_" + Octal(info.param); });
+
+// A file specification inside the trash is refused before anything is
+// searched, named as the user wrote it: from outside, and from within.
+struct InsideCase {
+  const char* name;
+  const char* directory;  // the working directory, in the tree
+  const char* word;
+  const char* named;      // the word as the refusal names it
+};
+
+void PrintTo(const InsideCase& c, std::ostream* out) { *out << c.name; }
+
+class InsideTrashEndToEnd : public ::testing::TestWithParam<InsideCase> {};
+
+TEST_P(InsideTrashEndToEnd, IsRefusedNamingTheWord) {
+  NEEDS_THE_WORD();
+  const InsideCase& c = GetParam();
+  TempTree tree;
+  tree.AddFile("put.bak", "put");
+  tree.AddFile("a b.bak", "a b");
+  tree.AddDirectory("xdg");
+  const std::string data = RealPath(tree.Path("xdg"));
+  Shell(data, "umask 022; trash-put '" + tree.Path("put.bak") + "' '" + tree.Path("a b.bak") + "'");
+  ASSERT_TRUE(tree.Exists("xdg/Trash/info/put.bak.trashinfo"));
+  PtyLaunch launch;
+  launch.workingDirectory = RealPath(tree.Path(c.directory));
+  launch.arguments = {"--trash", c.word, "/N"};
+  launch.environment = {"XDG_DATA_HOME=" + data};
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  EXPECT_EQ(program.AfterAlternateScreen(), "Command line : inside a trash (" + std::string(c.named) + ")\r\n");
+  EXPECT_EQ(tree.Contents("xdg/Trash/files/put.bak"), "put");
+  EXPECT_TRUE(tree.Exists("xdg/Trash/info/put.bak.trashinfo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, InsideTrashEndToEnd,
+    ::testing::Values(InsideCase{"infos", ".", "xdg/Trash/info/*.trashinfo", "xdg/Trash/info/*.trashinfo"},
+                      InsideCase{"the_trash", ".", "xdg/Trash", "xdg/Trash"},
+                      InsideCase{"a_file", "xdg", "Trash/files/put.bak", "Trash/files/put.bak"},
+                      InsideCase{"from_within", "xdg/Trash/files", "*.BAK", "*.BAK"},
+                      InsideCase{"quoted", ".", "xdg/Trash/files/a b.bak", "'xdg/Trash/files/a b.bak'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kolv

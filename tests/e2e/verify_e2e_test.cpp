@@ -232,8 +232,11 @@ TEST_F(WorkTreeRun, ARefusedFileLeavesTheWindowsAndTheReport) {
   EXPECT_TRUE(terminal.TextAt(9, 6, report)) << Dump(terminal);
   EXPECT_TRUE(terminal.TextAt(9, 5, "│"));
   EXPECT_TRUE(program.TerminalSettingsRestored());
-  // What stays on the terminal: the report again, and what was deleted.
-  EXPECT_EQ(program.Screen().Text(), report + "\nkolv: deleted 1 file\n" + std::string(23, '\n'))
+  // What stays on the terminal: the report again, what was deleted, and why
+  // the file was refused.
+  EXPECT_EQ(program.Screen().Text(), report + "\nkolv: deleted 1 file\nkolv: cannot remove '" +
+                                         RealPath(tree.Path("WORK/B.BAK")) + "': Permission denied\n" +
+                                         std::string(22, '\n'))
       << Dump(program.Screen());
   EXPECT_FALSE(tree.Exists("WORK/A.BAK"));
   EXPECT_TRUE(tree.Exists("WORK/B.BAK"));

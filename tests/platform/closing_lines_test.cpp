@@ -13,11 +13,13 @@ namespace {
 struct LinesCase {
   const char* name;
   RunOutcome outcome;  // deleted, found, search ended, not searched, refused, trashing,
-                       // unreadable
+                       // unreadable, erase refusal
   const char* report;
   const char* lines;
 };
 
+#define REMOVE_REASON "kolv: cannot remove '/tmp/x.bak': Permission denied\n"
+#define TRASH_REASON "kolv: cannot trash '/tmp/x.bak': '/h/.local/share/Trash' is open to other users\n"
 #define RESTORE_LINE "kolv: restore with trash-restore, gio trash --restore, or the file manager\n"
 
 void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
@@ -73,7 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"trashed_and_unreadable", {1, 1, true, 0, false, true, 2}, nullptr,
                   "kolv: trashed 1 file\nkolv: not searched, access denied: 2 directories\n" RESTORE_LINE},
         LinesCase{"refused_command_line_trashing", {0, 0, false, 0, true, true},
-                  "Command line : switch or path?", "Command line : switch or path?\n"}),
+                  "Command line : switch or path?", "Command line : switch or path?\n"},
+        // A fatal refused erase: the record's line of why, after the counts,
+        // before how to restore.
+        LinesCase{"removal_refused_with_reason", {0, 1, true, 1, false, false, 1, REMOVE_REASON},
+                  "Erase : access denied (C:\\X.BAK)",
+                  "Erase : access denied (C:\\X.BAK)\nkolv: no files deleted\n"
+                  "kolv: not searched, path too long: 1 directory\n"
+                  "kolv: not searched, access denied: 1 directory\n" REMOVE_REASON},
+        LinesCase{"trash_refused_with_reason", {2, 5, true, 1, false, true, 0, TRASH_REASON},
+                  "Erase : access denied (C:\\X.BAK)",
+                  "Erase : access denied (C:\\X.BAK)\nkolv: trashed 2 files\n"
+                  "kolv: not searched, path too long: 1 directory\n" TRASH_REASON RESTORE_LINE},
+        LinesCase{"reason_without_a_fatal_error", {1, 1, true, 0, false, true, 0, TRASH_REASON}, nullptr,
+                  "kolv: trashed 1 file\n" RESTORE_LINE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -116,6 +116,7 @@ class HostFiles final : public FileServices {
     readings_.Add(pattern, caseExact);
   }
   bool NameExactly(const char* name) override;
+  bool InsideTrash(const char* pattern) override;
 
   HostFilesUsage Usage() const;
   void WaitForReadAhead() { tables_.WaitForReadAhead(); }
@@ -579,6 +580,21 @@ bool HostFiles::TakeUnreadDirectory(std::string& path, std::string& reason) {
   reason = std::strerror(unread_.front().second);
   unread_.pop_front();
   return true;
+}
+
+bool HostFiles::InsideTrash(const char* pattern) {
+  if (!trash_) return false;
+  DosPath path = SplitDosPath(pattern);
+  TableResult directory = ResolveDirectory(path);
+  bool inside = directory.Table != nullptr && InsideTrash(directory.Table);
+  // The trash itself named as the last name: all of it would be searched.
+  if (!inside && directory.Table != nullptr && path.Last.find_first_of("*?") == std::string::npos) {
+    int code = DosOk;
+    const std::uint32_t index = tables_.FindShort(directory.Table, path.Last, code);
+    inside = index != NoEntry && IsTrashEntry(directory.Table, index);
+  }
+  tables_.EndWork();
+  return inside;
 }
 
 bool HostFiles::HostPath(const char* name, std::string& hostPath) {

@@ -104,9 +104,9 @@ OwnedDescriptor OpenBase(const std::string& base, uid_t user, std::string& why) 
 
 // files/ and info/ of a trash opened (made where missing) into `trash`.
 void OpenFilesAndInfo(int directory, Trash& trash, uid_t user) {
-  TrashComponent files = OpenTrashComponent(directory, trash.Path, "files", user, TrashOwner::User, true);
+  TrashComponent files = OpenTrashComponent(directory, trash.Path, "files", user, TrashOwner::Private, true);
   TrashComponent info = files.Directory.IsOpen()
-                    ? OpenTrashComponent(directory, trash.Path, "info", user, TrashOwner::User, true)
+                    ? OpenTrashComponent(directory, trash.Path, "info", user, TrashOwner::Private, true)
                     : TrashComponent{};
   trash.Why = !files.Directory.IsOpen() ? files.Why : info.Why;
   if (!trash.Why.empty()) return;
@@ -169,8 +169,8 @@ bool TrashFinder::HomeReaches(const struct statx& file) const {
     // Not there, or something other than a directory on the way: what is
     // there stands in, so that a home trash that cannot be used is refused
     // rather than passed over.
-    if (path == "/") return false;
     const std::size_t slash = path.rfind('/');
+    if (path == "/" || slash == std::string::npos) return false;
     path = slash == 0 ? "/" : path.substr(0, slash);
   }
 }
@@ -199,8 +199,8 @@ Trash& TrashFinder::Home() {
       trash.Why = ShellQuoted(trash.Path) + " leads to no directory";
       return trash;
     }
-    if (st.st_uid != user_ || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-      trash.Why = ShellQuoted(trash.Path) + " leads to a directory another user owns or can read";
+    if (const char* refusal = OwnerRefusal(st, user_, TrashOwner::User)) {
+      trash.Why = ShellQuoted(trash.Path) + " leads to a directory that " + refusal;
       return trash;
     }
     opened = TrashComponent{std::move(target), std::string()};

@@ -1,5 +1,7 @@
 #include "platform/linux/files/trash_info.h"
 
+#include <cstdlib>
+
 namespace kolv {
 namespace {
 
@@ -28,8 +30,18 @@ std::string PercentEncoded(const std::string& bytes) {
 }
 
 std::string DeletionDate(std::time_t when) {
-  // TZ read afresh: the C library reads it once otherwise.
-  tzset();
+  // TZ read afresh where it changed: the C library reads it once otherwise,
+  // and tzset looks at /etc/localtime again on every call, a file's cost.
+  static std::string lastZone;
+  static bool zoneRead = false;
+  const char* zone = std::getenv("TZ");
+  std::string current;
+  if (zone != nullptr) current.append(1, '=').append(zone);
+  if (!zoneRead || current != lastZone) {
+    tzset();
+    lastZone = current;
+    zoneRead = true;
+  }
   struct tm local{};
   char text[32] = "";
   if (localtime_r(&when, &local) != nullptr) strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);

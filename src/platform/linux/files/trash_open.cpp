@@ -19,6 +19,24 @@ TrashComponent Refused(const std::string& path, const std::string& words) {
 
 }  // namespace
 
+const char* OwnerRefusal(const struct stat& st, uid_t user, TrashOwner owner) {
+  switch (owner) {
+    case TrashOwner::RootSticky:
+      return st.st_uid != 0 || (st.st_mode & S_ISVTX) == 0 ? "is not root's with the sticky bit" : nullptr;
+    case TrashOwner::User:
+    case TrashOwner::Private: {
+      if (st.st_uid != user) return "is owned by another user";
+      // A trash as the trash tools make it under umask 022 stays usable; what
+      // is in it is private, for a file moved there must not become readable.
+      const mode_t closed = owner == TrashOwner::User ? (S_IWGRP | S_IWOTH) : (S_IRWXG | S_IRWXO);
+      return (st.st_mode & closed) != 0 ? "is open to other users" : nullptr;
+    }
+    case TrashOwner::Anyone:
+      break;
+  }
+  return nullptr;
+}
+
 TrashComponent OpenTrashComponent(int parent, const std::string& parentPath, const std::string& name,
                           uid_t user, TrashOwner owner, bool create) {
   const std::string path = parentPath == "/" ? "/" + name : parentPath + "/" + name;
@@ -40,13 +58,7 @@ TrashComponent OpenTrashComponent(int parent, const std::string& parentPath, con
   }
   struct stat st{};
   if (fstat(opened.Get(), &st) != 0) return Refused(path, std::string("cannot be looked at: ") + std::strerror(errno));
-  if (owner == TrashOwner::RootSticky) {
-    if (st.st_uid != 0 || (st.st_mode & S_ISVTX) == 0)
-      return Refused(path, "is not root's with the sticky bit");
-  } else if (owner == TrashOwner::User) {
-    if (st.st_uid != user) return Refused(path, "is owned by another user");
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) return Refused(path, "is open to other users");
-  }
+  if (const char* refusal = OwnerRefusal(st, user, owner)) return Refused(path, refusal);
   return TrashComponent{std::move(opened), std::string()};
 }
 

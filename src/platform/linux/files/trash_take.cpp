@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -97,6 +98,127 @@ bool IsEntry(int directory, const char* name, dev_t dev, ino_t ino) {
          DeviceOf(st) == dev;
 }
 
+// The file system cannot make an info as a file of no name, or cannot link
+// one (no /proc, a link of it not allowed): the info is made by its name.
+bool RefusesUnnamed(int error) { return error == ENOENT || error == EPERM || error == EOPNOTSUPP || error == EISDIR; }
+
+// A file of no name linked as `name` in `info`: through its descriptor, else through /proc.
+int LinkUnnamed(int file, int info, const char* name) {
+  if (linkat(file, "", info, name, AT_EMPTY_PATH) == 0) return 0;
+  if (!RefusesUnnamed(errno)) return errno;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", file);
+  return linkat(AT_FDCWD, path, info, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+bool& UnnamedRefused() {
+  static constinit bool refused = false;
+  return refused;
+}
+
+// Closed here, its error read: a file system may report a full disk only then.
+bool CloseWritten(int descriptor, bool written) {
+  const int error = errno;
+  if (close(descriptor) != 0) return false;
+  errno = error;
+  return written;
+}
+
+// Only a name taken moves to another: any other error is a failure.
+bool NextIfTaken(FreeNames& names, int error, std::string& candidate) {
+  return error == EEXIST && names.Next(candidate);
+}
+
+// The take the handler is told of once its info has a name.
+struct TakeOf {
+  int Directory;
+  int Files;
+  int Info;
+  dev_t Dev;
+  ino_t Ino;
+  const std::string& Origin;
+};
+
+// Called with the end signals held, as the name is taken.
+void NoteReserved(const TakeOf& of, const std::string& candidate) {
+  InProgress& take = TheTake();
+  take.Directory = of.Directory;
+  take.Files = of.Files;
+  take.Info = of.Info;
+  take.Dev = of.Dev;
+  take.Ino = of.Ino;
+  CopyName(take.Name, candidate);
+  CopyName(take.InfoName, candidate + ".trashinfo");
+  CopyName(take.Origin, of.Origin);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  take.Phase = InProgress::Reserved;
+}
+
+struct InfoMade {
+  int Error;          // 0 once the info stands whole under its name
+  const char* Doing;  // what failed: "make" or "write"
+};
+
+// The info written whole before it has a name, then linked as
+// info/NAME.trashinfo (a taken NAME moving `candidate` on), so that no reader
+// and no end of the process meets it empty or cut short.
+InfoMade MakeInfo(const TakeOf& of, FreeNames& names, std::string& candidate, const std::string& text) {
+  const int info = of.Info;
+  OwnedDescriptor file(UnnamedRefused() ? -1 : openat(info, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (file.IsOpen()) {
+    AtSeam(TrashStep::Created);
+    if (!WriteWhole(file.Get(), text)) return InfoMade{errno, "write"};
+    AtSeam(TrashStep::Written);
+    for (;;) {
+      int error = 0;
+      {
+        SignalsHeld held;
+        error = LinkUnnamed(file.Get(), info, (candidate + ".trashinfo").c_str());
+        if (error == 0) NoteReserved(of, candidate);
+      }
+      if (error == 0) break;
+      if (NextIfTaken(names, error, candidate)) continue;
+      if (!RefusesUnnamed(error)) return InfoMade{error, "make"};
+      file.Reset();
+      break;
+    }
+    if (file.IsOpen()) {
+      if (CloseWritten(file.Release(), true)) return InfoMade{0, ""};
+      const int error = errno;
+      unlinkat(info, (candidate + ".trashinfo").c_str(), 0);
+      TheTake().Phase = InProgress::Idle;
+      return InfoMade{error, "write"};
+    }
+  } else if (!UnnamedRefused() && !RefusesUnnamed(errno)) {
+    return InfoMade{errno, "make"};
+  }
+  // A file system without files of no name: made by its name, which O_EXCL
+  // never takes from another, and written whole before the take goes on.
+  for (;;) {
+    int error = 0;
+    {
+      SignalsHeld held;
+      file = OwnedDescriptor(openat(info, (candidate + ".trashinfo").c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      error = errno;
+      if (file.IsOpen()) NoteReserved(of, candidate);
+    }
+    if (file.IsOpen()) break;
+    if (NextIfTaken(names, error, candidate)) continue;
+    return InfoMade{error, "make"};
+  }
+  AtSeam(TrashStep::Created);
+  const bool written = WriteWhole(file.Get(), text);
+  if (CloseWritten(file.Release(), written)) {
+    AtSeam(TrashStep::Written);
+    return InfoMade{0, ""};
+  }
+  const int error = errno;
+  unlinkat(info, (candidate + ".trashinfo").c_str(), 0);
+  TheTake().Phase = InProgress::Idle;
+  return InfoMade{error, "write"};
+}
+
 }  // namespace
 
 Erased TrashTaker::Failed(const std::string& why) {
@@ -113,33 +235,12 @@ Erased TrashTaker::Take(int directory, const char* name, const RecordedIdentity&
   InProgress& take = TheTake();
   const std::string own = name;
   std::string candidate = names_.First(own);
+  const TakeOf of{directory, trash.Files.Get(), trash.Info.Get(), DeviceOf(now), now.stx_ino, own};
   for (;;) {
-    const std::string infoName = candidate + ".trashinfo";
-    const std::string infoPath = trash.Path + "/info/" + infoName;
-    OwnedDescriptor info;
-    int createError = 0;
-    {
-      SignalsHeld held;
-      info = OwnedDescriptor(openat(trash.Info.Get(), infoName.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-      createError = errno;
-      if (info.IsOpen()) {
-        take.Directory = directory;
-        take.Files = trash.Files.Get();
-        take.Info = trash.Info.Get();
-        take.Dev = DeviceOf(now);
-        take.Ino = now.stx_ino;
-        CopyName(take.Name, candidate);
-        CopyName(take.InfoName, infoName);
-        CopyName(take.Origin, own);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        take.Phase = InProgress::Reserved;
-      }
-    }
-    if (!info.IsOpen()) {
-      if (createError == EEXIST && names_.Next(candidate)) continue;
-      return Failed("cannot make " + ShellQuoted(infoPath) + ": " + std::strerror(createError));
-    }
+    const InfoMade info = MakeInfo(of, names_, candidate, text);
+    if (info.Error != 0)
+      return Failed("cannot " + std::string(info.Doing) + " " +
+                    ShellQuoted(trash.Path + "/info/" + candidate + ".trashinfo") + ": " + std::strerror(info.Error));
     // From here on every way out that keeps the file removes its info.
     auto drop = [&](const std::string& why) {
       unlinkat(take.Info, take.InfoName, 0);
@@ -148,17 +249,7 @@ Erased TrashTaker::Take(int directory, const char* name, const RecordedIdentity&
       return Failed(why);
     };
     const std::string to = trash.Path + "/files/" + candidate;
-    AtSeam(TrashStep::Created);
-    // Closed here, its error read: a file system may report a full disk only then.
-    const int infoDescriptor = info.Release();
-    bool written = WriteWhole(infoDescriptor, text);
-    int writeError = errno;
-    if (close(infoDescriptor) != 0 && written) {
-      written = false;
-      writeError = errno;
-    }
-    if (!written) return drop("cannot write " + ShellQuoted(infoPath) + ": " + std::strerror(writeError));
-    AtSeam(TrashStep::Written);
+    AtSeam(TrashStep::Reserved);
     // The line the record holds names where the file goes, before it goes.
     RecordTrashComing(hostPath, to);
     struct statx st;
@@ -167,6 +258,7 @@ Erased TrashTaker::Take(int directory, const char* name, const RecordedIdentity&
       return drop(error == ENOENT ? std::string() : std::string("cannot look at it: ") + std::strerror(error));
     }
     if (!SameIdentity(listed, st)) return drop(std::string());
+    AtSeam(TrashStep::Checked);
     int moved = RenameNoReplace(directory, name, trash.Files.Get(), candidate.c_str());
     if (moved != 0 && errno == EINVAL) {
       // A file system without the flag (NFS): a link and an unlink of the
@@ -209,6 +301,7 @@ Erased TrashTaker::Take(int directory, const char* name, const RecordedIdentity&
     // Another entry swapped in between the check and the rename goes back.
     if (!IsEntry(trash.Files.Get(), candidate.c_str(), take.Dev, take.Ino)) {
       take.Phase = InProgress::Undoing;
+      AtSeam(TrashStep::Undoing);
       if (renameat2(trash.Files.Get(), candidate.c_str(), directory, name, RENAME_NOREPLACE) != 0) {
         take.Phase = InProgress::Idle;
         return Failed("another file took its place in the trash, left there as " + ShellQuoted(to));
@@ -249,5 +342,7 @@ bool FinishTakeOnSignal() {
 }
 
 void SetTrashSeam(void (*seam)(TrashStep)) { TheSeam() = seam; }
+
+void SetTrashUnnamedInfoRefused(bool refused) { UnnamedRefused() = refused; }
 
 }  // namespace kolv

@@ -52,8 +52,14 @@ class TrashTaker {
 bool FinishTakeOnSignal();
 
 // For tests: a step of a take just done, where a test may act (swap the
-// file, end the run by a signal); nullptr for none.
-enum class TrashStep { Created, Written, Renamed };
+// file, end the run by a signal); nullptr for none. Created and Written: the
+// info's file made and written; Reserved: the info whole under its name;
+// Checked: the file found to be the listed one; Renamed: it is in files/;
+// Undoing: another entry found there, about to be renamed back.
+enum class TrashStep { Created, Written, Reserved, Checked, Renamed, Undoing };
 void SetTrashSeam(void (*seam)(TrashStep));
+// For tests: files of no name taken as refused, as on a file system without
+// them, so that the info is made by its name.
+void SetTrashUnnamedInfoRefused(bool refused);
 
 }  // namespace kolv

@@ -64,13 +64,18 @@ TEST(TrashInfo, MountPointsAreReadFromMountinfoWithTheirEscapes) {
   const std::string mountinfo =
       "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
       "31 22 0:40 / /mnt/my\\040disk rw - tmpfs tmpfs rw\n"
-      "35 22 8:1 /srv/data /mnt/bound rw - ext4 /dev/sda1 rw\n";
+      "35 22 8:1 /srv/data /mnt/bound rw - ext4 /dev/sda1 rw\n"
+      "36 22 0:41 /a\\134 /mnt/end\\040 rw - tmpfs tmpfs rw\n";
   std::string point, root;
   ASSERT_TRUE(MountOf(mountinfo, 31, point, root));
   EXPECT_EQ(point, "/mnt/my disk");
   EXPECT_EQ(root, "/");
   ASSERT_TRUE(MountOf(mountinfo, 35, point, root));
   EXPECT_EQ(root, "/srv/data");
+  // An escape that ends its field.
+  ASSERT_TRUE(MountOf(mountinfo, 36, point, root));
+  EXPECT_EQ(point, "/mnt/end ");
+  EXPECT_EQ(root, "/a\\");
   EXPECT_FALSE(MountOf(mountinfo, 3, point, root));
   EXPECT_FALSE(MountOf(mountinfo, 2, point, root));
 }

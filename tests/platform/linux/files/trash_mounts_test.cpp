@@ -87,7 +87,9 @@ TEST_F(TrashMountTest, AnotherUsersTrashIsRefused) {
   ExpectRefused("'" + tree_.Path("m/.Trash-" + Uid()) + "' is owned by another user");
 }
 
-// Its trash made before the mount went read-only: the info cannot be made.
+// Its trash made before the mount went read-only: the info cannot be made,
+// either way, and the reason is that of the first name, never of another
+// name tried after it.
 TEST_F(TrashMountTest, AReadOnlyMountKeepsItsFile) {
   MOUNT_OR_SKIP("a.bak");
   const std::string trash = "m/.Trash-" + Uid();
@@ -96,7 +98,15 @@ TEST_F(TrashMountTest, AReadOnlyMountKeepsItsFile) {
     ASSERT_EQ(chmod(tree_.Path(dir).c_str(), 0700), 0);
   }
   ASSERT_EQ(mount(nullptr, tree_.Path("m").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
-  ExpectRefused("Read-only file system");
+  for (bool byName : {false, true}) {
+    SetTrashUnnamedInfoRefused(byName);
+    Start();
+    ASSERT_EQ(Names("D:\\M\\*.BAK", FileMask).size(), 1u);
+    ExpectRefused("Read-only file system");
+    EXPECT_EQ(files_->EraseErrorWords(),
+              "cannot make '" + tree_.Path(trash + "/info/a.bak.trashinfo") + "': Read-only file system");
+  }
+  SetTrashUnnamedInfoRefused(false);
 }
 
 // A full disk: the info cannot be written whole, and goes.
@@ -114,6 +124,42 @@ TEST_F(TrashMountTest, AFullTrashKeepsItsFileAndLeavesNoInfo) {
   ExpectRefused("No space left on device");
 }
 
+// A .Trash/$uid whose files/ is a link is passed over for .Trash-$uid.
+TEST_F(TrashMountTest, ASharedTrashWithALinkedFilesFallsBackToTheUsersOwn) {
+  MOUNT_OR_SKIP("a.bak");
+  if (geteuid() != 0) GTEST_SKIP() << "root's shared trash needs root";
+  const std::string mine = "m/.Trash/" + Uid();
+  tree_.AddDirectory(mine + "/info");
+  tree_.AddDirectory("m/elsewhere");
+  tree_.AddSymlink(mine + "/files", tree_.Path("m/elsewhere"));
+  ASSERT_EQ(chmod(tree_.Path("m/.Trash").c_str(), 01777), 0);
+  for (const std::string& dir : {mine, mine + "/info", std::string("m/elsewhere")})
+    ASSERT_EQ(chmod(tree_.Path(dir).c_str(), 0700), 0);
+  ASSERT_EQ(files_->Erase("D:\\M\\A.BAK"), DosOk) << files_->EraseErrorWords();
+  EXPECT_EQ(tree_.Contents("m/.Trash-" + Uid() + "/files/a.bak"), "kept");
+  EXPECT_TRUE(Listing("m/elsewhere").empty());
+  EXPECT_TRUE(Listing(mine + "/info").empty());
+}
+
+// A top directory's entry named like a trash but of no user (.Trash-abc) is
+// a directory as any other: searched, and no place the command line refuses.
+TEST_F(TrashMountTest, OnlyATrashsOwnNameIsNoPlaceToSearch) {
+  MOUNT_OR_SKIP("a.bak");
+  tree_.AddFile("m/.Trash-abc/x.bak");
+  tree_.AddFile("m/.Trash-" + Uid() + "/files/y.bak");
+  Start();
+  // The trash is not listed; its DOS form is the one a command line gives.
+  std::string notTrash, trash;
+  for (const std::string& entry : Find("D:\\M\\*.*", AllMask))
+    if (entry.find("TRASH-") != std::string::npos) notTrash = "D:\\M\\" + entry.substr(0, entry.find(':')) + "\\";
+  ASSERT_NE(notTrash, "") << ::testing::PrintToString(Find("D:\\M\\*.*", AllMask));
+  ASSERT_EQ(files_->NameHostPath(tree_.Path("m/.Trash-" + Uid() + "/files/").c_str(), trash), HostNamed::Entry);
+  EXPECT_EQ(Names(notTrash + "*.BAK", FileMask), std::vector<std::string>{"X.BAK"});
+  EXPECT_FALSE(files_->InsideTrash((notTrash + "*.BAK").c_str()));
+  EXPECT_EQ(FirstCode(trash + "*.BAK", FileMask), DosPathNotFound) << trash;
+  EXPECT_TRUE(files_->InsideTrash((trash + "*.BAK").c_str()));
+}
+
 TEST_F(TrashMountTest, AFileBelowABindMountIsRefused) {
   tree_.AddFile("source/a.bak", "kept");
   tree_.AddDirectory("m");
@@ -123,6 +169,22 @@ TEST_F(TrashMountTest, AFileBelowABindMountIsRefused) {
   ASSERT_EQ(Names("D:\\M\\*.BAK", FileMask), std::vector<std::string>{"A.BAK"});
   ExpectRefused("no trash a rename can reach");
   EXPECT_TRUE(Listing("source").count(".Trash-" + Uid()) == 0);
+}
+
+// Trashes are found per mount and device: a file of the same device on
+// another mount is served by its own, not refused as the bind mount's was.
+TEST_F(TrashMountTest, ARefusalForOneMountIsNotAnotherMountsOfTheSameDevice) {
+  tree_.AddFile("source/a.bak", "kept");
+  tree_.AddFile("b.bak", "elsewhere");
+  tree_.AddDirectory("m");
+  mount_ = std::make_unique<ScopedMount>(BindOf{tree_.Path("source")}, tree_.Path("m"));
+  if (!mount_->Mounted()) GTEST_SKIP() << "cannot bind a directory here (needs root): " << mount_->Error();
+  Start();
+  ASSERT_EQ(Names("D:\\M\\*.BAK", FileMask), std::vector<std::string>{"A.BAK"});
+  ASSERT_EQ(Names("D:\\*.BAK", FileMask), std::vector<std::string>{"B.BAK"});
+  ExpectRefused("no trash a rename can reach");
+  ASSERT_EQ(files_->Erase("D:\\B.BAK"), DosOk) << files_->EraseErrorWords();
+  EXPECT_EQ(tree_.Contents("xdg/Trash/files/b.bak"), "elsewhere");
 }
 
 }  // namespace

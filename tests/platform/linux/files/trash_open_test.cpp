@@ -47,18 +47,48 @@ TEST_F(TrashOpenTest, ALinkIsRefusedAndNotFollowed) {
   EXPECT_NE(Open("plain", TrashOwner::User, true).Why.find("is not a directory"), std::string::npos);
 }
 
-TEST_F(TrashOpenTest, OnesOtherUsersOwnOrCanReadAreRefused) {
-  tree_.AddDirectory("open");
-  ASSERT_EQ(chmod(tree_.Path("open").c_str(), 0755), 0);
-  EXPECT_NE(Open("open", TrashOwner::User, false).Why.find("is open to other users"), std::string::npos);
-  EXPECT_TRUE(Open("open", TrashOwner::Anyone, false).Directory.IsOpen());
+// A trash no other user can write (the trash tools' 0755 under umask 022)
+// is used; what is in it, files/ and info/, is open to nobody else.
+struct ModeCase {
+  TrashOwner owner;
+  mode_t mode;
+  bool accepted;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) {
+  *out << (c.owner == TrashOwner::User ? "trash_" : "private_") << std::oct << c.mode;
+}
+
+class TrashModeTest : public TrashOpenTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(TrashModeTest, IsAcceptedOnlyWhereNoOtherUserCanGetIn) {
+  const ModeCase& c = GetParam();
+  tree_.AddDirectory("d");
+  ASSERT_EQ(chmod(tree_.Path("d").c_str(), c.mode), 0);
+  TrashComponent opened = Open("d", c.owner, false);
+  EXPECT_EQ(opened.Directory.IsOpen(), c.accepted) << opened.Why;
+  EXPECT_EQ(opened.Why, c.accepted ? "" : "'" + tree_.Path("d") + "' is open to other users");
+  EXPECT_TRUE(Open("d", TrashOwner::Anyone, false).Directory.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TrashModeTest,
+    ::testing::Values(ModeCase{TrashOwner::User, 0700, true}, ModeCase{TrashOwner::User, 0750, true},
+                      ModeCase{TrashOwner::User, 0755, true}, ModeCase{TrashOwner::User, 0770, false},
+                      ModeCase{TrashOwner::User, 0757, false}, ModeCase{TrashOwner::User, 0777, false},
+                      ModeCase{TrashOwner::Private, 0700, true}, ModeCase{TrashOwner::Private, 0750, false},
+                      ModeCase{TrashOwner::Private, 0755, false}, ModeCase{TrashOwner::Private, 0701, false}));
+
+TEST_F(TrashOpenTest, OnesOtherUsersOwnAreRefused) {
   tree_.AddDirectory("theirs");
   ASSERT_EQ(chmod(tree_.Path("theirs").c_str(), 0700), 0);
   if (geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
   ASSERT_EQ(chown(tree_.Path("theirs").c_str(), 4242, 4242), 0);
-  TrashComponent theirs = Open("theirs", TrashOwner::User, false);
-  EXPECT_FALSE(theirs.Directory.IsOpen());
-  EXPECT_EQ(theirs.Why, "'" + tree_.Path("theirs") + "' is owned by another user");
+  for (TrashOwner owner : {TrashOwner::User, TrashOwner::Private}) {
+    TrashComponent theirs = Open("theirs", owner, false);
+    EXPECT_FALSE(theirs.Directory.IsOpen());
+    EXPECT_EQ(theirs.Why, "'" + tree_.Path("theirs") + "' is owned by another user");
+  }
 }
 
 // The shared .Trash of a top directory: root's, sticky; any other refused.

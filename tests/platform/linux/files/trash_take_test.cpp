@@ -95,23 +95,136 @@ TEST_F(TrashTest, ManyFilesOfOneNameEachTakeTheirOwn) {
   EXPECT_EQ(Listing("xdg/Trash/info").size(), 300u);
 }
 
-// A file swapped for another after its info is written is not the one
-// listed: it stays, and the info goes.
-TEST_F(TrashTest, AFileSwappedAfterItsInfoIsLeftInPlace) {
-  tree_.AddFile("a.bak", "listed");
-  tree_.AddFile("other", "swapped in");
-  Start();
-  ASSERT_EQ(Names("D:\\*.BAK", FileMask), std::vector<std::string>{"A.BAK"});
+// The steps a take reached, and the tree the seams act on.
+std::vector<TrashStep>& StepsReached() {
+  static std::vector<TrashStep> steps;
+  return steps;
+}
+TempTree*& SeamTree() {
   static TempTree* tree = nullptr;
-  tree = &tree_;
+  return tree;
+}
+// The listed a.bak moved aside and "other" put in its place.
+void SwapIn() {
+  TempTree& tree = *SeamTree();
+  std::rename(tree.Path("a.bak").c_str(), tree.Path("aside").c_str());
+  std::rename(tree.Path("other").c_str(), tree.Path("a.bak").c_str());
+}
+
+class TrashSwapTest : public TrashTest {
+ protected:
+  void SetUp() override {
+    TrashTest::SetUp();
+    tree_.AddFile("a.bak", "listed");
+    tree_.AddFile("other", "swapped in");
+    Start();
+    ASSERT_EQ(Names("D:\\*.BAK", FileMask), std::vector<std::string>{"A.BAK"});
+    SeamTree() = &tree_;
+    StepsReached().clear();
+  }
+  void ExpectTrashEmpty() {
+    EXPECT_TRUE(Listing("xdg/Trash/files").empty());
+    EXPECT_TRUE(Listing("xdg/Trash/info").empty());
+  }
+};
+
+// A file swapped for another before the check is not the one listed: it
+// stays, the info goes, and the rename is never reached.
+TEST_F(TrashSwapTest, AFileSwappedBeforeTheCheckIsLeftInPlace) {
   SetTrashSeam([](TrashStep step) {
-    if (step == TrashStep::Written) std::rename(tree->Path("other").c_str(), tree->Path("a.bak").c_str());
+    StepsReached().push_back(step);
+    if (step == TrashStep::Reserved) SwapIn();
   });
   EXPECT_EQ(files_->Erase("D:\\A.BAK"), DosFileNotFound);
   EXPECT_EQ(tree_.Contents("a.bak"), "swapped in");
-  EXPECT_TRUE(Listing("xdg/Trash/files").empty());
-  EXPECT_TRUE(Listing("xdg/Trash/info").empty());
+  EXPECT_EQ(tree_.Contents("aside"), "listed");
+  ExpectTrashEmpty();
+  EXPECT_EQ(StepsReached(), (std::vector<TrashStep>{TrashStep::Created, TrashStep::Written, TrashStep::Reserved}));
 }
+
+// Swapped between the check and the rename: the entry the rename took is
+// found in files/ not to be the listed one, and goes back untouched.
+TEST_F(TrashSwapTest, AFileSwappedBeforeTheRenameGoesBack) {
+  SetTrashSeam([](TrashStep step) {
+    StepsReached().push_back(step);
+    if (step == TrashStep::Checked) SwapIn();
+  });
+  EXPECT_EQ(files_->Erase("D:\\A.BAK"), DosFileNotFound);
+  EXPECT_EQ(tree_.Contents("a.bak"), "swapped in");
+  EXPECT_EQ(tree_.Contents("aside"), "listed");
+  ExpectTrashEmpty();
+  EXPECT_EQ(StepsReached().back(), TrashStep::Undoing);
+}
+
+// ... and where a new file took the name meanwhile, that one is never
+// replaced: the swapped-in file stays in the trash with its info, and the
+// refusal says where.
+TEST_F(TrashSwapTest, ANewFileAtTheNameMeanwhileIsLeftAlone) {
+  SetTrashSeam([](TrashStep step) {
+    if (step == TrashStep::Checked) SwapIn();
+    if (step == TrashStep::Renamed) SeamTree()->AddFile("a.bak", "new");
+  });
+  EXPECT_EQ(files_->Erase("D:\\A.BAK"), DosAccessDenied);
+  EXPECT_EQ(tree_.Contents("a.bak"), "new");
+  EXPECT_EQ(tree_.Contents("aside"), "listed");
+  EXPECT_EQ(tree_.Contents("xdg/Trash/files/a.bak"), "swapped in");
+  EXPECT_EQ(Listing("xdg/Trash/info"), std::set<std::string>{"a.bak.trashinfo"});
+  EXPECT_NE(files_->EraseErrorWords().find("'" + tree_.Path("xdg/Trash/files/a.bak") + "'"), std::string::npos)
+      << files_->EraseErrorWords();
+}
+
+// The info made either way: as a file of no name linked to its name, or by
+// its name where the file system has no files of no name.
+class TrashInfoWayTest : public TrashTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TrashTest::SetUp();
+    SetTrashUnnamedInfoRefused(GetParam());
+  }
+  void TearDown() override {
+    SetTrashUnnamedInfoRefused(false);
+    TrashTest::TearDown();
+  }
+};
+
+// An old a.bak in the trash with its info: the new one takes the next name,
+// and the old info is never written over.
+TEST_P(TrashInfoWayTest, AnOldInfoOfTheNameIsNeverWrittenOver) {
+  const std::string old = "[Trash Info]\nPath=/old/a.bak\nDeletionDate=2020-01-01T00:00:00\n";
+  tree_.AddFile("xdg/Trash/files/a.bak", "old");
+  tree_.AddFile("xdg/Trash/info/a.bak.trashinfo", old);
+  for (const char* dir : {"xdg/Trash", "xdg/Trash/files", "xdg/Trash/info"}) chmod(tree_.Path(dir).c_str(), 0700);
+  tree_.AddFile("a.bak", "new");
+  Start();
+  ASSERT_EQ(Names("D:\\*.BAK", FileMask), std::vector<std::string>{"A.BAK"});
+  ASSERT_EQ(files_->Erase("D:\\A.BAK"), DosOk) << files_->EraseErrorWords();
+  EXPECT_EQ(tree_.Contents("xdg/Trash/info/a.bak.trashinfo"), old);
+  EXPECT_EQ(tree_.Contents("xdg/Trash/files/a.bak"), "old");
+  EXPECT_EQ(tree_.Contents("xdg/Trash/files/a.bak_1"), "new");
+  EXPECT_EQ(tree_.Contents("xdg/Trash/info/a.bak_1.trashinfo").substr(0, 18), "[Trash Info]\nPath=");
+}
+
+// A file that vanishes during its take, at any step before its rename: not
+// found, and no info of it left.
+TEST_P(TrashInfoWayTest, AFileThatVanishesIsNotFoundAndLeavesNoInfo) {
+  for (TrashStep vanishAt : {TrashStep::Created, TrashStep::Written, TrashStep::Reserved, TrashStep::Checked}) {
+    tree_.AddFile("a.bak", "content");
+    Start();
+    ASSERT_EQ(Names("D:\\*.BAK", FileMask), std::vector<std::string>{"A.BAK"});
+    static TrashStep at;
+    at = vanishAt;
+    SeamTree() = &tree_;
+    SetTrashSeam([](TrashStep step) {
+      if (step == at) unlink(SeamTree()->Path("a.bak").c_str());
+    });
+    EXPECT_EQ(files_->Erase("D:\\A.BAK"), DosFileNotFound) << static_cast<int>(vanishAt);
+    EXPECT_TRUE(Listing("xdg/Trash/info").empty()) << static_cast<int>(vanishAt);
+    EXPECT_TRUE(Listing("xdg/Trash/files").empty()) << static_cast<int>(vanishAt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TrashInfoWayTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "by_name" : "unnamed"); });
 
 // The trash in the tree is no directory of it: a walk over the whole tree
 // lists nothing in it, and a search in it is refused.
