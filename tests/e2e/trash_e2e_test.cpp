@@ -202,11 +202,11 @@ TEST_P(InsideTrashEndToEnd, IsRefusedNamingTheWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, InsideTrashEndToEnd,
-    ::testing::Values(InsideCase{"infos", ".", "xdg/Trash/info/*.trashinfo", "xdg/Trash/info/*.trashinfo"},
+    ::testing::Values(InsideCase{"infos", ".", "xdg/Trash/info/*.*", "xdg/Trash/info/*.*"},
                       InsideCase{"the_trash", ".", "xdg/Trash", "xdg/Trash"},
                       InsideCase{"a_file", "xdg", "Trash/files/put.bak", "Trash/files/put.bak"},
                       InsideCase{"from_within", "xdg/Trash/files", "*.BAK", "*.BAK"},
-                      InsideCase{"quoted", ".", "xdg/Trash/files/a b.bak", "'xdg/Trash/files/a b.bak'"}),
+                      InsideCase{"blank", ".", "xdg/Trash/files/a b.bak", "xdg/Trash/files/a b.bak"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

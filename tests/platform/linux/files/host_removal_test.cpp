@@ -230,7 +230,7 @@ TEST_P(SwappedBeforeTheRenameTest, IsNeverRenamed) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, SwappedBeforeTheRenameTest,
                          ::testing::Values(SwappedCase{"Erase", false, {}},
-                                           SwappedCase{"Trash", true, {"T0", "T1"}}),
+                                           SwappedCase{"Trash", true, {"T0", "T1", "T2"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The private name drawn is taken: another is drawn, and what has the name

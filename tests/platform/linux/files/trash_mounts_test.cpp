@@ -148,11 +148,10 @@ TEST_F(TrashMountTest, OnlyATrashsOwnNameIsNoPlaceToSearch) {
   tree_.AddFile("m/.Trash-abc/x.bak");
   tree_.AddFile("m/.Trash-" + Uid() + "/files/y.bak");
   Start();
-  // The trash is not listed; its DOS form is the one a command line gives.
+  // Both DOS forms are the ones a command line gives (a dotfile is matched
+  // by no wildcard, so it is named).
   std::string notTrash, trash;
-  for (const std::string& entry : Find("D:\\M\\*.*", AllMask))
-    if (entry.find("TRASH-") != std::string::npos) notTrash = "D:\\M\\" + entry.substr(0, entry.find(':')) + "\\";
-  ASSERT_NE(notTrash, "") << ::testing::PrintToString(Find("D:\\M\\*.*", AllMask));
+  ASSERT_EQ(files_->NameHostPath(tree_.Path("m/.Trash-abc/").c_str(), notTrash), HostNamed::Entry);
   ASSERT_EQ(files_->NameHostPath(tree_.Path("m/.Trash-" + Uid() + "/files/").c_str(), trash), HostNamed::Entry);
   EXPECT_EQ(Names(notTrash + "*.BAK", FileMask), std::vector<std::string>{"X.BAK"});
   EXPECT_FALSE(files_->InsideTrash((notTrash + "*.BAK").c_str()));
