@@ -242,7 +242,9 @@ TEST_P(Erasing, DeletesOnlyTheFileTheSearchListed) {
     EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << words;
     EXPECT_NE(words.back(), '.') << words;
   }
-  if (c.code == DosOk) EXPECT_EQ(words, "");
+  if (c.code == DosOk) {
+    EXPECT_EQ(words, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, Erasing, ::testing::ValuesIn(EraseCases),
