@@ -65,14 +65,9 @@ WORK=$(cd "$WORK" && pwd)
 started=$SECONDS
 
 # The program (release build) and the tools.
-if [[ -z "${KOLV:-}" ]]; then
-  cmake -S "$REPO" -B "$WORK/build/kolv" -DCMAKE_BUILD_TYPE=Release -DKOLV_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$WORK/build/kolv" -j"$(nproc)" --target kolv >/dev/null
-  KOLV="$WORK/build/kolv/kolv"
-fi
-KOLV=$(realpath "$KOLV")
-cmake -S "$REPO/bench" -B "$WORK/build/tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$WORK/build/tools" -j"$(nproc)" >/dev/null
+source "$REPO/bench/builds.sh"
+kolv_under_test
+bench_tools
 MAKE_TREE="$WORK/build/tools/make_tree"
 IN_PTY="$WORK/build/tools/in_pty"
 DELETE_MODEL="$WORK/build/tools/delete_model"

@@ -22,12 +22,8 @@ FILES=${FILES:-20000}
 
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
-if [[ -z "${KOLV:-}" ]]; then
-  cmake -S "$REPO" -B "$WORK/build/kolv" -DCMAKE_BUILD_TYPE=Release -DKOLV_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$WORK/build/kolv" -j"$(nproc)" --target kolv >/dev/null
-  KOLV="$WORK/build/kolv/kolv"
-fi
-KOLV=$(realpath "$KOLV")
+source "$REPO/bench/builds.sh"
+kolv_under_test
 
 # One directory of FILES files, f00000.bak on, made once.
 DIR="$WORK/d"

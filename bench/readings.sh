@@ -34,15 +34,10 @@ LONG=${LONG:-0.2}
 
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
-for reading in both one; do
-  option=ON
-  [[ $reading == one ]] && option=OFF
-  cmake -S "$REPO" -B "$WORK/build/$reading" -DCMAKE_BUILD_TYPE=Release -DKOLV_BUILD_TESTS=OFF \
-        -DKOLV_BOTH_READINGS=$option >/dev/null
-  cmake --build "$WORK/build/$reading" -j"$(nproc)" --target kolv >/dev/null
-done
-cmake -S "$REPO/bench" -B "$WORK/build/tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$WORK/build/tools" -j"$(nproc)" --target make_tree >/dev/null
+source "$REPO/bench/builds.sh"
+release_kolv both -DKOLV_BOTH_READINGS=ON >/dev/null
+release_kolv one -DKOLV_BOTH_READINGS=OFF >/dev/null
+bench_tools make_tree
 MAKE_TREE="$WORK/build/tools/make_tree"
 
 TREE="$WORK/t"

@@ -29,14 +29,9 @@ HELD=${HELD:-100}
 
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
-if [[ -z "${KOLV:-}" ]]; then
-  cmake -S "$REPO" -B "$WORK/build/kolv" -DCMAKE_BUILD_TYPE=Release -DKOLV_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$WORK/build/kolv" -j"$(nproc)" --target kolv >/dev/null
-  KOLV="$WORK/build/kolv/kolv"
-fi
-KOLV=$(realpath "$KOLV")
-cmake -S "$REPO/bench" -B "$WORK/build/tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$WORK/build/tools" -j"$(nproc)" --target make_tree >/dev/null
+source "$REPO/bench/builds.sh"
+kolv_under_test
+bench_tools make_tree
 MAKE_TREE="$WORK/build/tools/make_tree"
 GIO=$(command -v gio || true)
 TRASH_PUT=$(command -v trash-put || true)
