@@ -721,13 +721,7 @@ class InputEnds : public ::testing::TestWithParam<EndedInput> {};
 TEST_P(InputEnds, NothingIsDeletedAndTheRunEnds) {
   const EndedInput& param = GetParam();
   TempTree tree;
-  std::vector<std::string> names;
-  for (int i = 0; i < param.files; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%03d.BAK", i);
-    tree.AddFile(name, "keep");
-    names.push_back(name);
-  }
+  const std::vector<std::string> names = tree.AddNumberedFiles(param.files, "F%03d.BAK", "keep");
   PtyLaunch launch = In(tree, param.arguments, param.input);
   launch.pipedKeys = param.keys;
   PtyProgram program(launch);
@@ -868,17 +862,6 @@ struct SmallTerminal {
 
 void PrintTo(const SmallTerminal& param, std::ostream* out) { *out << param.name; }
 
-std::vector<std::string> KeptFiles(TempTree& tree, int count) {
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%03d.BAK", i);
-    tree.AddFile(name, "keep");
-    names.push_back(name);
-  }
-  return names;
-}
-
 class SmallTerminalRun : public ::testing::TestWithParam<SmallTerminal> {};
 
 // A terminal smaller than the screen that holds the work window's inside
@@ -887,7 +870,7 @@ class SmallTerminalRun : public ::testing::TestWithParam<SmallTerminal> {};
 // question and the cursor after it; the N typed there keeps the files.
 TEST_P(SmallTerminalRun, EveryWaitShowsWhatItAsksAbout) {
   TempTree tree;
-  const std::vector<std::string> names = KeptFiles(tree, 20);
+  const std::vector<std::string> names = tree.AddNumberedFiles(20, "F%03d.BAK", "keep");
   PtyLaunch launch = In(tree, {"*.BAK"});
   launch.rows = GetParam().rows;
   launch.columns = GetParam().columns;
@@ -929,7 +912,7 @@ class TooSmallTerminal : public ::testing::TestWithParam<SmallTerminal> {};
 // anything is drawn or searched, with a line on standard error that says so.
 TEST_P(TooSmallTerminal, IsRefusedAtStart) {
   TempTree tree;
-  const std::vector<std::string> names = KeptFiles(tree, 3);
+  const std::vector<std::string> names = tree.AddNumberedFiles(3, "F%03d.BAK", "keep");
   PtyLaunch launch = In(tree, {"*.BAK", "/N"});
   launch.rows = GetParam().rows;
   launch.columns = GetParam().columns;
@@ -958,7 +941,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TooSmallTerminal,
 // whole, the screen is drawn again and the next key answers.
 TEST(SmallTerminalResize, AKeyWhileTheQuestionIsNotWholeInViewAnswersNothing) {
   TempTree tree;
-  const std::vector<std::string> names = KeptFiles(tree, 3);
+  const std::vector<std::string> names = tree.AddNumberedFiles(3, "F%03d.BAK", "keep");
   PtyProgram program(In(tree, {"*.BAK"}));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();

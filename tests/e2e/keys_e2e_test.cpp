@@ -34,13 +34,7 @@ std::string Question(const std::string& name) {
 
 // F00.BAK, F01.BAK, ... in the tree's root, and KEEP.TXT.
 std::vector<std::string> AddFiles(TempTree& tree, int count) {
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%02d.BAK", i);
-    tree.AddFile(name, "x");
-    names.push_back(name);
-  }
+  std::vector<std::string> names = tree.AddNumberedFiles(count);
   tree.AddFile("KEEP.TXT", "keep");
   return names;
 }

@@ -37,17 +37,6 @@ std::function<bool(const TerminalModel&)> Showing(const std::string& text) {
   return [text](const TerminalModel& terminal) { return Shows(terminal, text); };
 }
 
-// F00.BAK, F01.BAK, ... in the tree's root.
-std::vector<std::string> AddFiles(TempTree& tree, int count) {
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%02d.BAK", i);
-    tree.AddFile(name, "x");
-    names.push_back(name);
-  }
-  return names;
-}
 
 int Existing(const TempTree& tree, const std::vector<std::string>& names) {
   int count = 0;
@@ -85,7 +74,7 @@ class PasteInTheTerminal : public ::testing::TestWithParam<PastePrompt> {};
 TEST_P(PasteInTheTerminal, AnswersNothingAndThePromptWaits) {
   const PastePrompt& c = GetParam();
   TempTree tree;
-  const std::vector<std::string> names = AddFiles(tree, c.files);
+  const std::vector<std::string> names = tree.AddNumberedFiles(c.files);
   PtyLaunch launch;
   launch.workingDirectory = tree.Root();
   launch.arguments = c.arguments;
@@ -116,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Prompts, PasteInTheTerminal, ::testing::ValuesIn(PasteP
 // A signal that ends the run turns the marks off as every other end does.
 TEST(PasteInTheTerminal, MarksAreOffAfterAnEndBySignal) {
   TempTree tree;
-  AddFiles(tree, 1);
+  tree.AddNumberedFiles(1);
   PtyProgram program(tree.Root(), {"*.BAK"});
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(ListQuestion))) << program.Screen().Text();
@@ -134,7 +123,7 @@ TEST(PasteInTheTerminal, MarksAreOffAfterAnEndBySignal) {
 // the paste, after the question stands, is still the paste's.
 TEST(PasteInTheTerminal, BegunWhileTypeAheadIsDroppedIsDroppedWhole) {
   TempTree tree;
-  const std::vector<std::string> names = AddFiles(tree, 12);
+  const std::vector<std::string> names = tree.AddNumberedFiles(12);
   PtyProgram program(tree.Root(), {"*.BAK"});
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitUntil(Showing(Pause))) << program.Screen().Text();
@@ -308,7 +297,7 @@ TEST_P(PasteInTmux, AnswersNothingAndThePromptWaits) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   const PastePrompt& c = GetParam();
   TempTree tree;
-  const std::vector<std::string> names = AddFiles(tree, c.files);
+  const std::vector<std::string> names = tree.AddNumberedFiles(c.files);
   TmuxPane pane(tree, c.arguments);
   ASSERT_GT(pane.Pid(), 0) << "tmux did not start the program";
   ASSERT_TRUE(pane.WaitUntilShowing(c.prompt)) << pane.Screen();

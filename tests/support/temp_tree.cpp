@@ -84,6 +84,18 @@ void TempTree::AddFile(const std::string& relative, const std::string& contents)
   if (!out) Fail("cannot write", Path(relative));
 }
 
+std::vector<std::string> TempTree::AddNumberedFiles(int count, const char* format,
+                                                    const std::string& contents) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, i);
+    AddFile(name, contents);
+    names.push_back(name);
+  }
+  return names;
+}
+
 void TempTree::AddSymlink(const std::string& relative, const std::string& target) {
   MakeParents(relative);
   if (symlink(target.c_str(), Path(relative).c_str()) != 0) Fail("cannot link", Path(relative));

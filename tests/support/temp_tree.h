@@ -5,6 +5,7 @@
 // tree goes, read-only directories included, without a shell.
 
 #include <string>
+#include <vector>
 
 namespace kolv {
 
@@ -29,6 +30,10 @@ class TempTree {
 
   void AddDirectory(const std::string& relative);
   void AddFile(const std::string& relative, const std::string& contents = "");
+  // `count` files in the tree's root named by `format` and their number
+  // from 0 on (F00.BAK, F01.BAK ...), each holding `contents`; their names.
+  std::vector<std::string> AddNumberedFiles(int count, const char* format = "F%02d.BAK",
+                                            const std::string& contents = "x");
   void AddSymlink(const std::string& relative, const std::string& target);
   void AddFifo(const std::string& relative);
   void AddSocket(const std::string& relative);
