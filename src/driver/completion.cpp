@@ -35,7 +35,7 @@ void WriteCompletions(FileServices& files, const char* word, StandardOutput& out
     out.Write(words.data(), words.size());
     return;
   }
-  // A word longer than the command line is refused by the program whole.
+  // A word longer than the longest filespec names nothing the program reads.
   const std::size_t length = TextLength(word, LineSize + 1);
   if (length > LineSize) return;
   std::size_t start = 0;  // the filespec being completed
