@@ -57,7 +57,7 @@ TEST(ReadmeSetUp, TheRunCommandInstallsTheTestPackagesLessTheTestOnlyOnes) {
                                           "groff-base", "lintian",      "valgrind",
                                           "clang-14",   "libclang-rt-14-dev",
                                           "g++-mingw-w64-x86-64", "wine64", "wine", "tmux",
-                                          "zsh",        "fish", "trash-cli", "e2fsprogs"};
+                                          "zsh",        "fish", "trash-cli", "e2fsprogs", "strace"};
   std::vector<std::string> expected;
   std::set<std::string> named;
   for (const std::string& package : test.packages) {
