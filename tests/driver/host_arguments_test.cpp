@@ -209,6 +209,34 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{{"*.BAK", "/S", "--trash"}, "*.BAK /S", nullptr},
         TailCase{{"--", "--trash"}, nullptr, "Command line : no such file (--trash)"}));
 
+// One command line naming files of the same name in several directories,
+// by directory texts that repeat, differ for one directory, or go through a
+// link and "..": each word names its own directory's file.
+TEST_F(HostArgumentsTest, EachDirectoryTextNamesItsOwnDirectoryAllTheLineLong) {
+  for (const char* file : {"top/x/a.bak", "top/x/n/a.bak", "top/x/s/a.bak", "top/x/s/n/a.bak"})
+    tree.AddFile(file);
+  tree.AddSymlink("top/x/n/l2", "../s");
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"src/a.bak", "@SRC\\A.BAK"},           {"x/n/a.bak", "@X\\N\\A.BAK"},
+      {"x/s/a.bak", "@X\\S\\A.BAK"},          {"lnk/a.bak", "@SRC\\A.BAK"},
+      {"x/n/../s/a.bak", "@X\\S\\A.BAK"},     {"x/n/l2/../a.bak", "@X\\A.BAK"},
+      {"x/s/../n/a.bak", "@X\\N\\A.BAK"},     {"x/n/l2/a.bak", "@X\\S\\A.BAK"},
+      {"x/a.bak", "@X\\A.BAK"},               {"Makefile", "@MAKEFILE."},
+      {"%/x/n/a.bak", "@X\\N\\A.BAK"},        {"x/n/../../src/a.bak", "@SRC\\A.BAK"},
+      {"x/s/n/a.bak", "@X\\S\\N\\A.BAK"},       {"x/n/../a.bak", "@X\\A.BAK"},
+      {"x/s/n/../a.bak", "@X\\S\\A.BAK"},     {"x/n/a.bak", "@X\\N\\A.BAK"},
+      {"src/a.bak", "@SRC\\A.BAK"}};
+  std::vector<std::string> arguments;
+  std::string tail;
+  for (const auto& [word, form] : words) {
+    arguments.push_back(word);
+    tail += (tail.empty() ? "" : " ") + form;
+  }
+  CommandTailRead read = Read(arguments);
+  EXPECT_EQ(read.Refusal, "");
+  EXPECT_EQ(read.Tail, Expand(tail));
+}
+
 TEST_F(HostArgumentsTest, AnUnknownOptionIsRefusedBeforeAnythingIsRead) {
   for (const char* word :
        {"--dry-run", "--force-all", "---", "--TRASH", "--trash=1", "-i", "-V", "-1", "-xz"}) {

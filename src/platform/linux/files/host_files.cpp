@@ -1,6 +1,7 @@
 #include "platform/linux/files/host_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -74,13 +76,6 @@ auto RetryWithDescriptorsFreed(TableStore& tables, Call call) {
     result = call();
   }
   return result;
-}
-
-// The host directory `path` resolves to (links followed), or "" when none.
-std::string ResolvedDirectory(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return "";
-  return resolved;
 }
 
 // The file services on the host drives: every table, search and descriptor
@@ -160,6 +155,7 @@ class HostFiles final : public FileServices {
   bool IsTrashEntry(const HostTable* table, std::uint32_t index) const;
   bool InsideTrash(const HostTable* table) const;
   void NoteUnread(const std::string& path, int error);
+  const std::string* ResolvedDirectory(const std::string& path);
 
   // The names of the last path resolved by names alone, and its drive: the
   // table it led to is the store's remembered one.
@@ -190,6 +186,10 @@ class HostFiles final : public FileServices {
   std::unordered_set<std::string> unreadMet_;
   PatternReadings readings_;
   std::set<std::pair<dev_t, ino_t>> namedExactly_;  // the entries words named, by identity
+  // The host directory each directory text of a host path resolved to: the
+  // working directory is the run's, so a text means the same directory all
+  // run, and a shell's glob names thousands of files in one.
+  std::unordered_map<std::string, std::string> resolvedDirectories_;
 };
 
 HostFiles::HostFiles(std::vector<HostDrive> drives, char currentDrive, std::uint32_t start,
@@ -639,10 +639,19 @@ int HostFiles::GetDir(std::uint8_t number, char* dir, std::size_t size) {
   return DosOk;
 }
 
+// The host directory `path` resolves to (links followed), or nullptr when none.
+const std::string* HostFiles::ResolvedDirectory(const std::string& path) {
+  if (auto known = resolvedDirectories_.find(path); known != resolvedDirectories_.end())
+    return &known->second;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return nullptr;
+  return &resolvedDirectories_.emplace(path, resolved).first->second;
+}
+
 HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
   std::string text = path;
-  struct stat status;
-  if (text.empty() || lstat(text.c_str(), &status) != 0)
+  struct statx status;
+  if (text.empty() || !StatxAt(AT_FDCWD, text.c_str(), status))
     return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || text.empty()
                ? HostNamed::Nothing
                : HostNamed::Unnamed;
@@ -656,10 +665,11 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
   const std::size_t slash = text.rfind('/');
   const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
   if (text == "/" || last == "." || last == "..") whole = true;
-  const std::string directory = whole ? ResolvedDirectory(text)
+  const std::string* resolved = whole ? ResolvedDirectory(text)
                                 : slash == std::string::npos ? ResolvedDirectory(".")
                                 : ResolvedDirectory(slash == 0 ? "/" : text.substr(0, slash));
-  if (directory.empty()) return HostNamed::Unnamed;
+  if (resolved == nullptr) return HostNamed::Unnamed;
+  const std::string& directory = *resolved;
 
   // The drive whose root holds it, the longest root first.
   DriveState* drive = nullptr;
@@ -675,7 +685,8 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
     relative = root == "/" ? directory.substr(1) : directory.substr(root.size());
   }
   if (drive == nullptr) return HostNamed::Unnamed;
-  TableResult at = TableByHostNames(*drive, relative);
+  // Bare names are the working directory's, whose table is the run's.
+  TableResult at = relative == drive->CurrentDir ? CurrentTableOf(*drive) : TableByHostNames(*drive, relative);
   HostNamed named = HostNamed::Unnamed;
   int code = DosOk;
   if (at.Table != nullptr) {
@@ -689,10 +700,11 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
     } else if (std::uint32_t index = tables_.FindHost(at.Table, last, code); index != NoEntry) {
       // Given out: the name stays the entry's, the table compacted or not.
       at.Table->Entries[index].InUse = true;
+      tables_.TakeLook(at.Table, index, status);
       char name[NameSize];
       ShortNameOf(at.Table->Entries[index], name);
       form += name;
-      if (S_ISDIR(status.st_mode))
+      if (S_ISDIR(status.stx_mode))
         form += '\\';
       else if (std::strchr(name, '.') == nullptr)
         form += '.';

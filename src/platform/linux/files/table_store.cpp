@@ -278,6 +278,12 @@ int TableStore::Stat(HostTable* table, std::uint32_t index, int& error) {
   return DosOk;
 }
 
+void TableStore::TakeLook(HostTable* table, std::uint32_t index, const struct statx& st) {
+  const HostEntry& entry = table->Entries[index];
+  if (!entry.Stated && S_ISREG(st.stx_mode) && DeviceOf(st) == table->Dev && st.stx_ino == entry.Ino)
+    TakeStat(table, index, st, times_);
+}
+
 // For a directory that could not be opened: false when it is gone, or
 // another one stands at its place; true while it is the table's, or where
 // that cannot be told.

@@ -71,6 +71,11 @@ class TableStore {
   // reason (a directory without search permission).
   int Stat(HostTable* table, std::uint32_t entry, int& error);
 
+  // Takes `st`, the entry's look by a host path (as Stat looks), for the
+  // entry's own where it is a plain file of the entry's identity: a file a
+  // shell's glob named is then not looked at a second time.
+  void TakeLook(HostTable* table, std::uint32_t entry, const struct statx& st);
+
   // A descriptor (O_PATH) of the table's directory to erase in, kept here
   // and valid until the next call: the one of the last erase when that was
   // in this table (`reused` set), else one opened afresh from the drive's

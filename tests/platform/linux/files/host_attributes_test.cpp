@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -176,6 +177,47 @@ TEST_F(HostFilesTest, FifosAndSocketsAreNeverReturned) {
   EXPECT_EQ(files_->Erase("D:\\SOCK"), DosFileNotFound);
   EXPECT_TRUE(tree_.Exists("fifo"));
   EXPECT_TRUE(tree_.Exists("sock"));
+}
+
+// A word's own look at its entry stands for the search's only where it is
+// the look the search would take: each entry is found as a search of the
+// directory finds it, with its size.
+TEST_F(HostFilesTest, AnEntryAWordNamedIsFoundAsTheDirectorysSearchFindsIt) {
+  tree_.AddFifo("fifo");
+  tree_.AddSocket("sock");
+  tree_.AddFile("five.txt", "12345");
+  tree_.AddSymlink("link", "five.txt");
+  tree_.AddSymlink("dirlink", "sub");
+  tree_.AddFile("sub/two.txt", "12");
+  tree_.AddFile("ro.txt", "123");
+  tree_.MakeReadOnly("ro.txt");
+  const std::vector<std::string> hosts = {"fifo", "sock", "five.txt", "link", "dirlink", "ro.txt",
+                                          "sub/two.txt", "dirlink/two.txt"};
+  auto found = [&](const std::string& pattern) {
+    std::vector<std::string> entries;
+    SearchRecord rec{};
+    for (int code = files_->FindFirst(pattern.c_str(), 0x27, rec); code == DosOk;
+         code = files_->FindNext(rec))
+      entries.push_back(std::string(rec.Name) + ":" + std::to_string(rec.Attr) + ":" +
+                        std::to_string(rec.Size));
+    return entries;
+  };
+  Start();
+  std::vector<std::string> searched = found("D:\\*.*");
+  for (const std::string& entry : found("D:\\SUB\\*.*")) searched.push_back("SUB\\" + entry);
+  Start();
+  std::vector<std::string> named;
+  for (const std::string& host : hosts) {
+    std::string dos;
+    if (files_->NameHostPath(tree_.Path(host).c_str(), dos) != HostNamed::Entry) continue;
+    if (!dos.empty() && dos.back() == '.') dos.pop_back();
+    const std::string inSub = dos.rfind("D:\\SUB\\", 0) == 0 ? "SUB\\" : "";
+    for (const std::string& entry : found(dos)) named.push_back(inSub + entry);
+  }
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  std::sort(searched.begin(), searched.end());
+  EXPECT_EQ(named, searched);
 }
 
 }  // namespace
