@@ -114,6 +114,11 @@ void Refuse(TailState& state, const char* report, const std::string& word) {
   if (state.Refusal.empty()) state.Refusal = RefusalOf(report, word);
 }
 
+// The refusal of a path that names no entry the DOS services can give.
+const char* NotNamed(HostNamed named) {
+  return named == HostNamed::Unreadable ? AccessDenied : NoSuchFile;
+}
+
 // A file specification goes into the tail.
 void AddSpecification(TailState& state, std::string& out, std::string_view form) {
   out += form;
@@ -154,13 +159,13 @@ void ReadSlashed(TailState& state, const HostArgument& argument, std::string_vie
   const std::size_t hostSlash = host.rfind('/');
   const std::string_view last = host.substr(hostSlash + 1);
   const std::size_t dosSlash = dos.rfind('/');
+  HostNamed directoryNamed = HostNamed::Nothing;
   if (HoldsWildcard(last) && !HoldsBlankOrControl(last) &&
       last.find_first_of("\\:") == std::string_view::npos && dosSlash != std::string_view::npos) {
     std::string directory;
-    const HostNamed named =
-        files.NameHostPath(std::string(host.substr(0, hostSlash + 1)).c_str(), directory);
-    if ((named == HostNamed::Entry || named == HostNamed::Root) && !directory.empty() &&
-        directory.back() == '\\') {
+    directoryNamed = files.NameHostPath(std::string(host.substr(0, hostSlash + 1)).c_str(), directory);
+    if ((directoryNamed == HostNamed::Entry || directoryNamed == HostNamed::Root) &&
+        !directory.empty() && directory.back() == '\\') {
       const std::string_view pattern = dos.substr(dosSlash + 1);
       if (!HasDosShape(pattern) || pattern.find(',') != std::string_view::npos)
         return Refuse(state, NotDosPattern, argument.Host);
@@ -175,7 +180,7 @@ void ReadSlashed(TailState& state, const HostArgument& argument, std::string_vie
     out += "/H";
     return;
   }
-  Refuse(state, NoSuchFile, argument.Host);
+  Refuse(state, NotNamed(directoryNamed), argument.Host);
 }
 
 // One piece of DOS text, between the system's separators.
@@ -191,7 +196,7 @@ void ReadPiece(TailState& state, const HostArgument& argument, std::string_view 
     return;
   }
   if (named == HostNamed::Entry) return AddEntry(state, argument, form, files, out);
-  if (named != HostNamed::Nothing) return Refuse(state, NoSuchFile, argument.Host);
+  if (named != HostNamed::Nothing) return Refuse(state, NotNamed(named), argument.Host);
   if (host.find('/') != std::string_view::npos)
     return ReadSlashed(state, argument, host, dos, options, files, out);
   if (HoldsWildcard(host)) {
@@ -232,8 +237,9 @@ void ReadArgument(TailState& state, const HostArgument& argument, bool options,
              named == HostNamed::Entry) {
     AddEntry(state, argument, form, files, out);
   } else if (named != HostNamed::Nothing) {
-    // The root itself, or an entry the DOS services cannot name.
-    Refuse(state, NoSuchFile, argument.Host);
+    // The root itself, an entry the DOS services cannot name, or one its
+    // user may not look at.
+    Refuse(state, NotNamed(named), argument.Host);
   } else if (host.find('/') != std::string_view::npos && host.find(',') == std::string_view::npos) {
     ReadSlashed(state, argument, host, dos, options, files, out);
   } else if (HoldsBlankOrControl(host) || !argument.DosExact) {

@@ -15,6 +15,8 @@ namespace kolv {
 
 constexpr char SwitchOrPath[] = "Command line : switch or path?";
 constexpr char NoSuchFile[] = "Command line : no such file";
+// A path its user's permissions keep from being looked at: it may exist.
+constexpr char AccessDenied[] = "Command line : access denied";
 constexpr char NotDosPattern[] = "Command line : not a DOS pattern";
 constexpr char ADirectory[] = "Command line : a directory";
 // Under --trash, a file specification in a trash (an info taken would lose

@@ -96,7 +96,9 @@ enum class HostNamed : std::uint8_t {
   Root,     // a drive's root directory itself
   Unnamed,  // an entry without a DOS name: outside every drive, one the file
             // services never show (a device, a FIFO), or one that cannot be
-            // looked at (no permission, a loop of links)
+            // looked at for what it is (a loop of links)
+  Unreadable,  // an entry that may well exist, but its permissions keep it, or
+               // the directory it is in, from being looked at or read
 };
 
 // The disk operating system's file services.

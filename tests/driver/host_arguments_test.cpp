@@ -1,6 +1,8 @@
 #include "driver/host_arguments.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -251,6 +253,69 @@ TEST_F(HostArgumentsTest, AShortOptionAfterTheEndOfOptionsIsAName) {
   CommandTailRead read = Read({"--", "-i"});
   EXPECT_EQ(read.Complaint, "");
   EXPECT_EQ(read.Refusal, "Command line : no such file (-i)");
+}
+
+// Words naming what a user's permissions keep from being looked at, as that
+// user (root looks at everything): refused as denied, never as missing; a
+// directory named alone is its DOS name, and a name that is nowhere is none.
+TEST(UnreadableArguments, AreRefusedAsDeniedNeverAsMissing) {
+  constexpr uid_t Nobody = 65534;
+  TempTree tree;
+  for (const char* file : {"UNREAD/b.bak", "noexec/c.bak", "xonly/d.bak"}) tree.AddFile(file);
+  if (geteuid() == 0) {
+    for (const char* mine : {"", "UNREAD", "UNREAD/b.bak", "noexec", "noexec/c.bak", "xonly", "xonly/d.bak"})
+      ASSERT_EQ(lchown(tree.Path(mine).c_str(), Nobody, Nobody), 0) << mine;
+  }
+  ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(tree.Path("UNREAD").c_str(), 0), 0);
+  ASSERT_EQ(chmod(tree.Path("noexec").c_str(), 0644), 0);
+  ASSERT_EQ(chmod(tree.Path("xonly").c_str(), 0111), 0);
+  const std::string denied = std::string(AccessDenied) + " (";
+  const std::string missing = std::string(NoSuchFile) + " (";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"UNREAD/"}, denied + "UNREAD/)"},
+      {{"noexec/*.bak"}, denied + "noexec/*.bak)"},
+      {{"xonly/d.bak"}, denied + "xonly/d.bak)"},
+      {{"xonly/*.bak"}, denied + "xonly/*.bak)"},
+      {{"UNREAD/b.bak", "/S"}, denied + "UNREAD/b.bak)"},
+      {{"*.BAK", "noexec/c.bak"}, denied + "noexec/c.bak)"},
+      {{"A.BAK,xonly/d.bak"}, denied + "A.BAK,xonly/d.bak)"},
+      {{"UNREAD"}, ""},
+      {{"UNREAD\\*.BAK"}, ""},
+      {{"nothere.bak"}, missing + "nothere.bak)"},
+      {{"nodir/x.bak"}, missing + "nodir/x.bak)"},
+      {{"UNREAD/", "/?"}, ""},
+  };
+  std::string expected;
+  for (const auto& c : cases) expected += c.second + "\n";
+  int pipe_[2];
+  ASSERT_EQ(pipe(pipe_), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_[0]);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+      _exit(100);
+    if (chdir(tree.Root().c_str()) != 0) _exit(1);
+    std::string lines;
+    for (const auto& c : cases) {
+      std::vector<HostArgument> host;
+      for (const std::string& word : c.first) host.push_back(HostArgument{word, word, true});
+      lines += ReadCommandTail(ReadKolvWords(host), DefaultHostFiles()).Refusal + "\n";
+    }
+    _exit(write(pipe_[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size()) ? 0 : 1);
+  }
+  close(pipe_[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipe_[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(got));
+  close(pipe_[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot leave root here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(out, expected);
 }
 
 // Records how the host's entry asks the search to read each pattern.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,6 +90,55 @@ TEST(UnreadableDirectories, AsTheStartDirectory) {
             "kolv: no files found\r\nkolv: not searched, access denied: 1 directory\r\n");
   EXPECT_EQ(FileBytes(tree.Path("record.txt")), NotSearched(tree, "none", "Permission denied"));
 }
+
+class UnreadableWord : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+// A word naming what the user's permissions keep from being looked at, in a
+// tree the user owns: refused as denied (exit 1, nothing searched, nothing
+// deleted), never as a file that is not there; one that is nowhere still is.
+TEST_P(UnreadableWord, IsRefusedAsDeniedWithNothingSearched) {
+  TempTree tree;
+  const std::vector<std::string> files = {"a.bak", "UNREAD/b.bak", "noexec/c.bak", "xonly/d.bak"};
+  for (const std::string& file : files) tree.AddFile(file, "x");
+  if (geteuid() == 0) {
+    for (const char* mine : {"", "a.bak", "UNREAD", "UNREAD/b.bak", "noexec", "noexec/c.bak", "xonly",
+                             "xonly/d.bak"})
+      ASSERT_EQ(lchown(tree.Path(mine).c_str(), UnprivilegedId, UnprivilegedId), 0) << mine;
+  }
+  ASSERT_EQ(chmod(tree.Root().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(tree.Path("UNREAD").c_str(), 0), 0);
+  ASSERT_EQ(chmod(tree.Path("noexec").c_str(), 0644), 0);
+  ASSERT_EQ(chmod(tree.Path("xonly").c_str(), 0111), 0);
+  const std::vector<std::string>& words = GetParam();
+  const std::string report = std::string(words.front() == "nothere.bak" ? "Command line : no such file ("
+                                                                         : "Command line : access denied (") +
+                             words.front() + ")";
+  PtyProgram program(AsAnotherUser(tree, words));
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 1);
+  const TerminalModel& screen = program.ScreenAsLeft();
+  EXPECT_TRUE(screen.TextAt(InsideRow, InsideColumn, report)) << screen.Text();
+  EXPECT_FALSE(Shows(screen, "Searching")) << screen.Text();
+  EXPECT_EQ(program.AfterAlternateScreen(), report + "\r\n");
+  EXPECT_EQ(FileBytes(tree.Path("record.txt")), "");
+  ASSERT_EQ(chmod(tree.Path("UNREAD").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(tree.Path("noexec").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(tree.Path("xonly").c_str(), 0755), 0);
+  for (const std::string& file : files) EXPECT_EQ(FileBytes(tree.Path(file)), "x") << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, UnreadableWord,
+                         ::testing::Values(std::vector<std::string>{"UNREAD/", "/N"},
+                                           std::vector<std::string>{"noexec/*.bak", "/N"},
+                                           std::vector<std::string>{"xonly/d.bak", "/N"},
+                                           std::vector<std::string>{"nothere.bak", "/N"}),
+                         [](const auto& info) {
+                           std::string name;
+                           for (char c : info.param.front())
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");

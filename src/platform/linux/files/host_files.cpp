@@ -34,6 +34,12 @@
 namespace kolv {
 namespace {
 
+// What a host path names when the look at it, or at the directory it is in,
+// failed with `error`: a lack of permission says nothing of its existence.
+HostNamed NotLookedAt(int error) {
+  return error == EACCES || error == EPERM ? HostNamed::Unreadable : HostNamed::Unnamed;
+}
+
 // Searches that can go on at the same time. A walk needs one per level, and
 // the path length bounds the levels (each takes two characters at least);
 // a search left unfinished is recycled when it is the longest unused.
@@ -654,7 +660,7 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
   if (text.empty() || !StatxAt(AT_FDCWD, text.c_str(), status))
     return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || text.empty()
                ? HostNamed::Nothing
-               : HostNamed::Unnamed;
+               : NotLookedAt(errno);
   // A trailing '/', "." or ".." names the directory itself; else the last
   // component is an entry of the directory the rest resolves to.
   bool whole = false;
@@ -668,7 +674,7 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
   const std::string* resolved = whole ? ResolvedDirectory(text)
                                 : slash == std::string::npos ? ResolvedDirectory(".")
                                 : ResolvedDirectory(slash == 0 ? "/" : text.substr(0, slash));
-  if (resolved == nullptr) return HostNamed::Unnamed;
+  if (resolved == nullptr) return NotLookedAt(errno);
   const std::string& directory = *resolved;
 
   // The drive whose root holds it, the longest root first.
@@ -687,7 +693,7 @@ HostNamed HostFiles::NameHostPath(const char* path, std::string& dos) {
   if (drive == nullptr) return HostNamed::Unnamed;
   // Bare names are the working directory's, whose table is the run's.
   TableResult at = relative == drive->CurrentDir ? CurrentTableOf(*drive) : TableByHostNames(*drive, relative);
-  HostNamed named = HostNamed::Unnamed;
+  HostNamed named = at.Table == nullptr ? NotLookedAt(at.Error) : HostNamed::Unnamed;
   int code = DosOk;
   if (at.Table != nullptr) {
     // Names from it are given out: the table stays for the run.
