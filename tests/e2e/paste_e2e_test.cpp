@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +31,11 @@ constexpr char ListQuestion[] = "Delete these files? [Y/N] ";
 constexpr char Pause[] = "More ... Press any key";
 constexpr char FirstFileQuestion[] = "F00.BAK      - Delete? [Y/N/Q] ";
 constexpr char MarkedPaste[] = "\x1b[200~y\x1b[201~";
+// Pasted texts that hold a paste's end marker of their own: what follows it
+// within the paste (a letter, an ESC, a paste's start) is the paste's too.
+constexpr char EndMarkerThenY[] = "x\x1b[201~y";
+constexpr char EndMarkerThenEsc[] = "x\x1b[201~\x1b";
+constexpr char EndMarkerThenPaste[] = "x\x1b[201~y\x1b[200~y";
 
 std::function<bool(const TerminalModel&)> Showing(const std::string& text) {
   return [text](const TerminalModel& terminal) { return Shows(terminal, text); };
@@ -44,22 +48,30 @@ int Existing(const TempTree& tree, const std::vector<std::string>& names) {
   return count;
 }
 
-// A prompt a pasted "y" meets, and the real keys that end the run after it
+// A prompt a pasted text meets, and the real keys that end the run after it
 // without deleting anything.
 struct PastePrompt {
   const char* name;
   std::vector<std::string> arguments;
   int files;
   const char* prompt;
+  std::string text;
   std::string answers;
 };
 
 void PrintTo(const PastePrompt& c, std::ostream* os) { *os << c.name; }
 
 const PastePrompt PastePrompts[] = {
-    {"ListQuestion", {"*.BAK"}, 2, ListQuestion, "n"},
-    {"ListPause", {"*.BAK"}, 12, Pause, " n"},
-    {"FirstFileQuestion", {"*.BAK", "/I"}, 2, FirstFileQuestion, "q"},
+    {"ListQuestion", {"*.BAK"}, 2, ListQuestion, "y", "n"},
+    {"ListPause", {"*.BAK"}, 12, Pause, "y", " n"},
+    {"FirstFileQuestion", {"*.BAK", "/I"}, 2, FirstFileQuestion, "y", "q"},
+    {"ListQuestionEndMarkerInside", {"*.BAK"}, 2, ListQuestion, EndMarkerThenY, "n"},
+    {"ListPauseEndMarkerInside", {"*.BAK"}, 12, Pause, EndMarkerThenY, " n"},
+    {"FirstFileQuestionEndMarkerInside", {"*.BAK", "/I"}, 2, FirstFileQuestion, EndMarkerThenY,
+     "q"},
+    {"ListPauseEscAfterEndMarker", {"*.BAK"}, 12, Pause, EndMarkerThenEsc, " n"},
+    {"FirstFileQuestionPasteAfterEndMarker", {"*.BAK", "/I"}, 2, FirstFileQuestion,
+     EndMarkerThenPaste, "q"},
 };
 
 std::string PromptName(const ::testing::TestParamInfo<PastePrompt>& info) {
@@ -85,7 +97,7 @@ TEST_P(PasteInTheTerminal, AnswersNothingAndThePromptWaits) {
   ASSERT_TRUE(program.WaitUntilWaitingForInput());
   const std::string before = program.Screen().Text();
 
-  program.Paste("y");
+  program.Paste(c.text);
   ASSERT_TRUE(program.WaitUntilWaitingForInput()) << program.Screen().Text();
   EXPECT_EQ(program.Screen().Text(), before);
   EXPECT_EQ(Existing(tree, names), c.files);
@@ -250,7 +262,8 @@ class TmuxPane {
   }
 
   // The program has read more than `read` bytes, has taken every byte its
-  // terminal holds and waits for more (or has ended), within the limit.
+  // terminal holds and waits for more with no time limit (or has ended),
+  // within the limit.
   bool WaitUntilWaitingForInput(long long read = -1) const {
     const std::string proc = "/proc/" + std::to_string(pid_);
     const int terminal = open((proc + "/fd/0").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -258,12 +271,8 @@ class TmuxPane {
     bool waiting = false;
     while (!waiting && std::chrono::steady_clock::now() < deadline) {
       int unread = -1;
-      long call = -1;
-      std::ifstream syscall(proc + "/syscall");
       const bool known = terminal >= 0 && ioctl(terminal, FIONREAD, &unread) == 0;
-      const bool inputWait =
-          syscall >> call && (call == SYS_poll || call == SYS_ppoll || call == SYS_read);
-      waiting = Ended() || (BytesRead() > read && known && unread == 0 && inputWait);
+      waiting = Ended() || (BytesRead() > read && known && unread == 0 && WaitsForInput(pid_));
       if (!waiting) std::this_thread::yield();
     }
     if (terminal >= 0) close(terminal);
@@ -292,7 +301,7 @@ class TmuxPane {
 class PasteInTmux : public ::testing::TestWithParam<PastePrompt> {};
 
 // tmux marks a paste only for a program that asked for it: `paste-buffer -p`
-// of "y" at each prompt answers nothing.
+// of each text at each prompt answers nothing (tmux passes a pasted ESC).
 TEST_P(PasteInTmux, AnswersNothingAndThePromptWaits) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   const PastePrompt& c = GetParam();
@@ -305,7 +314,7 @@ TEST_P(PasteInTmux, AnswersNothingAndThePromptWaits) {
   const std::string before = pane.Screen();
 
   const long long read = pane.BytesRead();
-  pane.Paste("y");
+  pane.Paste(c.text);
   ASSERT_TRUE(pane.WaitUntilWaitingForInput(read)) << pane.Screen();
   EXPECT_FALSE(pane.Ended()) << pane.Screen();
   EXPECT_EQ(pane.Screen(), before);

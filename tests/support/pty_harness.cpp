@@ -361,6 +361,31 @@ void SetProgramTuning(std::vector<std::string> words) { Tuning() = std::move(wor
 
 const std::vector<std::string>& ProgramTuning() { return Tuning(); }
 
+bool WaitsForInput(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(file >> number) || !InputWaitSyscall(number)) return false;
+  unsigned long long arguments[5] = {};
+  for (unsigned long long& argument : arguments)
+    if (!(file >> std::hex >> argument)) return false;
+  switch (number) {
+#ifdef SYS_poll
+    case SYS_poll:
+      // Its time in milliseconds, an int: negative for none.
+      return static_cast<int>(static_cast<unsigned int>(arguments[2])) < 0;
+#endif
+#ifdef SYS_select
+    case SYS_select:
+#endif
+    case SYS_pselect6:
+      return arguments[4] == 0;  // no timeout given
+    case SYS_ppoll:
+      return arguments[2] == 0;
+    default:
+      return true;  // a read
+  }
+}
+
 std::string KolvBinary() {
   if (const char* path = std::getenv("KOLV_BINARY")) return path;
   // Run by hand from the build tree: tests/test_e2e below the kolv it tests.
@@ -664,9 +689,7 @@ bool PtyProgram::WaitUntilWaitingForInput(std::chrono::milliseconds limit) {
     const pid_t foreground = tcgetpgrp(master_);
     const pid_t reader = foreground > 0 ? foreground : pid_;
     if (reader != pid_ || BytesRead() >= readTarget_) {
-      std::ifstream file("/proc/" + std::to_string(reader) + "/syscall");
-      long number = -1;
-      if (file >> number && InputWaitSyscall(number)) return true;
+      if (WaitsForInput(reader)) return true;
     }
     const int left = RemainingMs(deadline);
     if (left == 0) return false;

@@ -95,6 +95,12 @@ class TerminalModel {
 // True when the screen (as Text() gives it) holds `text` anywhere.
 bool Shows(const TerminalModel& terminal, const std::string& text);
 
+// True when the process is blocked waiting for its input with no time limit,
+// so that a byte written now is read when it comes: never during a wait that
+// ends by itself (for an escape sequence's rest, or for the input to be
+// quiet), where a key would be taken as part of what came before.
+bool WaitsForInput(pid_t pid);
+
 // The program binary: KOLV_BINARY, else the kolv built next to the tests.
 std::string KolvBinary();
 
@@ -208,7 +214,7 @@ class PtyProgram {
   // True when the program ended within the limit; its output is all read.
   bool WaitForExit(std::chrono::milliseconds limit = DefaultLimit);
   // True once the program has read all input sent and is blocked waiting for
-  // more, within the limit.
+  // more with no time limit (WaitsForInput), within the limit.
   bool WaitUntilWaitingForInput(std::chrono::milliseconds limit = DefaultLimit);
   // True once the program has read all input sent and sleeps in a write, a
   // wait for its descriptors or a wait for a frame to be sent (on a stopped

@@ -281,9 +281,14 @@ class HostKeySource final : public KeySource {
   void Fill();
 
   // Reads the input through the decoder and drops its keys, until no byte
-  // comes within `quietMs` (0: until nothing is pending). Standard input
-  // stays blocking: its open file is the shell's too.
+  // comes within `quietMs` (0: until nothing is pending; once a paste has
+  // ended, an escape's wait). Standard input stays blocking: its open file
+  // is the shell's too.
   void DropInput(int quietMs);
+
+  // Decodes `count` bytes and drops their keys; true when one of them
+  // ended a paste.
+  bool DropBytes(const std::uint8_t* bytes, ssize_t count);
 
   TerminalState& state_;
   const HostDisplay& display_;
@@ -319,10 +324,19 @@ void HostKeySource::Fill() {
     return;
   }
   for (ssize_t i = 0; i < got; ++i) {
-    if (terminal_) {
-      Push(DecodeKeyByte(decoder_, bytes[i]));
-    } else {
+    if (!terminal_) {
       codes_[count_++] = bytes[i];
+      continue;
+    }
+    const KeyCodes codes = DecodeKeyByte(decoder_, bytes[i]);
+    Push(codes);
+    if (codes.PasteEnded) {
+      // The end marker may have been the pasted text's own: what comes
+      // before the input is quiet is the same paste, and answers nothing.
+      DropBytes(bytes + i + 1, got - i - 1);
+      DropInput(EscapeWaitMs);
+      DiscardKeyInput(decoder_);
+      break;
     }
   }
   if (terminal_ && !display_.ShowsWorkWindow()) {
@@ -346,8 +360,15 @@ void HostKeySource::DropInput(int quietMs) {
       ended_ = true;  // the terminal has gone away
       return;
     }
-    for (ssize_t i = 0; i < got; ++i) DecodeKeyByte(decoder_, bytes[i]);
+    // After a paste's end the rest of it may still be coming, as in Fill.
+    if (DropBytes(bytes, got)) quietMs = EscapeWaitMs;
   }
+}
+
+bool HostKeySource::DropBytes(const std::uint8_t* bytes, ssize_t count) {
+  bool pasteEnded = false;
+  for (ssize_t i = 0; i < count; ++i) pasteEnded |= DecodeKeyByte(decoder_, bytes[i]).PasteEnded;
+  return pasteEnded;
 }
 
 void HostDisplay::Restore() {

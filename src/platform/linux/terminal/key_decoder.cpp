@@ -373,9 +373,12 @@ void DecodeStringByte(KeyDecoder& decoder, std::uint8_t byte) {
 }
 
 // Inside a paste: everything is dropped to its end marker.
-void DecodePasteByte(KeyDecoder& decoder, std::uint8_t byte) {
+void DecodePasteByte(KeyDecoder& decoder, std::uint8_t byte, KeyCodes& codes) {
   if (static_cast<char>(byte) == PasteEnd[decoder.PasteMatch]) {
-    if (++decoder.PasteMatch == PasteEndLength) Reset(decoder);
+    if (++decoder.PasteMatch == PasteEndLength) {
+      Reset(decoder);
+      codes.PasteEnded = true;
+    }
     return;
   }
   decoder.PasteMatch = byte == 0x1B ? 1 : 0;
@@ -430,7 +433,7 @@ KeyCodes DecodeKeyByte(KeyDecoder& decoder, std::uint8_t byte) {
       DecodeLeadC2(decoder, byte, codes);
       break;
     case Paste:
-      DecodePasteByte(decoder, byte);
+      DecodePasteByte(decoder, byte, codes);
       break;
   }
   return codes;

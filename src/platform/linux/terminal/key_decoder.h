@@ -35,6 +35,9 @@ constexpr int KeySequenceLimit = 64;
 struct KeyCodes {
   std::uint8_t Codes[3];
   std::uint8_t Count;
+  // The byte completed a paste's end marker. A pasted text can hold one of
+  // its own, so the caller takes what comes right after as the paste's too.
+  bool PasteEnded;
 };
 
 void StartKeyDecoder(KeyDecoder& decoder);

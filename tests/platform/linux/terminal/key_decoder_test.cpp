@@ -387,6 +387,38 @@ TEST(KeyDecoder, ALoneEscapeEndsAStringAndAPaste) {
   }
 }
 
+// The byte that completes a paste's end marker says so, and no other: not a
+// CSI 201~ outside a paste, not a paste cut short or ended by a lone ESC.
+TEST(KeyDecoder, SaysWhereAPasteEnds) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::size_t> ends;  // the bytes that end a paste
+  };
+  const Case cases[] = {
+      {"\x1b[200~y\x1b[201~n", {12}},
+      {"\x1b[200~x\x1b[201~y\x1b[201~", {12}},
+      {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~", {12, 25}},
+      {"\x1b[200~\x1b[200~y\x1b[201~", {18}},
+      {"x\x1b[201~", {}},
+      {"\x1b[200~y\x1b[201", {}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    StartKeyDecoder(decoder);
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i)
+      if (DecodeKeyByte(decoder, static_cast<std::uint8_t>(c.bytes[i])).PasteEnded)
+        ends.push_back(i);
+    EXPECT_FALSE(EndKeyWait(decoder).PasteEnded);
+    EXPECT_EQ(ends, c.ends) << c.bytes;
+  }
+  KeyDecoder decoder;
+  StartKeyDecoder(decoder);
+  for (char byte : std::string("\x1b[200~yes\x1b"))
+    EXPECT_FALSE(DecodeKeyByte(decoder, static_cast<std::uint8_t>(byte)).PasteEnded);
+  EXPECT_FALSE(EndKeyWait(decoder).PasteEnded);
+}
+
 TEST(KeyDecoder, StaysPendingWhileASequenceArrivesInPieces) {
   KeyDecoder decoder;
   StartKeyDecoder(decoder);
