@@ -13,7 +13,7 @@ struct TailState {
   std::string Tail;
   std::string Refusal;
   bool UsageAsked;
-  std::size_t Specifications;  // the file specifications read
+  std::size_t Filespecs;  // the filespecs read
   std::string BareDirectory;   // the first directory named without a trailing separator
 };
 
@@ -119,10 +119,10 @@ const char* NotNamed(HostNamed named) {
   return named == HostNamed::Unreadable ? AccessDenied : NoSuchFile;
 }
 
-// A file specification goes into the tail.
-void AddSpecification(TailState& state, std::string& out, std::string_view form) {
+// A filespec goes into the tail.
+void AddFilespec(TailState& state, std::string& out, std::string_view form) {
   out += form;
-  ++state.Specifications;
+  ++state.Filespecs;
 }
 
 // An entry a host path names, exactly; a tail name among its names (a '~'
@@ -135,10 +135,10 @@ void AddEntry(TailState& state, const HostArgument& argument, const std::string&
   } else if (LastComponent(form).find('~') != std::string_view::npos) {
     files.NameExactly(form.c_str());
   }
-  AddSpecification(state, out, form);
+  AddFilespec(state, out, form);
 }
 
-// Each file specification of `out` (the DOS form of `word`) outside every
+// Each filespec of `out` (the DOS form of `word`) outside every
 // trash; a switch is none.
 void RefuseInsideTrash(TailState& state, std::string_view word, const std::string& out, FileServices& files) {
   std::size_t from = 0;
@@ -171,7 +171,7 @@ void ReadSlashed(TailState& state, const HostArgument& argument, std::string_vie
         return Refuse(state, NotDosPattern, argument.Host);
       files.ReadPattern(std::string(last).c_str(), IsLinuxWord(last));
       for (char c : pattern) directory += UpperCaseChar(c);
-      AddSpecification(state, out, directory);
+      AddFilespec(state, out, directory);
       return;
     }
   }
@@ -208,7 +208,7 @@ void ReadPiece(TailState& state, const HostArgument& argument, std::string_view 
     // A tail name as the list shows it names that entry of its directory.
     files.NameExactly(std::string(dos).c_str());
   }
-  AddSpecification(state, out, dos);
+  AddFilespec(state, out, dos);
 }
 
 // A Linux user's word that names nothing: one name, never split nor read
@@ -222,7 +222,7 @@ void ReadLinuxWord(TailState& state, const HostArgument& argument, FileServices&
   if (!HasDosShape(word) || word.find_first_of(",:") != std::string::npos)
     return Refuse(state, NotDosPattern, word);
   files.ReadPattern(word.c_str(), true);
-  AddSpecification(state, out, word);
+  AddFilespec(state, out, word);
 }
 
 void ReadArgument(TailState& state, const HostArgument& argument, bool options,
@@ -298,7 +298,7 @@ CommandTailRead ReadCommandTail(const KolvWords& words, FileServices& files) {
   // Alone, a directory means its files; beside other files (a shell's `*`
   // over a directory holding one) its files are no one's: rm * and *.* take
   // none of them.
-  if (state.Refusal.empty() && !state.BareDirectory.empty() && state.Specifications > 1) {
+  if (state.Refusal.empty() && !state.BareDirectory.empty() && state.Filespecs > 1) {
     const std::string word = QuotedWhereNeeded(state.BareDirectory);
     state.Refusal = std::string(ADirectory) + " (" + word + "); write " + word + "/ for its files";
   }

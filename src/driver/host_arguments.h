@@ -19,8 +19,8 @@ constexpr char NoSuchFile[] = "Command line : no such file";
 constexpr char AccessDenied[] = "Command line : access denied";
 constexpr char NotDosPattern[] = "Command line : not a DOS pattern";
 constexpr char ADirectory[] = "Command line : a directory";
-// Under --trash, a file specification in a trash (an info taken would lose
-// where its file came from).
+// Under --trash, a filespec in a trash (an info taken would lose where its
+// file came from).
 constexpr char InsideATrash[] = "Command line : inside a trash";
 
 struct CommandTailRead {

@@ -133,7 +133,7 @@ struct FileServices {
     (void)path;
     return false;
   }
-  // For the command line: true when the DOS file specification `pattern`
+  // For the command line: true when the DOS filespec `pattern`
   // names a trash the files go to, or a place in one.
   virtual bool InsideTrash(const char* pattern) {
     (void)pattern;

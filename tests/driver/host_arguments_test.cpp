@@ -346,9 +346,9 @@ TEST(RefusalWords, NameTheWordAsTypedAndQuoteOnlyWhatATerminalCouldTakeForAContr
   EXPECT_EQ(RefusalOf(NoSuchFile, "na\xFFve"), "Command line : no such file ('na'$'\\377''ve')");
 }
 
-// Under --trash, a file specification in the trash is refused, naming the
+// Under --trash, a filespec in the trash is refused, naming the
 // word it came from; without it, the trash is a directory as any other.
-TEST_F(HostArgumentsTest, ASpecificationInsideTheTrashIsRefusedUnderTrash) {
+TEST_F(HostArgumentsTest, AFilespecInsideTheTrashIsRefusedUnderTrash) {
   tree.AddFile("top/xdg/Trash/files/x.bak");
   tree.AddFile("top/xdg/Trash/info/x.bak.trashinfo");
   for (const char* dir : {"top/xdg/Trash", "top/xdg/Trash/files", "top/xdg/Trash/info"})

@@ -169,9 +169,9 @@ TEST(LongLine, AFilespecOf255IsSearchedAndOneOf256Refused) {
     VirtualDrives drives;
     drives.AddDrive('D', "\\WORK");
     // D:\DDD...\A.BAK, a directory that is not there.
-    const std::string spec = "D:\\" + std::string(length - 9, 'D') + "\\A.BAK";
-    ASSERT_EQ(spec.size(), length);
-    KolvResult result = RunKolvInProcess(spec + " /N", &drives, "x");
+    const std::string filespec = "D:\\" + std::string(length - 9, 'D') + "\\A.BAK";
+    ASSERT_EQ(filespec.size(), length);
+    KolvResult result = RunKolvInProcess(filespec + " /N", &drives, "x");
     if (length == 255) {
       EXPECT_EQ(result.exitCode, 0) << result.output;
       ASSERT_EQ(result.waits.size(), 1u);

@@ -164,7 +164,7 @@ TEST_P(OpenTrashEndToEnd, IsRefusedWithTheReasonInTheClosingLines) {
 INSTANTIATE_TEST_SUITE_P(Modes, OpenTrashEndToEnd, ::testing::Values(0777, 0775, 0757),
                          [](const auto& info) { return "mode_" + Octal(info.param); });
 
-// A file specification inside the trash is refused before anything is
+// A filespec inside the trash is refused before anything is
 // searched, named as the user wrote it: from outside, and from within.
 struct InsideCase {
   const char* name;

@@ -70,7 +70,7 @@ TEST(UnreadableDirectories, AreSaidRecordedAndCounted) {
                 RealPath(tree.Root()) + "/a.bak'\n");
 }
 
-// A start directory named by the file specification: the line after its
+// A start directory named by the filespec: the line after its
 // search row, nothing found, and the same record line and closing line.
 TEST(UnreadableDirectories, AsTheStartDirectory) {
   TempTree tree;

@@ -117,9 +117,9 @@ std::string Filespec(const std::string& word) { return word.substr(0, word.find(
 // The extension the search reads from a filespec: after the first '.' of its
 // last part (after the drive's ':' and the last '\\', a leading ".." of a
 // part without '\\' skipped as the parent).
-std::size_t ExtensionLengthOf(const std::string& spec) {
-  const std::size_t colon = spec.find(':');
-  const std::string rest = colon == std::string::npos ? spec : spec.substr(colon + 1);
+std::size_t ExtensionLengthOf(const std::string& filespec) {
+  const std::size_t colon = filespec.find(':');
+  const std::string rest = colon == std::string::npos ? filespec : filespec.substr(colon + 1);
   std::string leaf = rest;
   const std::size_t slash = rest.rfind('\\');
   if (slash != std::string::npos)
@@ -138,8 +138,8 @@ bool CheckFit(const std::vector<std::string>& words) {
   bool fits = true;
   for (const std::string& word : words) {
     joined += ' ' + word;
-    const std::string spec = Filespec(word);
-    if (spec.size() > PathSize || ExtensionLengthOf(spec) > ExtensionLength) fits = false;
+    const std::string filespec = Filespec(word);
+    if (filespec.size() > PathSize || ExtensionLengthOf(filespec) > ExtensionLength) fits = false;
   }
   FuzzCheck(CommandLineFits() == fits, "the line's fit");
   if (!fits) {

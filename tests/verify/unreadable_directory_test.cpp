@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "   A.BAK        - Delete? [Y/N/Q] Y"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A start directory that cannot be read, named by two specifications and
+// A start directory that cannot be read, named by two filespecs and
 // met by both the file and the subdirectory search: its row for each, then
 // the line, one record line, one directory.
 TEST(UnreadableDirectory, AsTheStartDirectoryWithAnEmptyList) {

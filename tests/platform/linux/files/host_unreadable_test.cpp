@@ -106,7 +106,7 @@ TEST_F(HostFilesTest, EachDirectoryNotReadWholeIsNamedOnce) {
                      "UNREAD " + root + "/srchonly: Permission denied\n" + "AGAIN\n" + found);
 }
 
-// A start directory named by a specification, and the same one named by a
+// A start directory named by a filespec, and the same one named by a
 // second one and through a subdirectory search: one line.
 TEST_F(HostFilesTest, AStartDirectoryNotReadIsNamed) {
   LockedTree(tree_);
