@@ -28,6 +28,12 @@ bool StatxAt(int directory, const char* name, struct statx& st) {
 
 dev_t DeviceOf(const struct statx& st) { return makedev(st.stx_dev_major, st.stx_dev_minor); }
 
+bool IsEntry(int directory, const char* name, dev_t dev, ino_t ino) {
+  struct statx st;
+  return statx(directory, name, AT_SYMLINK_NOFOLLOW, STATX_INO, &st) == 0 && st.stx_ino == ino &&
+         DeviceOf(st) == dev;
+}
+
 // The birth time where the file system keeps one, else the change time, each
 // marked as which it is. The change time also moves when the same file is
 // written, linked, moved or changes mode, so such a file passes for another

@@ -19,6 +19,12 @@ namespace kolv {
 bool StatxAt(int directory, const char* name, struct statx& st);
 
 dev_t DeviceOf(const struct statx& st);
+
+// True when `name` in `directory` is, by device and inode, the entry a
+// descriptor or an earlier look gave (a link never followed). Only calls a
+// signal handler may make.
+bool IsEntry(int directory, const char* name, dev_t dev, ino_t ino);
+
 BirthStamp BirthOf(const struct statx& st);
 
 // True when the directory stated, an entry of `table`, is the root of a mount.

@@ -107,12 +107,6 @@ int Link(int fromDirectory, const char* from, int toDirectory, const char* to) {
   return linkat(fromDirectory, from, toDirectory, to, 0);
 }
 
-bool IsEntry(int directory, const char* name, dev_t dev, ino_t ino) {
-  struct statx st;
-  return statx(directory, name, AT_SYMLINK_NOFOLLOW, STATX_INO, &st) == 0 && st.stx_ino == ino &&
-         DeviceOf(st) == dev;
-}
-
 // The private name back as `name`, never replacing what took that name
 // meanwhile; without the flag a link back and the private name's unlink.
 // 0, or the error that keeps it under its private name.

@@ -92,12 +92,6 @@ std::string InfoPath(const Trash& trash, const std::string& hostPath) {
   return hostPath.compare(0, top.size(), top) == 0 ? hostPath.substr(top.size()) : hostPath;
 }
 
-bool IsEntry(int directory, const char* name, dev_t dev, ino_t ino) {
-  struct statx st;
-  return statx(directory, name, AT_SYMLINK_NOFOLLOW, STATX_INO, &st) == 0 && st.stx_ino == ino &&
-         DeviceOf(st) == dev;
-}
-
 // The file system cannot make an info as a file of no name, or cannot link
 // one (no /proc, a link of it not allowed): the info is made by its name.
 bool RefusesUnnamed(int error) { return error == ENOENT || error == EPERM || error == EOPNOTSUPP || error == EISDIR; }
