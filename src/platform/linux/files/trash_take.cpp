@@ -153,6 +153,14 @@ struct InfoMade {
   const char* Doing;  // what failed: "make" or "write"
 };
 
+// An info whose close failed (errno) after it took its name: gone again.
+InfoMade Unwritten(int info, const std::string& candidate) {
+  const int error = errno;
+  unlinkat(info, (candidate + ".trashinfo").c_str(), 0);
+  TheTake().Phase = InProgress::Idle;
+  return InfoMade{error, "write"};
+}
+
 // The info written whole before it has a name, then linked as
 // info/NAME.trashinfo (a taken NAME moving `candidate` on), so that no reader
 // and no end of the process meets it empty or cut short.
@@ -178,10 +186,7 @@ InfoMade MakeInfo(const TakeOf& of, FreeNames& names, std::string& candidate, co
     }
     if (file.IsOpen()) {
       if (CloseWritten(file.Release(), true)) return InfoMade{0, ""};
-      const int error = errno;
-      unlinkat(info, (candidate + ".trashinfo").c_str(), 0);
-      TheTake().Phase = InProgress::Idle;
-      return InfoMade{error, "write"};
+      return Unwritten(info, candidate);
     }
   } else if (!UnnamedRefused() && !RefusesUnnamed(errno)) {
     return InfoMade{errno, "make"};
@@ -207,10 +212,7 @@ InfoMade MakeInfo(const TakeOf& of, FreeNames& names, std::string& candidate, co
     AtSeam(TrashStep::Written);
     return InfoMade{0, ""};
   }
-  const int error = errno;
-  unlinkat(info, (candidate + ".trashinfo").c_str(), 0);
-  TheTake().Phase = InProgress::Idle;
-  return InfoMade{error, "write"};
+  return Unwritten(info, candidate);
 }
 
 }  // namespace
