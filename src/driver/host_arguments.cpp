@@ -13,7 +13,7 @@ struct TailState {
   std::string Tail;
   std::string Refusal;
   bool UsageAsked;
-  std::size_t Filespecs;  // the filespecs read
+  std::size_t Filespecs;      // the filespecs read
   std::string BareDirectory;   // the first directory named without a trailing separator
 };
 
