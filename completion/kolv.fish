@@ -72,7 +72,8 @@ function __kolv_names
     for name in $names
         # Kolv's words are described here; a name by the host name kolv gives.
         if string match -q -- '-*' $name
-            set name $name\t(__kolv_meaning $name)
+            set -l meaning (__kolv_meaning $name)
+            set -q meaning[1]; and set name $name\t$meaning
         end
         printf '%s\n' $name
     end
