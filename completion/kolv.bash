@@ -55,8 +55,14 @@ _kolv_dequote() {
   done
 }
 
+# Whether the rest of a name after the prefix reads back as itself outside
+# quotes: a '~' or a '#' at the start of a word would not.
+_kolv_plain() {
+  [[ $1 != *[^A-Za-z0-9._~%@^#{}=-]* && ! ( -z $prefix && $1 == [~#]* ) ]]
+}
+
 _kolv() {
-  local word typed lead prefix open name rest quote=
+  local word typed lead prefix open name rest common quote=
   local -a names=()
   COMPREPLY=()
   # Readline replaces only the end of the word ($2: after an open quote or a
@@ -87,9 +93,21 @@ _kolv() {
   # common start can be put on the line.
   if [[ -z $open ]]; then
     for name in "${names[@]}"; do
-      rest=${name:${#prefix}}
-      [[ $rest == *[^A-Za-z0-9._~%@^#{}=-]* || ( -z $prefix && $rest == [~#]* ) ]] && quote=1
+      _kolv_plain "${name:${#prefix}}" || quote=1
     done
+    # Several names whose common start needs no quote go as they are:
+    # readline puts only that start on the line, and the next TAB lists
+    # them as they are, as with its own completions; a quote put there
+    # would count as progress and cost a TAB. Not for menu-complete (37)
+    # and insert-completions (42), which put whole names on the line.
+    if [[ -n $quote && ${#names[@]} -gt 1 ]] && ((COMP_TYPE != 37 && COMP_TYPE != 42)); then
+      common=${names[0]:${#prefix}}
+      for name in "${names[@]}"; do
+        rest=${name:${#prefix}}
+        while [[ $rest != "$common"* ]]; do common=${common%?}; done
+      done
+      _kolv_plain "$common" && quote=
+    fi
   fi
   for name in "${names[@]}"; do
     rest=${name:${#prefix}}

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/text.h"
 #include "common/command_line.h"
@@ -25,9 +27,32 @@ bool IsDotEntry(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+bool HoldsControlCode(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') return true;
+  return false;
+}
+
+// The host name that the short name `shortName` (the last of the filespec
+// `name`) stands for, when it is a tail name: every tail name holds a '~',
+// and its host name upper-cased is another. Empty otherwise, and for a host
+// name with a control code, which the shell would read as the line's end or
+// the description's start.
+std::string TailHostName(FileServices& files, const std::string& name, const char* shortName) {
+  std::string path;
+  if (std::strchr(shortName, '~') == nullptr || !files.HostPath(name.c_str(), path)) return "";
+  const std::string host = path.substr(path.rfind('/') + 1);
+  std::string upper = host;
+  for (char& c : upper) c = UpperCaseChar(c);
+  if (upper == shortName || HoldsControlCode(host)) return "";
+  return host;
+}
+
 }  // namespace
 
-void WriteCompletions(FileServices& files, const char* word, StandardOutput& out) {
+void WriteCompletions(FileServices& files, const KolvWords& request, StandardOutput& out) {
+  const char* word = request.CompleteWord.c_str();
+  const bool described = request.Words.size() == 1 && request.Words[0].Host == "described";
   // A word that begins with "--" is one of Kolv's: a name so written would be
   // refused as an unknown option.
   if (word[0] == '-' && word[1] == '-') {
@@ -38,6 +63,9 @@ void WriteCompletions(FileServices& files, const char* word, StandardOutput& out
   // A word longer than the longest filespec names nothing the program reads.
   const std::size_t length = TextLength(word, LineSize + 1);
   if (length > LineSize) return;
+  // Described, a tab ends the name: a word holding one, or a line end, has
+  // no line to give.
+  if (described && HoldsControlCode(std::string_view(word, length))) return;
   std::size_t start = 0;  // the filespec being completed
   std::size_t rest = 0;   // its name part, after the directory part
   for (std::size_t i = 0; i < length; ++i) {
@@ -64,12 +92,13 @@ void WriteCompletions(FileServices& files, const char* word, StandardOutput& out
     const std::size_t nameLength = TextLength(rec.Name);
     // The filespec as the program would read it must fit whole.
     if (rest - start + nameLength + (directory ? 1 : 0) > PathSize) continue;
-    char line[LineSize + sizeof rec.Name + 2];  // the name, its backslash, the line end
-    CopyText(line, sizeof line, word, rest);
-    AppendText(line, sizeof line, rec.Name, sizeof rec.Name);
-    if (directory) AppendChar(line, '\\');
-    AppendChar(line, '\n');
-    out.Write(line, TextLength(line));
+    std::string line(word, rest);
+    line.append(rec.Name, nameLength);
+    const std::string host = described ? TailHostName(files, line.substr(start), rec.Name) : "";
+    if (directory) line += '\\';
+    if (!host.empty()) line += '\t' + host;
+    line += '\n';
+    out.Write(line.data(), line.size());
   }
 }
 

@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
 
   // For the shell's completion: names on standard output, no screen, no keys.
   if (words.Request == kolv::KolvRequest::Complete) {
-    kolv::WriteCompletions(kolv::DefaultHostFiles(), words.CompleteWord.c_str(),
-                           kolv::HostStandardOutput());
+    kolv::WriteCompletions(kolv::DefaultHostFiles(), words, kolv::HostStandardOutput());
     return 0;
   }
 

@@ -58,7 +58,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   if (words.Request == kolv::KolvRequest::Complete) {
-    kolv::WriteCompletions(kolv::DefaultWindowsFiles(), words.CompleteWord.c_str(), output);
+    kolv::WriteCompletions(kolv::DefaultWindowsFiles(), words, output);
     return 0;
   }
 

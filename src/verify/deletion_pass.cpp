@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "common/program_state.h"
+#include "platform/platform.h"
 #include "platform/window.h"
 #include "verify/list_lines.h"
 
@@ -14,7 +15,9 @@ void JoinFullName(const char (&path)[PathSize], const char (&name)[NameSize],
 
 void DeleteFiles(FileList list) {
   ClearWindow();
-  SetWindowTitle(Program().WorkWindow, " Deleting ... ");
+  // Under --trash the title says where the files go, as long as this one.
+  SetWindowTitle(Program().WorkWindow,
+                 PlatformFiles().Trashing() ? " Trashing ... " : " Deleting ... ");
   char line[LineCells];
   // Without a question the pass is the first the user sees of the list:
   // what the search left out is said before anything is deleted.

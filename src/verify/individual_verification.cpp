@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "common/program_state.h"
+#include "platform/platform.h"
 #include "platform/window.h"
 #include "verify/deletion_pass.h"
 #include "verify/list_lines.h"
@@ -11,7 +12,9 @@ namespace kolv {
 
 void VerifyIndividually(FileList list) {
   ClearWindow();
-  SetWindowTitle(Program().WorkWindow, " Verify Files To Be Deleted ");
+  // Under --trash the title says where the files go, as long as this one.
+  SetWindowTitle(Program().WorkWindow, PlatformFiles().Trashing() ? " Verify Files To Be Trashed "
+                                                                  : " Verify Files To Be Deleted ");
   bool quit = false;
   char line[LineCells];
   WriteNotSearchedLines();

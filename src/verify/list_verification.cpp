@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "common/program_state.h"
+#include "platform/platform.h"
 #include "common/wait_for_key.h"
 #include "platform/record.h"
 #include "platform/window.h"
@@ -47,7 +48,9 @@ bool WriteListLine(const char* text, std::size_t size, std::uint16_t& lineCount,
 
 bool VerifyList(FileList list) {
   ClearWindow();
-  SetWindowTitle(Program().WorkWindow, " Files To Be Deleted ");
+  // Under --trash the title says where the files go, as long as this one.
+  SetWindowTitle(Program().WorkWindow,
+                 PlatformFiles().Trashing() ? " Files To Be Trashed " : " Files To Be Deleted ");
   std::uint16_t lineCount = 0;
   char line[LineCells];
   bool goesOn = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/kolv_words.h"
 #include "platform/dos.h"
 #include "platform/linux/files/host_files.h"
 #include "support/temp_tree.h"
@@ -42,9 +43,13 @@ class CompletionTest : public ::testing::TestWithParam<CompletionCase> {
     tree.AddFile("work/sub/file.txt");
   }
 
-  std::vector<std::string> Complete(const std::string& word) {
+  // `kolv --complete WORD`, and with `described` after it.
+  std::vector<std::string> Complete(const std::string& word, bool described = false) {
+    std::vector<HostArgument> arguments;
+    for (const char* argument : {"--complete", word.c_str(), described ? "described" : nullptr})
+      if (argument != nullptr) arguments.push_back(HostArgument{argument, argument, true});
     KeptOutput out;
-    WriteCompletions(StartHostFiles({HostDrive{'C', tree.Root(), "work"}}, 'C'), word.c_str(), out);
+    WriteCompletions(StartHostFiles({HostDrive{'C', tree.Root(), "work"}}, 'C'), ReadKolvWords(arguments), out);
     std::vector<std::string> lines;
     for (std::size_t from = 0; from < out.kept.size();) {
       std::size_t end = out.kept.find('\n', from);
@@ -111,6 +116,35 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"NoKolvsWord", "--x", {}},
         // Its first 256 characters end in "RE".
         CompletionCase{"WordOverTheCommandLine", std::string(254, ',') + "RE" + std::string(40, 'Z'), {}}),
+    [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.label); });
+
+// Described, a tail name's line goes on with a tab and the host name it
+// stands for; no other name has one, nor one the shell could not read.
+class DescribedCompletion : public CompletionTest {};
+
+TEST_P(DescribedCompletion, GivesTheHostNameBesideATailName) {
+  tree.AddFile("work/sub/Meeting Notes.bak");
+  tree.AddFile("work/caf\xC3\xA9 menu.txt");
+  tree.AddFile("work/tab\there.txt");
+  tree.AddFile("work/line\nend.txt");
+  tree.AddFile("work/~k.txt");
+  EXPECT_EQ(Complete(GetParam().word, true), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, DescribedCompletion,
+    ::testing::Values(
+        CompletionCase{"TailName", "lo", {"LONGFI~1.TEX\tLong File Name.text"}},
+        CompletionCase{"Directories", "su", {"SUBTWO~1\\\tSub Two", "SUB\\"}},
+        CompletionCase{"InsideADirectory", "sub\\m", {"sub\\MEETIN~1.BAK\tMeeting Notes.bak"}},
+        CompletionCase{"AfterAnotherFilespec", "*.BAK,lo", {"*.BAK,LONGFI~1.TEX\tLong File Name.text"}},
+        CompletionCase{"HostBytesAsTheyAre", "ca", {"CAF__M~1.TXT\tcaf\xC3\xA9 menu.txt"}},
+        CompletionCase{"NotATailName", "re", {"README.MD"}},
+        CompletionCase{"ATildeThatIsItsName", "~", {"~K.TXT"}},
+        CompletionCase{"TabInTheHostName", "ta", {"TAB_HE~1.TXT"}},
+        CompletionCase{"LineEndInTheHostName", "li", {"LINE_E~1.TXT"}},
+        CompletionCase{"KolvsWord", "--t", {"--trash"}},
+        CompletionCase{"TabInTheWord", "*.BAK\tlo", {}}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

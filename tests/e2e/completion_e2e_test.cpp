@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "support/pty_harness.h"
@@ -96,54 +97,77 @@ std::function<bool(const TerminalModel&)> ShowsLine(const std::string& line) {
   };
 }
 
-// TAB at an interactive zsh or fish with the completion script of this
-// source tree, kolv on the PATH, in a directory whose names hold the
-// characters each shell reads in its own way; then the line with printf in
-// front of it, so the shell says which word it reads.
+// An interactive bash, zsh or fish with the completion script of this source
+// tree and kolv on the PATH, in `work`, its home `home`, set up for its
+// prompt. `shell` is "bash", "zsh" or "fish"; none is started when it is not
+// installed.
+struct ShellAtPrompt {
+  ShellAtPrompt(const std::string& shell, const TempTree& work, TempTree& home) {
+    const std::string path = "/usr/bin/" + shell;
+    if (access(path.c_str(), X_OK) != 0) return;
+    home.AddDirectory("bin");
+    home.AddSymlink("bin/kolv", KolvBinary());
+    home.AddDirectory("functions");
+    home.AddSymlink("functions/_kolv", std::string(KOLV_SOURCE_DIR) + "/completion/kolv.zsh");
+    PtyLaunch launch;
+    launch.workingDirectory = work.Root();
+    launch.binary = "/usr/bin/env";
+    launch.arguments = {"HOME=" + home.Root(), "XDG_CONFIG_HOME=" + home.Path("config"),
+                        "XDG_DATA_HOME=" + home.Path("data"), "PATH=" + home.Path("bin") + ":/usr/bin:/bin",
+                        path};
+    std::string setup;
+    if (shell == "bash") {
+      launch.arguments.insert(launch.arguments.end(), {"--norc", "--noprofile", "-i"});
+      setup = "unset HISTFILE; PS1='$ '; source " +
+              Quoted(std::string(KOLV_SOURCE_DIR) + "/completion/kolv.bash") + "; echo re''ady\r";
+    } else if (shell == "zsh") {
+      launch.arguments.insert(launch.arguments.end(), {"-f", "-i"});
+      setup = "unset HISTFILE; PS1='$ '; bindkey -e; fpath=(" + Quoted(home.Path("functions")) +
+              " $fpath); autoload -Uz compinit; compinit -u -D; echo re''ady\r";
+    } else {
+      launch.arguments.insert(launch.arguments.end(), {"--no-config", "-i"});
+      setup = "set fish_greeting; set -g fish_autosuggestion_enabled 0; function fish_prompt; "
+              "echo -n '$ '; end; source " + Quoted(std::string(KOLV_SOURCE_DIR) + "/completion/kolv.fish") +
+              "; echo re''ady\r";
+    }
+    program = std::make_unique<PtyProgram>(launch);
+    if (program->StartError().empty()) program->SendKeys(setup);
+  }
+
+  // The shell started and shows its prompt after the setup.
+  ::testing::AssertionResult Ready() const {
+    if (program == nullptr) return ::testing::AssertionFailure() << "no shell";
+    if (!program->StartError().empty()) return ::testing::AssertionFailure() << program->StartError();
+    if (!program->WaitUntil([](const TerminalModel& screen) {
+          return Shows(screen, "\nready\n") && ShowsLine("$ ")(screen);
+        }))
+      return ::testing::AssertionFailure() << program->Screen().Text();
+    return ::testing::AssertionSuccess();
+  }
+
+  std::unique_ptr<PtyProgram> program;
+};
+
+#define SKIP_WITHOUT(shell)                                                                        \
+  if (access((std::string("/usr/bin/") + (shell)).c_str(), X_OK) != 0) GTEST_SKIP() << (shell) << " is not installed"
+
+// TAB at the prompt, in a directory whose names hold the characters each
+// shell reads in its own way; then the line with printf in front of it, so
+// the shell says which word it reads.
 class ShellCompletion : public ::testing::TestWithParam<ShellCase> {};
 
 TEST_P(ShellCompletion, PutsTheNameOnTheLineAsTheShellReadsItBack) {
   const ShellCase& c = GetParam();
-  const std::string shell = std::string("/usr/bin/") + c.shell;
-  if (access(shell.c_str(), X_OK) != 0) GTEST_SKIP() << c.shell << " is not installed";
+  SKIP_WITHOUT(c.shell);
   TempTree work;
   for (const char* file : {"sub/file.txt", "old/Meeting Notes.bak", "Long File Name.text", "readme.md", "it's.txt", "a$b.txt",
                            "hi!.txt", "#l.txt", "~k.txt", "{e}.txt", "(f).txt", "g&h.txt",
                            "p%q.txt", "c^d.txt"})
     work.AddFile(file);
   TempTree home;
-  home.AddDirectory("bin");
-  home.AddSymlink("bin/kolv", KolvBinary());
-  home.AddDirectory("functions");
-  home.AddSymlink("functions/_kolv", std::string(KOLV_SOURCE_DIR) + "/completion/kolv.zsh");
-
-  PtyLaunch launch;
-  launch.workingDirectory = work.Root();
-  launch.binary = "/usr/bin/env";
-  launch.arguments = {"HOME=" + home.Root(), "XDG_CONFIG_HOME=" + home.Path("config"),
-                      "XDG_DATA_HOME=" + home.Path("data"), "PATH=" + home.Path("bin") + ":/usr/bin:/bin",
-                      shell};
-  std::string setup;
-  if (std::string(c.shell) == "bash") {
-    launch.arguments.insert(launch.arguments.end(), {"--norc", "--noprofile", "-i"});
-    setup = "unset HISTFILE; PS1='$ '; source " +
-            Quoted(std::string(KOLV_SOURCE_DIR) + "/completion/kolv.bash") + "; echo re''ady\r";
-  } else if (std::string(c.shell) == "zsh") {
-    launch.arguments.insert(launch.arguments.end(), {"-f", "-i"});
-    setup = "unset HISTFILE; PS1='$ '; bindkey -e; fpath=(" + Quoted(home.Path("functions")) +
-            " $fpath); autoload -Uz compinit; compinit -u -D; echo re''ady\r";
-  } else {
-    launch.arguments.insert(launch.arguments.end(), {"--no-config", "-i"});
-    setup = "set fish_greeting; set -g fish_autosuggestion_enabled 0; function fish_prompt; "
-            "echo -n '$ '; end; source " + Quoted(std::string(KOLV_SOURCE_DIR) + "/completion/kolv.fish") +
-            "; echo re''ady\r";
-  }
-  PtyProgram program(launch);
-  ASSERT_EQ(program.StartError(), "");
-  program.SendKeys(setup);
-  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& screen) {
-    return Shows(screen, "\nready\n") && ShowsLine("$ ")(screen);
-  })) << program.Screen().Text();
+  ShellAtPrompt shell(c.shell, work, home);
+  ASSERT_TRUE(shell.Ready());
+  PtyProgram& program = *shell.program;
 
   program.SendKeys(std::string(c.typed) + "\t");
   EXPECT_TRUE(program.WaitUntil(ShowsLine(std::string("$ ") + c.line))) << program.Screen().Text();
@@ -236,6 +260,90 @@ INSTANTIATE_TEST_SUITE_P(
         ShellCase{"bash", "HostPath", "kolv old/", "kolv old/Meeting\\ Notes.bak ", "", "old/Meeting Notes.bak"},
         ShellCase{"bash", "HostPathInside", "kolv sub/f", "kolv sub/file.txt ", "", "sub/file.txt"}),
     [](const ::testing::TestParamInfo<ShellCase>& info) { return std::string(info.param.label); });
+
+// A name of the list and what stands after it on its row: its description
+// as the shell shows it, or nothing.
+struct ListedName {
+  const char* name;
+  const char* after;
+};
+
+struct ListCase {
+  const char* shell;
+  const char* label;
+  const char* typed;  // the keys, TABs included
+  std::vector<ListedName> listed;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.shell << c.label; }
+
+// True when a row of the screen holds `name` as it is, followed on the row
+// by `after`.
+bool Lists(const TerminalModel& screen, const ListedName& listed) {
+  for (int row = 0; row < screen.Rows(); ++row) {
+    const std::string text = screen.RowText(row);
+    for (std::size_t at = text.find(listed.name); at != std::string::npos; at = text.find(listed.name, at + 1)) {
+      const std::size_t end = at + std::string(listed.name).size();
+      // A whole name: not the end of a longer one, as "\~1.HTM" is.
+      const bool whole = (at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ');
+      if (whole && text.find(listed.after, end) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// The list the shell shows for an ambiguous word: the names as kolv gives
+// them, no escapes; zsh and fish with a tail name's host name beside it and
+// a word of each switch and of Kolv's words; bash at the second TAB, as with
+// its own completions.
+class ShellList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ShellList, ShowsTheNamesAsTheyAre) {
+  const ListCase& c = GetParam();
+  SKIP_WITHOUT(c.shell);
+  TempTree work;
+  for (const char* file : {"page one.htm", "page two.htm", "pic.jpg", "Proj Dir/x.txt"}) work.AddFile(file);
+  TempTree home;
+  ShellAtPrompt shell(c.shell, work, home);
+  ASSERT_TRUE(shell.Ready());
+  PtyProgram& program = *shell.program;
+  program.SendKeys(c.typed);
+  EXPECT_TRUE(program.WaitUntil([&c](const TerminalModel& screen) {
+    for (const ListedName& listed : c.listed)
+      if (!Lists(screen, listed)) return false;
+    return true;
+  })) << program.Screen().Text();
+  // Ctrl-U: the line dropped.
+  program.SendKeys("\x15" "exit\r");
+  EXPECT_TRUE(program.WaitForExit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, ShellList,
+    ::testing::Values(
+        ListCase{"zsh", "Names", "kolv P\t",
+                 {{"PAGEON~1.HTM", "-- page one.htm"}, {"PAGETW~1.HTM", "-- page two.htm"},
+                  {"PROJDI~1\\", "-- Proj Dir"}, {"PIC.JPG", ""}}},
+        ListCase{"zsh", "Switches", "kolv /\t",
+                 {{"/S", "-- search subdirectories too"}, {"/?", "-- the usage screen"},
+                  {"/N", "-- delete without asking, be careful"}}},
+        ListCase{"zsh", "KolvsWords", "kolv --\t",
+                 {{"--trash", "-- move the files to the trash, not delete them"},
+                  {"--", "-- every word after it is a file, none a switch"}}},
+        ListCase{"fish", "Names", "kolv P\t",
+                 {{"PAGEON~1.HTM", "(page one.htm)"}, {"PAGETW~1.HTM", "(page two.htm)"},
+                  {"PROJDI~1\\", "(Proj Dir)"}, {"PIC.JPG", ""}}},
+        ListCase{"fish", "Switches", "kolv /\t",
+                 {{"/S", "(search subdirectories too)"}, {"/?", "(the usage screen)"}}},
+        ListCase{"fish", "KolvsWords", "kolv --\t",
+                 {{"--trash", "(move the files to the trash, not delete them)"},
+                  {"--", "(every word after it is a file, none a switch)"}}},
+        // Nothing to put on the line: the second TAB lists.
+        ListCase{"bash", "AtTheSecondTab", "kolv P\t\t",
+                 {{"PAGEON~1.HTM", ""}, {"PAGETW~1.HTM", ""}, {"PROJDI~1\\", ""}, {"PIC.JPG", ""}}}),
+    [](const ::testing::TestParamInfo<ListCase>& info) {
+      return std::string(info.param.shell) + "_" + info.param.label;
+    });
 
 }  // namespace
 }  // namespace kolv

@@ -76,6 +76,31 @@ TEST(TrashEndToEnd, ConfirmedFilesGoToTheTrashAndComeBack) {
   }
 }
 
+// The list says where the files go, in the title's place and length; N
+// keeps them.
+TEST(TrashEndToEnd, TheListsTitleSaysTheFilesGoToTheTrash) {
+  if (!KnowsTrash()) GTEST_SKIP() << "this build does not read --trash yet";
+  TempTree tree;
+  tree.AddFile("WORK/a.bak", "a");
+  tree.AddDirectory("xdg");
+  PtyLaunch launch;
+  launch.workingDirectory = RealPath(tree.Path("WORK"));
+  launch.arguments = {"--trash", "*.BAK"};
+  launch.errorFile = tree.Path("record.txt");
+  launch.environment = {"XDG_DATA_HOME=" + RealPath(tree.Path("xdg"))};
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.WaitUntil([](const TerminalModel& t) { return Shows(t, "Delete these files? [Y/N]"); }))
+      << program.Screen().Text();
+  std::string edge;
+  for (int cells = 21; cells < 69; ++cells) edge += "─";
+  EXPECT_EQ(program.Screen().RowText(5), "     ┌ Files To Be Trashed " + edge + "┐") << program.Screen().Text();
+  program.SendKeys("n");
+  ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
+  EXPECT_EQ(program.ExitCode(), 0);
+  EXPECT_EQ(tree.Contents("WORK/a.bak"), "a");
+}
+
 // '*.*' /S over a tree holding the home trash: what is in the trash stays.
 TEST(TrashEndToEnd, ATrashInsideTheTreeIsLeftAlone) {
   NEEDS_THE_WORD();

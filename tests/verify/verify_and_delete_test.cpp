@@ -88,6 +88,74 @@ TEST(ModeChoice, AfterNoTheRunEndsWithoutAnotherWait) {
   EXPECT_TRUE(drives.Erases().empty());
 }
 
+// The virtual drives as file services that trash, the work window's title
+// row kept at the first Erase.
+class TitleWatch : public ForwardingFiles {
+ public:
+  TitleWatch(FileServices& inner, bool trashing) : ForwardingFiles(inner), trashing_(trashing) {}
+  bool Trashing() const override { return trashing_; }
+  int Erase(const char* name) override {
+    if (atErase.empty()) atErase = TitleRow(DumpScreen(Screen()));
+    return ForwardingFiles::Erase(name);
+  }
+  std::string atErase;
+
+ private:
+  bool trashing_;
+};
+
+// Each title as the top frame row shows it: the same length either way, so
+// nothing on the screen moves.
+std::string TitleFrame(const std::string& title) {
+  std::string edge;
+  for (std::size_t cells = title.size(); cells < 69; ++cells) edge += "─";
+  return "     ┌" + title + edge + "┐";
+}
+
+struct TitleCase {
+  const char* name;
+  const char* tail;
+  const char* keys;
+  bool trashing;
+  const char* atWait;   // the title at the first wait; nullptr: no wait
+  const char* atErase;  // the title at the first Erase
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class Titles : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(Titles, SayWhereTheFilesGo) {
+  const TitleCase& c = GetParam();
+  VirtualDrives drives;
+  drives.AddDrive('D', "\\WORK");
+  drives.AddFile("D:\\WORK\\A.BAK");
+  TitleWatch files(drives, c.trashing);
+  KolvResult result = RunKolvInProcess(c.tail, &files, c.keys);
+  EXPECT_EQ(result.exitCode, 0);
+  if (c.atWait == nullptr) {
+    EXPECT_TRUE(result.waits.empty());
+  } else {
+    ASSERT_FALSE(result.waits.empty());
+    EXPECT_EQ(TitleRow(result.waits[0]), TitleFrame(c.atWait));
+  }
+  EXPECT_EQ(files.atErase, TitleFrame(c.atErase));
+  EXPECT_FALSE(drives.Exists("D:\\WORK\\A.BAK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Titles,
+    ::testing::Values(
+        TitleCase{"list", "*.BAK", "y", false, " Files To Be Deleted ", " Deleting ... "},
+        TitleCase{"individual", "*.BAK /I", "y", false, " Verify Files To Be Deleted ",
+                  " Verify Files To Be Deleted "},
+        TitleCase{"no_verify", "*.BAK /N", "", false, nullptr, " Deleting ... "},
+        TitleCase{"list_trashing", "*.BAK", "y", true, " Files To Be Trashed ", " Trashing ... "},
+        TitleCase{"individual_trashing", "*.BAK /I", "y", true, " Verify Files To Be Trashed ",
+                  " Verify Files To Be Trashed "},
+        TitleCase{"no_verify_trashing", "*.BAK /N", "", true, nullptr, " Trashing ... "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class EmptyList : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(EmptyList, FollowsTheSearchRowsAfterOneEmptyRow) {
