@@ -497,8 +497,6 @@ Display* HostTerminal::OpenDisplay() {
 
 }  // namespace
 
-bool TermShowsNoScreen() { return !TermName().empty(); }
-
 std::string ScreenTerminalRefusal() {
   int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1;
   const OwnedDescriptor opened(fd < 0 ? open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1);
