@@ -14,7 +14,7 @@ enum class WordForm {
   Asks,       // alone; the first word that asks decides
   NextWord,   // the argument after it is its word, whatever that is
   Number,     // a number from 0 to MostReadAheadThreads after its '='; the last counts
-  SwitchesOn, // alone, its setting on for the run, however often it stands
+  SwitchesOn, // alone, its Setting on for the run, however often it stands
   EndsWords,  // every argument after it is the user's
 };
 
@@ -24,25 +24,28 @@ struct KolvWord {
   KolvRequest Request;  // what it asks for; with Number, what a bad number asks for
   const char* Shown;    // how --help shows it, nullptr where it does not
   const char* Meaning;
+  bool KolvWords::*Setting = nullptr;  // with SwitchesOn, what it switches on
 };
 
 constexpr KolvWord KolvWordTable[] = {
-    {"--help", WordForm::Asks, KolvRequest::Help, "kolv --help",
-     "this text (the screen on a terminal)"},
+    {"--help", WordForm::Asks, KolvRequest::Help, "kolv --help", "this text"},
     {"--version", WordForm::Asks, KolvRequest::Version, "kolv --version", "the version"},
     // A Linux user's -h asks for --help, whether or not a file has that name.
     {"-h", WordForm::Asks, KolvRequest::Help, nullptr, nullptr},
-    {"--complete", WordForm::NextWord, KolvRequest::Complete, nullptr, nullptr},
+    {"--complete", WordForm::NextWord, KolvRequest::Complete, "kolv --complete WORD",
+     "the names that complete WORD, for the shell"},
     {"--read-ahead=", WordForm::Number, KolvRequest::BadReadAhead, "--read-ahead=N",
      "threads reading directories ahead"},
     {"--trash", WordForm::SwitchesOn, KolvRequest::Run, "--trash",
-     "the files go to the trash, not deleted (Linux)"},
+     "the files go to the trash, not deleted (Linux)", &KolvWords::Trash},
+    {"--dry-run", WordForm::SwitchesOn, KolvRequest::Run, "--dry-run",
+     "the list on standard output, nothing deleted", &KolvWords::DryRun},
     {"--", WordForm::EndsWords, KolvRequest::Run, "--",
      "every word after it is a file, none a switch"},
 };
 
 // The words' column in --help.
-constexpr std::size_t ShownCells = 18;
+constexpr std::size_t ShownCells = 22;
 
 const KolvWord* FindKolvWord(std::string_view argument) {
   for (const KolvWord& word : KolvWordTable) {
@@ -78,7 +81,7 @@ std::string NumberRange() { return "0 to " + std::to_string(MostReadAheadThreads
 }  // namespace
 
 KolvWords ReadKolvWords(std::vector<HostArgument> arguments) {
-  KolvWords words{KolvRequest::Run, -1, false, "", {}, 0};
+  KolvWords words{KolvRequest::Run, -1, false, false, "", {}, 0};
   // What asks for something when no word decides, in the order it ranks:
   // a word without its number, then the completion.
   const KolvWord* badNumber = nullptr;
@@ -108,7 +111,7 @@ KolvWords ReadKolvWords(std::vector<HostArgument> arguments) {
           badNumber = word;
         break;
       case WordForm::SwitchesOn:
-        words.Trash = true;  // the one word of this form
+        words.*(word->Setting) = true;
         break;
       case WordForm::EndsWords:
         ended = true;
@@ -139,18 +142,19 @@ std::string KolvWordLines() {
 std::string KolvWordCompletions(std::string_view typed) {
   std::string lines;
   for (const KolvWord& word : KolvWordTable)
-    if (word.Shown != nullptr && word.Word.substr(0, typed.size()) == typed)
+    // --complete is the shells' own word, never theirs to complete.
+    if (word.Shown != nullptr && word.Form != WordForm::NextWord &&
+        word.Word.substr(0, typed.size()) == typed)
       lines += std::string(word.Word) + '\n';
   return lines;
 }
 
-KolvAnswer AnswerKolvWords(const KolvWords& words, const char* version, bool plainHelp) {
+KolvAnswer AnswerKolvWords(const KolvWords& words, const char* version) {
   switch (words.Request) {
     case KolvRequest::Version:
       return KolvAnswer{true, std::string("kolv ") + version + '\n', "", 0};
     case KolvRequest::Help:
-      if (plainHelp) return KolvAnswer{true, UsageText(), "", 0};
-      break;
+      return KolvAnswer{true, UsageText(), "", 0};
     case KolvRequest::BadReadAhead: {
       // The word as the user writes it, without its '='.
       const std::string_view word = WordAsking(words.Request).Word;

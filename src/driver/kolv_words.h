@@ -1,7 +1,7 @@
 #pragma once
 // Kolv's own words, read before anything else of the line: --help,
-// --version, --complete WORD, --read-ahead=N, --trash, and -- after which
-// there are none. One table holds them: how each is written, what it asks for, and
+// --version, --complete WORD, --read-ahead=N, --trash, --dry-run, and --
+// after which there are none. One table holds them: how each is written, what it asks for, and
 // its line in --help.
 
 #include <cstddef>
@@ -30,6 +30,7 @@ struct KolvWords {
   KolvRequest Request;
   int ReadAhead;             // the threads --read-ahead=N asks for; -1 when not given
   bool Trash;                // --trash: what Erase takes goes to the trash
+  bool DryRun;               // --dry-run: the search and its list, nothing asked or deleted
   std::string CompleteWord;  // the word after --complete, host form
   std::vector<HostArgument> Words;  // every other argument, in order
   std::size_t Options;       // how many of Words stand before "--" (all when none)
@@ -49,7 +50,7 @@ std::string KolvWordCompletions(std::string_view typed);
 
 // A request answered before any screen: what goes to standard output and
 // to standard error, and the exit code. Ends is false when the run goes on
-// (a run, --complete, --help shown as the screen).
+// (a run, --complete).
 struct KolvAnswer {
   bool Ends;
   std::string Output;
@@ -57,8 +58,8 @@ struct KolvAnswer {
   int ExitCode;
 };
 
-// `version` is the program's; `plainHelp` when standard output shows no
-// screen (a pager, a file, a dumb terminal): --help is then plain lines.
-KolvAnswer AnswerKolvWords(const KolvWords& words, const char* version, bool plainHelp);
+// `version` is the program's. --help is plain lines wherever standard output
+// goes, a terminal too, so that its text stays in the scrollback.
+KolvAnswer AnswerKolvWords(const KolvWords& words, const char* version);
 
 }  // namespace kolv

@@ -1,5 +1,6 @@
 // Process entry: the host platform, then the program.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,36 +15,36 @@
 #include "platform/linux/files/host_files.h"
 #include "platform/linux/host_record.h"
 #include "platform/linux/descriptor_write.h"
+#include "platform/linux/dry_run_backends.h"
 #include "platform/linux/terminal/host_terminal.h"
 #include "platform/platform.h"
 
 namespace {
 
-// One line, no screen; false when it could not be written all. A write that
-// takes nothing, or would block, has failed.
-bool WriteLine(int fd, const char* line, std::size_t length) {
-  return kolv::WriteAll(line, length, [fd](const char* bytes, std::size_t count) {
-           kolv::WritePart part = kolv::WriteSome(fd, bytes, count);
-           if (part.Result == kolv::WritePart::Taken && part.Count == 0)
-             part.Result = kolv::WritePart::Failed;
-           return part;
-         }) == kolv::WriteEnd::Whole;
+// One line for standard error, no screen; what fails there has no one to
+// tell.
+void WriteError(const std::string& line) {
+  kolv::WriteAll(line.data(), line.size(), [](const char* bytes, std::size_t count) {
+    kolv::WritePart part = kolv::WriteSome(STDERR_FILENO, bytes, count);
+    if (part.Result == kolv::WritePart::Taken && part.Count == 0) part.Result = kolv::WritePart::Failed;
+    return part;
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // From the first write on: a reader that closed its pipe is a write error
+  // (EPIPE), ending the run with exit code 1, never a signal.
+  signal(SIGPIPE, SIG_IGN);
   std::vector<kolv::HostArgument> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(kolv::HostArgument{argv[i], argv[i], true});
   // The Unix conventions first, for words no DOS user types as a filespec.
   kolv::KolvWords words = kolv::ReadKolvWords(std::move(arguments));
-  // Read by a pager, a file or a dumb terminal, --help is plain lines; on a
-  // terminal, the screen.
-  const kolv::KolvAnswer answer = kolv::AnswerKolvWords(
-      words, KOLV_VERSION, !isatty(STDOUT_FILENO) || kolv::TermShowsNoScreen());
+  const kolv::KolvAnswer answer = kolv::AnswerKolvWords(words, KOLV_VERSION);
   if (answer.Ends) {
-    if (!WriteLine(STDOUT_FILENO, answer.Output.data(), answer.Output.size())) return 1;
-    WriteLine(STDERR_FILENO, answer.Error.data(), answer.Error.size());
+    if (!kolv::WriteStandardOutputWhole(answer.Output)) return 1;
+    WriteError(answer.Error);
     return answer.ExitCode;
   }
   if (words.ReadAhead >= 0) kolv::SetReadAheadThreads(words.ReadAhead);
@@ -51,37 +52,48 @@ int main(int argc, char** argv) {
 
   // For the shell's completion: names on standard output, no screen, no keys.
   if (words.Request == kolv::KolvRequest::Complete) {
-    kolv::WriteCompletions(kolv::DefaultHostFiles(), words, kolv::HostStandardOutput());
-    return 0;
+    kolv::HeldStandardOutput names;
+    kolv::WriteCompletions(kolv::DefaultHostFiles(), words, names);
+    return kolv::WriteStandardOutputWhole(names.Text()) ? 0 : 1;
   }
 
   kolv::SwitchOffBreaks();  // before anything else of the run, for the whole run
 
   // The command tail as DOS hands it over, each argument read into its DOS
-  // form; --help is /H.
+  // form.
   kolv::FileServices& files = kolv::DefaultHostFiles();
-  kolv::CommandTailRead tail{"/H", "", ""};
-  if (words.Request != kolv::KolvRequest::Help) tail = kolv::ReadCommandTail(words, files);
+  const kolv::CommandTailRead tail = kolv::ReadCommandTail(words, files);
   if (!tail.Complaint.empty()) {
-    WriteLine(STDERR_FILENO, tail.Complaint.data(), tail.Complaint.size());
+    WriteError(tail.Complaint);
     return 2;
-  }
-
-  const std::string refusal = kolv::ScreenTerminalRefusal();
-  if (!refusal.empty()) {
-    WriteLine(STDERR_FILENO, (refusal + "\n").c_str(), refusal.size() + 1);
-    return 1;
   }
 
   kolv::PlatformSetup setup{};
   setup.commandTail = tail.Tail.c_str();
   setup.commandRefusal = tail.Refusal.empty() ? nullptr : tail.Refusal.c_str();
+  setup.files = &files;
+  setup.heapCapacity = 0;
+  setup.unwindOnEnd = false;
+  if (words.DryRun) {
+    // No screen, so no terminal and no TERM: the listing on standard output
+    // is the whole answer, a report on standard error.
+    setup.output = &kolv::DryRunReports();
+    setup.display = nullptr;
+    setup.keys = &kolv::DryRunKeys();
+    setup.record = kolv::OpenHostListing();
+    kolv::SetDryRun(true);
+    kolv::StartAndRunKolv(setup);
+  }
+
+  const std::string refusal = kolv::ScreenTerminalRefusal();
+  if (!refusal.empty()) {
+    WriteError(refusal + "\n");
+    return 1;
+  }
+
   setup.output = &kolv::HostStandardOutput();
   setup.display = kolv::OpenHostDisplay();
   setup.keys = &kolv::HostKeys();
-  setup.files = &files;
   setup.record = kolv::OpenHostRecord();  // after the display: not on the screen's terminal
-  setup.heapCapacity = 0;
-  setup.unwindOnEnd = false;
   kolv::StartAndRunKolv(setup);
 }

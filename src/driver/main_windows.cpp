@@ -26,11 +26,6 @@ void WriteError(const std::string& line) {
             nullptr);
 }
 
-bool OutputIsConsole() {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-}
-
 }  // namespace
 
 // Each argument read as on Linux: a Unix-style shell on Windows passes host
@@ -45,7 +40,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   kolv::KolvWords words = kolv::ReadKolvWords(std::move(arguments));
   kolv::StandardOutput& output = kolv::WindowsStandardOutput();
-  const kolv::KolvAnswer answer = kolv::AnswerKolvWords(words, KOLV_VERSION, !OutputIsConsole());
+  const kolv::KolvAnswer answer = kolv::AnswerKolvWords(words, KOLV_VERSION);
   if (answer.Ends) {
     if (!answer.Output.empty()) output.Write(answer.Output.data(), answer.Output.size());
     if (!answer.Error.empty()) WriteError(answer.Error);
@@ -53,8 +48,14 @@ int wmain(int argc, wchar_t** argv) {
   }
   // Until the Recycle Bin is built here, a run that would delete for good
   // what its user meant to keep is refused before it shows anything.
-  if (words.Trash && words.Request != kolv::KolvRequest::Help) {
+  if (words.Trash) {
     WriteError("kolv: --trash is not available on Windows\n");
+    return 2;
+  }
+  // Its list on standard output is the Linux record's; a run here would
+  // draw the screen and delete.
+  if (words.DryRun) {
+    WriteError("kolv: --dry-run is not available on Windows\n");
     return 2;
   }
   if (words.Request == kolv::KolvRequest::Complete) {
@@ -65,8 +66,7 @@ int wmain(int argc, wchar_t** argv) {
   kolv::SwitchOffBreaks();  // before anything else of the run, for the whole run
 
   kolv::FileServices& files = kolv::DefaultWindowsFiles();
-  kolv::CommandTailRead tail{"/H", "", ""};
-  if (words.Request != kolv::KolvRequest::Help) tail = kolv::ReadCommandTail(words, files);
+  const kolv::CommandTailRead tail = kolv::ReadCommandTail(words, files);
   if (!tail.Complaint.empty()) {
     WriteError(tail.Complaint);
     return 2;

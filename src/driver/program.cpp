@@ -14,6 +14,7 @@
 #include "screen/screen_layout.h"
 #include "search/file_list.h"
 #include "search/search_driver.h"
+#include "verify/list_verification.h"
 #include "verify/verify_and_delete.h"
 
 namespace kolv {
@@ -21,6 +22,9 @@ namespace {
 
 // The files found: made empty by OpenScreen, handed to each step.
 FileList files;
+
+// --dry-run: the list is recorded where the verification would ask.
+bool dryRun = false;
 
 // The cells of a row of the work window: nothing reaches its last column.
 constexpr std::size_t RowCells = 68;
@@ -71,12 +75,18 @@ void MainFlow() {
                 options.NoVerify);
     SearchAll(files);
     NoteSearchEnded(FileCount(files));
-    VerifyAndDelete(files);
+    // The list a declined verification records, whatever the switches say.
+    if (dryRun)
+      RecordList(files);
+    else
+      VerifyAndDelete(files);
   }
   CloseScreen(files);
 }
 
 }  // namespace
+
+void SetDryRun(bool on) { dryRun = on; }
 
 void RunKolv() {
   BuildSwitchList();

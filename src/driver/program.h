@@ -11,6 +11,10 @@ struct PlatformSetup;
 // RunKolv. Never returns.
 [[noreturn]] void StartAndRunKolv(const PlatformSetup& setup);
 
+// Under --dry-run (on), before RunKolv: the search and then its list for the
+// record, in place of the verification; nothing asked, nothing deleted.
+void SetDryRun(bool on);
+
 // The program's start-up after the platform's (the switch list), the main
 // flow, and the end of the process with exit code 0. Never returns.
 [[noreturn]] void RunKolv();

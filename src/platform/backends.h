@@ -59,7 +59,8 @@ struct Display {
   virtual void Restore() = 0;
   // After Restore: the lines that stay on the terminal once the program has
   // ended, each ending in '\n', written where the terminal's cursor stands.
-  virtual void WriteClosingLines(const std::string& lines) = 0;
+  // False when they could not be written, which the display has said.
+  virtual bool WriteClosingLines(const std::string& lines) = 0;
   // True when the screen is drawn on standard output itself, so that console
   // output on the screen is what standard output shows.
   virtual bool ShowsStandardOutput() const = 0;

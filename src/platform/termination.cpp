@@ -33,7 +33,8 @@ void EndProcess(int exitCode) {
   if (Display* display = PlatformDisplay()) {
     display->Flush(Screen());
     display->Restore();
-    display->WriteClosingLines(ClosingLines(Outcome(), nullptr));
+    // Lines the user did not get are a failed run's, as for any write.
+    if (!display->WriteClosingLines(ClosingLines(Outcome(), nullptr))) exitCode = 1;
   }
   Leave(exitCode);
 }

@@ -15,8 +15,8 @@ namespace {
 
 constexpr char Escape = '\x1b';
 
-// The list the question is about, for a reader of the record: every file
-// line, in the order shown.
+}  // namespace
+
 void RecordList(FileList list) {
   RecordListCount(FileCount(list));
   for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at)) {
@@ -27,8 +27,6 @@ void RecordList(FileList list) {
   }
   RecordListEnd();
 }
-
-}  // namespace
 
 bool WriteListLine(const char* text, std::size_t size, std::uint16_t& lineCount,
                    std::uint16_t pageLength) {

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A word that begins with "--" is one of Kolv's, whatever names the
         // directory holds.
         CompletionCase{"KolvsWord", "--t", {"--trash"}},
-        CompletionCase{"KolvsWords", "--", {"--help", "--version", "--read-ahead=", "--trash", "--"}},
+        CompletionCase{"KolvsWords", "--", {"--help", "--version", "--read-ahead=", "--trash", "--dry-run", "--"}},
         CompletionCase{"NoKolvsWord", "--x", {}},
         // Its first 256 characters end in "RE".
         CompletionCase{"WordOverTheCommandLine", std::string(254, ',') + "RE" + std::string(40, 'Z'), {}}),

@@ -241,7 +241,7 @@ TEST_F(HostArgumentsTest, EachDirectoryTextNamesItsOwnDirectoryAllTheLineLong) {
 
 TEST_F(HostArgumentsTest, AnUnknownOptionIsRefusedBeforeAnythingIsRead) {
   for (const char* word :
-       {"--dry-run", "--force-all", "---", "--TRASH", "--trash=1", "-i", "-V", "-1", "-xz"}) {
+       {"--dry", "--dry-run=1", "--force-all", "---", "--TRASH", "--trash=1", "-i", "-V", "-1", "-xz"}) {
     CommandTailRead read = Read({"*.BAK", word, "/N"});
     EXPECT_EQ(read.Complaint, std::string("kolv: unknown option '") + word +
                                   "'; kolv --help lists Kolv's words\n");

@@ -220,7 +220,7 @@ TEST_P(UnknownOption, IsRefusedOnStandardErrorWithNoScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, UnknownOption,
-                         ::testing::Values("--dry-run", "-i", "-V", "-1", "-fr"));
+                         ::testing::Values("--dry", "-i", "-V", "-1", "-fr"));
 
 // A word too long for the window's row: cut with '»' there, whole in the
 // closing line.

@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include "platform/termination.h"
+#include "platform/virtual/virtual_screen.h"
+#include "support/in_process.h"
+
 namespace kolv {
 namespace {
 
@@ -90,6 +94,19 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"reason_without_a_fatal_error", {1, 1, true, 0, false, true, 0, TRASH_REASON}, nullptr,
                   "kolv: trashed 1 file\n" RESTORE_LINE}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Closing lines the terminal did not take end a normal run with 1, as a
+// failed write of anything the run answers does.
+TEST(ClosingLinesNotWritten, EndTheRunWithOne) {
+  for (const bool fail : {false, true}) {
+    VirtualDisplay display;
+    display.closingLinesFail = fail;
+    StartTestPlatform(1 << 16, "", nullptr, nullptr, &display);
+    NoteSearchEnded(0);
+    EXPECT_EQ(RunUnwinding([] { EndProcess(0); }), fail ? 1 : 0);
+    EXPECT_EQ(display.closingLines, "kolv: no files found\n");
+  }
+}
 
 }  // namespace
 }  // namespace kolv

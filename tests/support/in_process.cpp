@@ -81,6 +81,7 @@ KolvResult RunKolvInProcess(const KolvRun& run) {
   VirtualDisplay display;
   int code = RunUnwinding([&] {
     record.text.clear();
+    SetDryRun(run.dryRun);
     StartTestPlatform(run.heap, run.commandTail.c_str(), run.files, &keys, &display, &record,
                       run.commandRefusal);
     RunKolv();

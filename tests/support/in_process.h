@@ -40,6 +40,7 @@ struct KolvRun {
   std::string keys;              // the keystrokes; the input ends after them
   std::size_t heap = 1 << 22;
   const char* commandRefusal = nullptr;  // the host entry's refusal of the line
+  bool dryRun = false;                   // --dry-run: the list recorded, nothing asked
 };
 
 struct KolvResult {

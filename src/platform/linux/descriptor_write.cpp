@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace kolv {
 
@@ -18,6 +19,45 @@ WritePart WriteSome(int fd, const char* bytes, std::size_t length) {
 void WaitWritable(int fd, int waitMs) {
   pollfd output{fd, POLLOUT, 0};
   poll(&output, 1, waitMs);
+}
+
+namespace {
+
+// Whole or failed with `error`; a write that takes nothing has failed too.
+bool WriteWhole(int fd, const std::string& text, int& error) {
+  std::size_t sent = 0;
+  error = 0;
+  const WriteEnd end = WriteAll(
+      text.data(), text.size(), sent,
+      [fd, &error](const char* bytes, std::size_t length) {
+        WritePart part = WriteSome(fd, bytes, length);
+        if (part.Result == WritePart::Failed) error = errno;
+        if (part.Result == WritePart::Taken && part.Count == 0) {
+          part.Result = WritePart::Failed;
+          error = EIO;
+        }
+        return part;
+      },
+      [fd] {
+        WaitWritable(fd, -1);
+        return true;
+      });
+  return end == WriteEnd::Whole;
+}
+
+}  // namespace
+
+void SayWriteError(int error) {
+  if (error == EPIPE) return;
+  int ignored = 0;
+  WriteWhole(STDERR_FILENO, std::string("kolv: write error: ") + std::strerror(error) + '\n', ignored);
+}
+
+bool WriteStandardOutputWhole(const std::string& text) {
+  int error = 0;
+  if (WriteWhole(STDOUT_FILENO, text, error)) return true;
+  SayWriteError(error);
+  return false;
 }
 
 }  // namespace kolv

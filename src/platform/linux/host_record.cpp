@@ -21,15 +21,18 @@ namespace {
 // Each line goes out whole with one write where it can, before the program
 // goes on, so that the record stands up to the last file erased whatever
 // ends the run. A record that cannot be written any more (a closed pipe, a
-// full disk) is given up; the deletion the user answered for goes on.
+// full disk) is given up; the deletion the user answered for goes on. A
+// listing that is the run's whole answer (--dry-run, on standard output)
+// ends the run instead, saying why: nothing is deleted there, and a list cut
+// short must not pass for the whole one.
 //
 // A file's line is made before its erase and held. From the moment the
 // erase has removed the file, a signal that ends the run writes what is left
 // of it (FinishOnSignal), so no file is gone without its line; before that
 // moment the handler writes it only when the file is gone by then.
-class StandardErrorRecord final : public RecordOutput {
+class DescriptorRecord final : public RecordOutput {
  public:
-  StandardErrorRecord() {
+  DescriptorRecord(int fd, bool endsOnFailure) : fd_(fd), endsOnFailure_(endsOnFailure) {
     // Room for a long path's line, so that holding one seldom allocates.
     line_.reserve(4096);
     path_.reserve(4096);
@@ -97,7 +100,8 @@ class StandardErrorRecord final : public RecordOutput {
     while (sent < length && !failed_) {
       inWrite_ = 1;
       std::atomic_signal_fence(std::memory_order_seq_cst);
-      const WritePart part = WriteSome(STDERR_FILENO, text + sent, length - sent);
+      const WritePart part = WriteSome(fd_, text + sent, length - sent);
+      const int error = part.Result == WritePart::Failed ? errno : EIO;
       if (part.Result == WritePart::Taken) sent = sent + part.Count;
       std::atomic_signal_fence(std::memory_order_seq_cst);
       inWrite_ = 0;
@@ -111,13 +115,19 @@ class StandardErrorRecord final : public RecordOutput {
         continue;
       } else if (part.Result == WritePart::WouldBlock) {
         // A non-blocking pipe read late: every line must still arrive.
-        WaitWritable(STDERR_FILENO, -1);
+        WaitWritable(fd_, -1);
       } else if (part.Result != WritePart::Interrupted) {
+        if (endsOnFailure_) {
+          SayWriteError(error);
+          _exit(1);
+        }
         failed_ = true;
       }
     }
   }
 
+  const int fd_;
+  const bool endsOnFailure_;
   volatile sig_atomic_t failed_ = 0;
   volatile sig_atomic_t inWrite_ = 0;
   volatile sig_atomic_t deferred_ = 0;  // a signal put off until the write is back
@@ -127,7 +137,8 @@ class StandardErrorRecord final : public RecordOutput {
   volatile std::size_t sent_ = 0;
 };
 
-StandardErrorRecord standardError;
+DescriptorRecord standardError(STDERR_FILENO, false);
+DescriptorRecord standardOutput(STDOUT_FILENO, true);
 
 // Standard error is /dev/null: a record nobody reads costs a host path and a
 // write a file.
@@ -146,6 +157,8 @@ RecordOutput* OpenHostRecord() {
     return nullptr;
   return &standardError;
 }
+
+RecordOutput* OpenHostListing() { return &standardOutput; }
 
 void FinishRecordOnSignal(bool gone) { standardError.FinishOnSignal(gone); }
 

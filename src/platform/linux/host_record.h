@@ -16,6 +16,11 @@ struct HostTable;
 // display is open.
 RecordOutput* OpenHostRecord();
 
+// Standard output as the record, whatever it is: a run's listing that is its
+// whole answer (--dry-run). A write to it that fails says why
+// (SayWriteError) and ends the process with exit code 1.
+RecordOutput* OpenHostListing();
+
 // For a signal that ends the process: the line of a file whose erase is
 // under way written, where the file is gone (or `gone` says so: a file
 // taken into the trash may keep another link). Uses only calls a signal

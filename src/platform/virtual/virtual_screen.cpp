@@ -17,9 +17,10 @@ void VirtualDisplay::LeaveCursorAt(int row) { leftAtRow = row; }
 
 void VirtualDisplay::Restore() { ++restores; }
 
-void VirtualDisplay::WriteClosingLines(const std::string& lines) {
+bool VirtualDisplay::WriteClosingLines(const std::string& lines) {
   closingLines += lines;
   restoresBeforeClosingLines = restores;
+  return lines.empty() || !closingLinesFail;
 }
 
 bool VirtualDisplay::ShowsStandardOutput() const { return onStandardOutput; }

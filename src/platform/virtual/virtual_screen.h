@@ -22,7 +22,7 @@ class VirtualDisplay : public Display {
   void Beep() override;
   void LeaveCursorAt(int row) override;
   void Restore() override;
-  void WriteClosingLines(const std::string& lines) override;
+  bool WriteClosingLines(const std::string& lines) override;
   bool ShowsStandardOutput() const override;
 
   int changes = 0;
@@ -31,6 +31,7 @@ class VirtualDisplay : public Display {
   int restores = 0;
   int leftAtRow = -1;              // LeaveCursorAt's row; -1 until it is called
   std::string closingLines;        // every closing line written, in order
+  bool closingLinesFail = false;   // WriteClosingLines keeps lines and says they failed
   int restoresBeforeClosingLines = -1;  // how many Restores came before them; -1: none written
   bool onStandardOutput = false;   // what ShowsStandardOutput says
   std::function<void(const CellScreen&)> onFlush;

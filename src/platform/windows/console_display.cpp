@@ -186,7 +186,7 @@ void ConsoleDisplay::Restore() {
   SetConsoleCursorInfo(output_, &shown);
 }
 
-void ConsoleDisplay::WriteClosingLines(const std::string& lines) {
+bool ConsoleDisplay::WriteClosingLines(const std::string& lines) {
   // The console's own buffer, at its cursor: below the shell's lines.
   std::wstring text;
   for (char c : lines) {
@@ -199,6 +199,7 @@ void ConsoleDisplay::WriteClosingLines(const std::string& lines) {
   DWORD written = 0;
   WriteConsoleW(original_ != nullptr ? original_ : output_, text.data(),
                 static_cast<DWORD>(text.size()), &written, nullptr);
+  return true;
 }
 
 void RestoreConsoleOnExit() {

@@ -29,7 +29,7 @@ class ConsoleDisplay : public Display {
   void Beep() override;
   void LeaveCursorAt(int row) override;
   void Restore() override;
-  void WriteClosingLines(const std::string& lines) override;
+  bool WriteClosingLines(const std::string& lines) override;
   bool ShowsStandardOutput() const override { return onStandardOutput_; }
 
   // The buffer the screen is drawn into: the program's own, or the

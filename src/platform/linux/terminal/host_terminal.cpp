@@ -171,7 +171,7 @@ class HostDisplay final : public Display {
 
   void Restore() override;
 
-  void WriteClosingLines(const std::string& lines) override {
+  bool WriteClosingLines(const std::string& lines) override {
     // The terminal's settings are back; where they do not turn a line feed
     // into a new line, each line ends in both.
     termios now{};
@@ -183,6 +183,9 @@ class HostDisplay final : public Display {
       bytes += c;
     }
     renderer_.Write(bytes);
+    if (lines.empty() || renderer_.GoneWith() == 0) return true;
+    SayWriteError(renderer_.GoneWith());
+    return false;
   }
 
   bool ShowsStandardOutput() const override { return state_.DisplayOnStandardOutput; }
@@ -496,8 +499,6 @@ Display* HostTerminal::OpenDisplay() {
 }
 
 }  // namespace
-
-bool TermShowsNoScreen() { return !TermName().empty(); }
 
 std::string ScreenTerminalRefusal() {
   int fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : -1;

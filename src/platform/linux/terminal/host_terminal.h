@@ -15,10 +15,6 @@ namespace kolv {
 // which case TERM is not read. Draws nothing.
 std::string ScreenTerminalRefusal();
 
-// True when TERM is unset, empty or "dumb": a terminal of that name is given
-// plain lines, never the screen.
-bool TermShowsNoScreen();
-
 // The display: standard output when it is a terminal, else the controlling
 // terminal, else nullptr (the screen is drawn nowhere). Call it once, before
 // HostKeys.

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -240,7 +241,11 @@ bool RendererThread::SendPending() {
   if (gone_) return true;
   const WriteEnd end = WriteAll(
       pending_.data(), pending_.size(), sent_,
-      [this](const char* bytes, std::size_t length) { return WriteSome(fd_, bytes, length); },
+      [this](const char* bytes, std::size_t length) {
+        const WritePart part = WriteSome(fd_, bytes, length);
+        if (part.Result == WritePart::Failed) goneWith_ = errno;
+        return part;
+      },
       [this] {
         // The terminal takes no more for now (Ctrl-S, a slow line): waited
         // for, in slices, so that a signal's end need not wait behind it.

@@ -57,6 +57,9 @@ class RendererThread {
   // to column 1 of screen row `row`.
   void Write(const std::string& bytes);
   void CursorToRow(int row);
+  // The host's error of the write that found the terminal gone, after which
+  // nothing more is sent; 0 while it takes what it is sent.
+  int GoneWith() const { return goneWith_; }
 
   // From the SIGWINCH handler: the terminal's size is read again and the
   // screen repainted whole.
@@ -120,6 +123,7 @@ class RendererThread {
   std::string pending_;
   std::size_t sent_ = 0;
   bool gone_ = false;
+  int goneWith_ = 0;
   bool clearFirst_ = false;
   long long lastDrawn_ = 0;
   QuietThread thread_;
