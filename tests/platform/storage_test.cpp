@@ -135,12 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
 // 4096 bytes: 64 of them the marks of the 256 granules, the other 4032 the
 // blocks, 18 of 224 bytes each; no byte more.
 TEST(StorageCapacity, TheBlocksFillWhatTheMarksLeaveAndNoMore) {
-  CapturedRun run = RunUnwindingCaptured([] {
+  int made = 0;
+  CapturedRun run = RunUnwindingCaptured([&made] {
     StartTestPlatform(4096);
-    for (int i = 0; i < 18; ++i) AllocBlock(224);
+    for (; made < 18; ++made) AllocBlock(224);
     EXPECT_EQ(StorageInUse(), 18u * 224u);
     AllocBlock(1);
+    ++made;
   });
+  EXPECT_EQ(made, 18);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output, "Storage, Fatal error : Heap overflow\n");
 }
