@@ -21,23 +21,27 @@ namespace kolv {
 namespace {
 
 constexpr std::size_t Granule = 16;
-constexpr std::uint32_t InUse = 0x4B4F4C56;  // marks a block handed out
-constexpr std::uint32_t Released = 0x66726565;
 
-// Sits in the 16 bytes before every block.
-struct BlockHeader {
-  std::uint64_t size;  // rounded size of the block
-  std::uint32_t state;
-  std::uint32_t unused;
-};
-static_assert(sizeof(BlockHeader) == Granule);
+// What stands at each granule of the block area, two bits a granule, kept in
+// front of the blocks rather than in a header before each: a block costs its
+// rounded size alone, so the list's many small nodes cost no more than they
+// hold. A released block keeps its mark until another block takes its
+// granule, so its second release is told from a foreign reference.
+enum Mark : unsigned { Unused = 0, BlockStart = 1, Inside = 2, ReleasedStart = 3 };
+constexpr std::size_t MarksPerByte = 4;
 
-unsigned char* pool;
+// A BlockRef is a granule's number from 1: the block area holds no more
+// granules than 32 bits number.
+constexpr std::size_t MostGranules = 0xFFFFFFFFu;
+
+unsigned char* pool;  // the mapping: the marks, then the blocks
 std::size_t poolSize;
-std::size_t top;        // nothing from here to poolSize is handed out
-std::size_t highWater;  // the highest top so far: the part of the pool ever poisoned
+unsigned char* blocks;
+std::size_t room;       // bytes of the block area
+std::size_t top;        // nothing from here to room is handed out
+std::size_t highWater;  // the highest top so far: the part of the area ever poisoned
 std::size_t inUse;
-// Free spans below top, by offset: offset -> length, headers included.
+// Free spans below top, by offset in the block area: offset -> length.
 std::map<std::size_t, std::size_t> freeSpans;
 
 std::size_t RoundUp(std::size_t size) {
@@ -45,12 +49,24 @@ std::size_t RoundUp(std::size_t size) {
   return (size + Granule - 1) / Granule * Granule;
 }
 
-// Under AddressSanitizer the headers and released blocks are poisoned, so an
-// access past a block's end or after its release is caught like one on the
-// host's own heap.
+unsigned MarkAt(std::size_t granule) {
+  return (pool[granule / MarksPerByte] >> (granule % MarksPerByte * 2)) & 3u;
+}
+
+void SetMarks(std::size_t granule, std::size_t count, Mark mark) {
+  for (std::size_t at = granule; at < granule + count; ++at) {
+    unsigned char& byte = pool[at / MarksPerByte];
+    const unsigned shift = at % MarksPerByte * 2;
+    byte = static_cast<unsigned char>((byte & ~(3u << shift)) | (mark << shift));
+  }
+}
+
+// Under AddressSanitizer released blocks and the untouched granule above the
+// top block are poisoned, so an access past the top block's end or after a
+// block's release is caught like one on the host's own heap.
 void Poison(std::size_t offset, std::size_t length) {
 #ifdef KOLV_POOL_POISONING
-  ASAN_POISON_MEMORY_REGION(pool + offset, length);
+  ASAN_POISON_MEMORY_REGION(blocks + offset, length);
 #else
   (void)offset;
   (void)length;
@@ -59,7 +75,7 @@ void Poison(std::size_t offset, std::size_t length) {
 
 void Unpoison(std::size_t offset, std::size_t length) {
 #ifdef KOLV_POOL_POISONING
-  ASAN_UNPOISON_MEMORY_REGION(pool + offset, length);
+  ASAN_UNPOISON_MEMORY_REGION(blocks + offset, length);
 #else
   (void)offset;
   (void)length;
@@ -69,32 +85,35 @@ void Unpoison(std::size_t offset, std::size_t length) {
 void MapPool(std::size_t capacity) {
   if (pool != nullptr) {
     // The next pool may be mapped at the same addresses.
-    Unpoison(0, highWater + Granule <= poolSize ? highWater + Granule : poolSize);
+    Unpoison(0, highWater + Granule <= room ? highWater + Granule : room);
     UnmapPoolMemory({pool, poolSize});
   }
   PoolMemory memory = MapPoolMemory(capacity);
   pool = memory.base;
-  poolSize = memory.base == nullptr || memory.size < Granule ? 0 : memory.size / Granule * Granule;
+  poolSize = memory.base == nullptr ? 0 : memory.size;
+  // The marks of every granule of the mapping, rounded to a granule, then
+  // the blocks in what is left.
+  const std::size_t granules = poolSize / Granule;
+  const std::size_t markGranules = (granules + MarksPerByte * Granule - 1) / (MarksPerByte * Granule);
+  const std::size_t blockGranules = granules > markGranules ? granules - markGranules : 0;
+  room = (blockGranules < MostGranules ? blockGranules : MostGranules) * Granule;
+  blocks = pool == nullptr ? nullptr : pool + markGranules * Granule;
 }
-
-// The header of a block, readable for the moment; PoisonHeader closes it again.
-BlockHeader* HeaderAt(std::size_t offset) {
-  Unpoison(offset, Granule);
-  return reinterpret_cast<BlockHeader*>(pool + offset);
-}
-
-void PoisonHeader(std::size_t offset) { Poison(offset, Granule); }
 
 void* HandOut(std::size_t offset, std::size_t size) {
-  BlockHeader* header = HeaderAt(offset);
-  header->size = size;
-  header->state = InUse;
-  PoisonHeader(offset);
-  Unpoison(offset + Granule, size);
-  // The granule after the block is the next header or untouched pool.
-  if (offset + Granule + size + Granule <= poolSize) Poison(offset + Granule + size, Granule);
+  SetMarks(offset / Granule, 1, BlockStart);
+  SetMarks(offset / Granule + 1, size / Granule - 1, Inside);
+  Unpoison(offset, size);
+  if (offset + size == top && top + Granule <= room) Poison(top, Granule);
   inUse += size;
-  return pool + offset + Granule;
+  return blocks + offset;
+}
+
+// The marks after a block's start say it is `granules` long, no more, no less.
+bool BlockLength(std::size_t granule, std::size_t granules) {
+  for (std::size_t at = granule + 1; at < granule + granules; ++at)
+    if (MarkAt(at) != Inside) return false;
+  return (granule + granules) * Granule == room || MarkAt(granule + granules) != Inside;
 }
 
 // Puts a span back, merged with its free neighbours; a span that reaches top
@@ -132,43 +151,52 @@ void StartStorage(std::size_t capacity) {
 
 void* AllocBlock(std::size_t size) {
   std::size_t rounded = RoundUp(size);
-  std::size_t need = rounded + Granule;
   for (auto span = freeSpans.begin(); span != freeSpans.end(); ++span) {
-    if (span->second < need) continue;
+    if (span->second < rounded) continue;
     std::size_t offset = span->first;
-    std::size_t rest = span->second - need;
+    std::size_t rest = span->second - rounded;
     freeSpans.erase(span);
-    if (rest > 0) freeSpans[offset + need] = rest;
+    if (rest > 0) freeSpans[offset + rounded] = rest;
     return HandOut(offset, rounded);
   }
-  if (need > poolSize - top) FatalError("Storage, Fatal error : Heap overflow");
+  if (rounded > room - top) FatalError("Storage, Fatal error : Heap overflow");
   std::size_t offset = top;
-  top += need;
+  top += rounded;
   if (top > highWater) highWater = top;
   return HandOut(offset, rounded);
 }
 
 void FreeBlock(void*& block, std::size_t size) {
   auto* address = static_cast<unsigned char*>(block);
-  if (address == nullptr || address < pool + Granule || address >= pool + poolSize ||
-      static_cast<std::size_t>(address - pool) % Granule != 0)
+  if (address == nullptr || address < blocks || address >= blocks + room ||
+      static_cast<std::size_t>(address - blocks) % Granule != 0)
     FatalError("Storage, Fatal error : Invalid dispose");
-  std::size_t offset = static_cast<std::size_t>(address - pool) - Granule;
-  BlockHeader* header = HeaderAt(offset);
-  BlockHeader seen = *header;
-  PoisonHeader(offset);
-  // A released header stays readable above top too: the pool stays mapped.
-  if (seen.state == Released) FatalError("Storage, Fatal error : Corrupt heap");
-  if (offset >= top || seen.state != InUse || seen.size != RoundUp(size))
+  const std::size_t offset = static_cast<std::size_t>(address - blocks);
+  const std::size_t rounded = RoundUp(size);
+  const unsigned mark = MarkAt(offset / Granule);
+  // A released mark stays above top too: the pool stays mapped.
+  if (mark == ReleasedStart) FatalError("Storage, Fatal error : Corrupt heap");
+  if (offset >= top || mark != BlockStart || rounded > top - offset ||
+      !BlockLength(offset / Granule, rounded / Granule))
     FatalError("Storage, Fatal error : Invalid dispose");
-  HeaderAt(offset)->state = Released;
-  PoisonHeader(offset);
-  Poison(offset + Granule, seen.size);
-  inUse -= seen.size;
-  GiveBack(offset, seen.size + Granule);
+  SetMarks(offset / Granule, 1, ReleasedStart);
+  SetMarks(offset / Granule + 1, rounded / Granule - 1, Unused);
+  Poison(offset, rounded);
+  inUse -= rounded;
+  GiveBack(offset, rounded);
   block = nullptr;
 }
 
 std::size_t StorageInUse() { return inUse; }
+
+BlockRef RefOf(const void* block) {
+  if (block == nullptr) return NoBlock;
+  return static_cast<BlockRef>(
+      static_cast<std::size_t>(static_cast<const unsigned char*>(block) - blocks) / Granule + 1);
+}
+
+void* BlockAt(BlockRef ref) {
+  return ref == NoBlock ? nullptr : blocks + (static_cast<std::size_t>(ref) - 1) * Granule;
+}
 
 }  // namespace kolv

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "base/text.h"
-#include "platform/storage.h"
 
 namespace kolv {
 namespace {
@@ -15,15 +14,8 @@ std::size_t DirNodeSize(std::size_t length) {
   return size < sizeof(DirNode) ? size : sizeof(DirNode);
 }
 
-// `node` after the last of a chain that keeps its first and its last node.
-template <typename Node>
-void Append(Node*& first, Node*& last, Node* node) {
-  if (first == nullptr)
-    first = node;
-  else
-    last->Next = node;
-  last = node;
-}
+FileNode* FileAt(BlockRef ref) { return static_cast<FileNode*>(BlockAt(ref)); }
+DirNode* DirAt(BlockRef ref) { return static_cast<DirNode*>(BlockAt(ref)); }
 
 }  // namespace
 
@@ -35,8 +27,8 @@ void InitFileList(FileList& list) {
 ListPlace FirstPlace(const FileList& list) { return ListPlace{list.FirstDir, nullptr}; }
 
 void NextPlace(ListPlace& place) {
-  place.File = place.File == nullptr ? place.Dir->Files.FirstFile : place.File->Next;
-  if (place.File == nullptr) place.Dir = place.Dir->Next;
+  place.File = FileAt(place.File == nullptr ? place.Dir->Files.FirstFile : place.File->Next);
+  if (place.File == nullptr) place.Dir = DirAt(place.Dir->Next);
 }
 
 std::size_t FileCount(const FileList& list) {
@@ -49,36 +41,45 @@ std::size_t FileCount(const FileList& list) {
 void AddDirectory(FileList& list, const char (&path)[PathSize]) {
   const std::size_t length = TextLength(path);
   auto* node = static_cast<DirNode*>(AllocBlock(DirNodeSize(length)));
-  Append(list.FirstDir, list.LastDir, node);
-  node->Files.FirstFile = nullptr;
-  node->Files.LastFile = nullptr;
-  node->Next = nullptr;
+  if (list.FirstDir == nullptr)
+    list.FirstDir = node;
+  else
+    list.LastDir->Next = RefOf(node);
+  list.LastDir = node;
+  node->Files.FirstFile = NoBlock;
+  node->Files.LastFile = NoBlock;
+  node->Next = NoBlock;
   CopyText(node->Path, length < PathSize ? length + 1 : PathSize, path, PathSize);
 }
 
 void AddFile(FileChain& files, const SearchRecord& record) {
   FileNode* node = AllocRecord<FileNode>();
-  Append(files.FirstFile, files.LastFile, node);
-  node->Next = nullptr;
+  const BlockRef ref = RefOf(node);
+  if (files.FirstFile == NoBlock)
+    files.FirstFile = ref;
+  else
+    FileAt(files.LastFile)->Next = ref;
+  files.LastFile = ref;
+  node->Next = NoBlock;
   node->Entry = record;
 }
 
 void DisposeFiles(FileChain& files) {
-  FileNode* node = files.FirstFile;
+  FileNode* node = FileAt(files.FirstFile);
   while (node != nullptr) {
-    FileNode* next = node->Next;
+    FileNode* next = FileAt(node->Next);
     FreeRecord(node);
     node = next;
   }
-  files.FirstFile = nullptr;
-  files.LastFile = nullptr;
+  files.FirstFile = NoBlock;
+  files.LastFile = NoBlock;
 }
 
 void DisposeFileList(FileList& list) {
   DirNode* node = list.FirstDir;
   while (node != nullptr) {
     DisposeFiles(node->Files);
-    DirNode* next = node->Next;
+    DirNode* next = DirAt(node->Next);
     void* block = node;
     FreeBlock(block, DirNodeSize(TextLength(node->Path)));
     node = next;

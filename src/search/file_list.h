@@ -8,18 +8,23 @@
 #include <cstddef>
 
 #include "platform/dos.h"
+#include "platform/storage.h"
 
 namespace kolv {
 
+// One block of the heap for each file found, so its links are the heap's
+// 32-bit references: the record and the link fill 48 bytes, a multiple of
+// the heap's 16, where a pointer would make 64.
 struct FileNode {
   SearchRecord Entry;  // as the directory search wrote it
-  FileNode* Next;
+  BlockRef Next;       // the following FileNode, or NoBlock
 };
+static_assert(sizeof(FileNode) == 48);
 
 // The FirstFile/LastFile pair of a directory.
 struct FileChain {
-  FileNode* FirstFile;
-  FileNode* LastFile;
+  BlockRef FirstFile;
+  BlockRef LastFile;
 };
 
 // A directory's block holds its fixed fields and its path up to the NUL
@@ -27,7 +32,7 @@ struct FileChain {
 // NUL, never as a whole array.
 struct DirNode {
   FileChain Files;
-  DirNode* Next;
+  BlockRef Next;        // the following DirNode, or NoBlock
   char Path[PathSize];  // drive, ':', absolute directory, closing '\'
 };
 

@@ -61,14 +61,15 @@ TEST_F(StorageTest, ReleasedNeighboursMergeIntoOneBlock) {
   std::uintptr_t aAt = Address(a);
   FreeBlock(a, 32);
   FreeBlock(b, 32);
-  void* merged = AllocBlock(64);  // 32 + header + 32 fits where a and b were
+  void* merged = AllocBlock(64);  // 32 + 32 fits where a and b were
   EXPECT_EQ(Address(merged), aAt);
   (void)guard;
 }
 
 // Where each block of a sequence lands, in the free spans the releases
 // before it left. Every allocation is checked against the offset it must
-// take from the pool's first block; the pool is 4096 bytes, headers of 16.
+// take from the pool's first block; the pool is 4096 bytes, the marks take
+// 64 of them, and the blocks stand side by side.
 struct PoolStep {
   int alloc;    // bytes to allocate, or 0 for a release
   int block;    // the block of the sequence, by its index, that is released or taken
@@ -112,29 +113,54 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A span of exactly the size needed is taken whole.
         PoolCase{"exact_fit",
-                 {{64, 0, 0}, {16, 1, 80}, {64, 2, 112}, {16, 3, 192},
-                  {0, 2, 0}, {64, 4, 112}, {16, 5, 224}}},
+                 {{64, 0, 0}, {16, 1, 64}, {64, 2, 80}, {16, 3, 144},
+                  {0, 2, 0}, {64, 4, 80}, {16, 5, 160}}},
         // A block released below a free span merges with it: together they
         // hold a block neither could alone.
         PoolCase{"merge_with_the_next_span",
-                 {{32, 0, 0}, {32, 1, 48}, {16, 2, 96},
+                 {{32, 0, 0}, {32, 1, 32}, {16, 2, 64},
                   {0, 1, 0}, {0, 0, 0}, {64, 3, 0}}},
         // What a split span has left over is a span of its own, taken by the
-        // next block that fits it.
+        // next block that fits it; once it is used up the next goes above.
         PoolCase{"remainder_of_a_split",
-                 {{96, 0, 0}, {16, 1, 112}, {0, 0, 0},
-                  {16, 2, 0}, {48, 3, 32}, {16, 4, 144}}},
+                 {{96, 0, 0}, {16, 1, 96}, {0, 0, 0},
+                  {16, 2, 0}, {48, 3, 16}, {32, 4, 64}, {16, 5, 112}}},
         // The block at the top goes back to the untouched pool: a block
         // larger than it then fits there, where the pool would otherwise
         // have had no room.
         PoolCase{"release_of_the_top_block",
-                 {{2000, 0, 0}, {1000, 1, 2016}, {0, 1, 0}, {2000, 2, 2016}}}),
+                 {{2000, 0, 0}, {1000, 1, 2000}, {0, 1, 0}, {2000, 2, 2000}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StorageTest, TheCapacityHoldsAndNoMore) {
-  // 4096 bytes: 16 blocks of 240 bytes each with a 16-byte header.
-  for (int i = 0; i < 16; ++i) AllocBlock(240);
-  EXPECT_EQ(StorageInUse(), 16u * 240u);
+// 4096 bytes: 64 of them the marks of the 256 granules, the other 4032 the
+// blocks, 18 of 224 bytes each; no byte more.
+TEST(StorageCapacity, TheBlocksFillWhatTheMarksLeaveAndNoMore) {
+  int made = 0;
+  CapturedRun run = RunUnwindingCaptured([&made] {
+    StartTestPlatform(4096);
+    for (; made < 18; ++made) AllocBlock(224);
+    EXPECT_EQ(StorageInUse(), 18u * 224u);
+    AllocBlock(1);
+    ++made;
+  });
+  EXPECT_EQ(made, 18);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "Storage, Fatal error : Heap overflow\n");
+}
+
+// A block's 32-bit reference names it again, wherever it stands; nil both
+// ways.
+TEST_F(StorageTest, AReferenceNamesItsBlock) {
+  EXPECT_EQ(RefOf(nullptr), NoBlock);
+  EXPECT_EQ(BlockAt(NoBlock), nullptr);
+  std::vector<void*> blocks;
+  for (std::size_t size : {1, 48, 100, 16, 1000}) blocks.push_back(AllocBlock(size));
+  std::vector<BlockRef> refs;
+  for (void* block : blocks) refs.push_back(RefOf(block));
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_NE(refs[i], NoBlock);
+    EXPECT_EQ(BlockAt(refs[i]), blocks[i]) << i;
+  }
 }
 
 struct FatalCase {

@@ -69,7 +69,7 @@ TEST_F(FileListTest, KeepsTheWholeRecordAndAFullPath) {
   rec.Date = 0x5678;
   AddFile(list.LastDir->Files, rec);
   EXPECT_EQ(std::string(list.FirstDir->Path, PathSize), std::string(PathSize, 'P'));
-  const SearchRecord& kept = list.FirstDir->Files.FirstFile->Entry;
+  const SearchRecord& kept = static_cast<FileNode*>(BlockAt(list.FirstDir->Files.FirstFile))->Entry;
   EXPECT_EQ(std::memcmp(&kept, &rec, sizeof rec), 0);
 }
 
@@ -98,7 +98,7 @@ TEST_F(FileListTest, ADirectoryTakesTheRoomOfItsPathAlone) {
   };
   const std::size_t before = StorageInUse();
   std::size_t total = 0;
-  for (const Row& row : {Row{3, 32}, Row{8, 48}, Row{40, 80}, Row{254, 288}, Row{PathSize, 288}}) {
+  for (const Row& row : {Row{3, 16}, Row{8, 32}, Row{40, 64}, Row{254, 272}, Row{PathSize, 272}}) {
     char path[PathSize];
     CopyText(path, PathSize, std::string(row.length, 'P').c_str(), row.length + 1);
     const std::size_t at = StorageInUse();
@@ -140,8 +140,8 @@ TEST_F(FileListTest, DisposeFilesClearsThePair) {
   AddFile(list.LastDir->Files, Record("A.TXT"));
   AddFile(list.LastDir->Files, Record("B.TXT"));
   DisposeFiles(list.LastDir->Files);
-  EXPECT_EQ(list.LastDir->Files.FirstFile, nullptr);
-  EXPECT_EQ(list.LastDir->Files.LastFile, nullptr);
+  EXPECT_EQ(list.LastDir->Files.FirstFile, NoBlock);
+  EXPECT_EQ(list.LastDir->Files.LastFile, NoBlock);
 }
 
 TEST(FileListHeap, ANodeBeyondTheHeapIsTheFatalOverflow) {
