@@ -11,9 +11,9 @@
 //
 //   in_pty: answered N prompts, re-sent R keys, U us from a key to the next prompt
 //
-// U is the time from the first answer to the last over the answers between
-// them: from a key to the next prompt on the screen with the command waiting
-// for its key. With --threads the line ends ", at most T threads": the most
+// U is the mean time from a key to the next prompt on the screen with the
+// command waiting for its key, over the keys taken without being sent
+// again (the first prompt's wait is the command's start, not a key's). With --threads the line ends ", at most T threads": the most
 // threads the command ran at an answer. A command that sits still for 30 s
 // with no prompt of the list on the screen, or keeps a prompt there through
 // 50 re-sent keys, is ended, its screen written to standard error, and
@@ -304,8 +304,9 @@ int main(int argc, char** argv) {
   Clock::time_point lastOutput = Clock::now();
   bool stuck = false;
   bool promptNotYetRead = false;  // on the screen, the command not yet waiting
-  Clock::time_point firstAnswer{};
   Clock::time_point lastAnswer{};
+  Clock::duration keyToPrompt{};  // summed over the keys taken at once
+  long keysTimed = 0;
   int mostThreads = 0;
   for (;;) {
     const Clock::time_point now = Clock::now();
@@ -334,8 +335,12 @@ int main(int argc, char** argv) {
       } else if (answer != nullptr) {
         if (show) WriteScreen(terminal, stdout);
         if (countThreads) mostThreads = std::max(mostThreads, ThreadsOf(child));
-        lastAnswer = Clock::now();
-        if (answered == 0) firstAnswer = lastAnswer;
+        const Clock::time_point at = Clock::now();
+        if (answered > 0 && resentHere == 0) {
+          keyToPrompt += at - lastAnswer;
+          ++keysTimed;
+        }
+        lastAnswer = at;
         SendKeys(master, answer->Keys);
         ++answered;
         resentHere = 0;
@@ -364,11 +369,10 @@ int main(int argc, char** argv) {
   const int code = WaitFor(child);
   close(master);
   vterm_free(terminal.Vt);
-  // From a key to the next prompt on the screen and read: the first prompt's
-  // wait is the command's start, not a key's.
+  // From a key to the next prompt on the screen and read, over the keys
+  // taken at once: a key sent again waited 200 ms of the driver's own.
   const double perKey =
-      answered > 1 ? std::chrono::duration<double, std::micro>(lastAnswer - firstAnswer).count() / (answered - 1)
-                   : 0.0;
+      keysTimed > 0 ? std::chrono::duration<double, std::micro>(keyToPrompt).count() / keysTimed : 0.0;
   std::fprintf(stderr, "in_pty: answered %ld prompts, re-sent %ld keys, %.1f us from a key to the next prompt",
                answered, resent, perKey);
   if (countThreads) std::fprintf(stderr, ", at most %d threads", mostThreads);
