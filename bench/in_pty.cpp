@@ -12,13 +12,14 @@
 //   in_pty: answered N prompts, re-sent R keys, U us from a key to the next prompt
 //
 // U is the mean time from a key to the next prompt on the screen with the
-// command waiting for its key, over the keys taken without being sent
-// again (the first prompt's wait is the command's start, not a key's). With --threads the line ends ", at most T threads": the most
-// threads the command ran at an answer. A command that sits still for 30 s
-// with no prompt of the list on the screen, or keeps a prompt there through
-// 50 re-sent keys, is ended, its screen written to standard error, and
-// in_pty exits 124. With --show, the screen each prompt was answered on is
-// written to standard output.
+// command waiting for its key, over the keys taken without being sent again
+// (the first prompt's wait is the command's start, not a key's). With
+// --threads the line ends ", at most T threads": the most threads the
+// command ran at an answer. A command that sits still for 30 s with no
+// prompt of the list on the screen, or keeps a prompt there through 50
+// re-sent keys, is ended, its screen written to standard error, and in_pty
+// exits 124. With --show, the screen each prompt was answered on is written
+// to standard output.
 //
 //   in_pty [--show] [--threads] [--answer PROMPT KEYS]... [--] COMMAND [ARGS...]
 
