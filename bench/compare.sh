@@ -1,10 +1,14 @@
 #!/bin/bash
 # Kolv side by side with find (and fd, where installed) on generated trees:
 # search and decline (on the default tree and on the 1M tree), delete *.BAK,
-# delete every file of a smaller tree, the search drawn into an 80x25
-# pseudo-terminal whose prompts are answered once they are on the screen, the
-# search with a cold cache (when asked for), at each read-ahead setting the
-# program knows, and peak memory per listed file. Commands run in interleaved rounds (each once per round, in a new
+# delete every file of a smaller tree, both delete rows against a model of a
+# verified removal, the search drawn into an 80x25 pseudo-terminal whose
+# prompts are answered once they are on the screen (and the time from a key
+# to the next page, against a model that only pauses), a real tree (/usr
+# '*.PYC' /S, its list checked against find's), the cost per entry on trees
+# of 55k, 220k and 1.1M entries against fd, the search with a cold cache
+# (when asked for), at each read-ahead setting the program knows, and peak
+# memory per listed file. Commands run in interleaved rounds (each once per round, in a new
 # shuffled order every round), so the machine's drift hits all alike; the
 # table gives medians and paired ratios (the median of the per-round ratios),
 # and is kept in $WORK/last-run.md.
@@ -17,8 +21,11 @@
 # fit in 255 characters), ROUNDS, WARMUP (rounds not counted), COLD_ROUNDS,
 # FILES, DIRS, DEPTH, MATCH (the default tree), ALL_FILES, ALL_DIRS (the tree
 # whose every file is deleted), MEM_FILES, MEM_DIRS, MEM_MATCH (the large
-# memory tree, also timed), COLD=1 for the cold rows, MEMORY=0 to leave out
-# the memory rows.
+# memory tree, also timed), SMALL_FILES, SMALL_DIRS, HUGE_FILES, HUGE_DIRS
+# (the trees of the cost per entry beside the default one), REAL (the real
+# tree searched for *.PYC; REAL= leaves it out), MODEL_THREADS (the removal
+# model's reading threads; else as many as the program's pool ran),
+# COLD=1 for the cold rows, MEMORY=0 to leave out the memory rows.
 #
 # Needs cmake, GNU time and libvterm (Debian: cmake, time, libvterm-dev); fd-find is optional. The cold rows need root and a writable
 # /proc/sys/vm/drop_caches, and drop the whole machine's page cache before
@@ -38,6 +45,10 @@ if [[ "$QUICK" != 0 ]]; then
   ALL_DIRS=${ALL_DIRS:-400}
   MEM_FILES=${MEM_FILES:-100000}
   MEM_DIRS=${MEM_DIRS:-2000}
+  SMALL_FILES=${SMALL_FILES:-5000}
+  SMALL_DIRS=${SMALL_DIRS:-500}
+  HUGE_FILES=${HUGE_FILES:-100000}
+  HUGE_DIRS=${HUGE_DIRS:-10000}
 fi
 WORK=${WORK:-/tmp/kb}
 ROUNDS=${ROUNDS:-11}
@@ -52,6 +63,11 @@ ALL_DIRS=${ALL_DIRS:-4000}
 MEM_FILES=${MEM_FILES:-1000000}
 MEM_DIRS=${MEM_DIRS:-20000}
 MEM_MATCH=${MEM_MATCH:-0.1}
+SMALL_FILES=${SMALL_FILES:-50000}
+SMALL_DIRS=${SMALL_DIRS:-5000}
+HUGE_FILES=${HUGE_FILES:-1000000}
+HUGE_DIRS=${HUGE_DIRS:-100000}
+REAL=${REAL-/usr}
 COLD=${COLD:-0}
 MEMORY=${MEMORY:-1}
 
@@ -66,6 +82,7 @@ started=$SECONDS
 
 # The program (release build) and the tools.
 source "$REPO/bench/builds.sh"
+source "$REPO/bench/probes.sh"
 kolv_under_test
 bench_tools
 MAKE_TREE="$WORK/build/tools/make_tree"
@@ -134,6 +151,14 @@ MEMTREE="$WORK/m"
 tree "$TREE" "$FILES" "$DIRS" "$DEPTH" "$MATCH"
 tree "$ALLTREE" "$ALL_FILES" "$ALL_DIRS" "$DEPTH" "$MATCH"
 tree "$MEMTREE" "$MEM_FILES" "$MEM_DIRS" "$DEPTH" "$MEM_MATCH"
+# The cost per entry: a quarter of the default tree and five times it, with
+# as many files a directory.
+SMALLTREE="$WORK/s"
+HUGETREE="$WORK/h"
+tree "$SMALLTREE" "$SMALL_FILES" "$SMALL_DIRS" "$DEPTH" "$MATCH"
+tree "$HUGETREE" "$HUGE_FILES" "$HUGE_DIRS" "$DEPTH" "$MATCH"
+declare -A ENTRIES_OF
+for dir in "$SMALLTREE" "$HUGETREE"; do ENTRIES_OF[$dir]=$(cd "$dir" && find . -mindepth 1 | wc -l); done
 MEM_LABEL="$((MEM_FILES / 1000))k-file tree"
 ((MEM_FILES % 1000000 == 0)) && MEM_LABEL="$((MEM_FILES / 1000000))M-file tree"
 MATCHING=$(cat "$TREE.bak.count")
@@ -160,6 +185,7 @@ check_delete() {
 }
 cd "$TREE" && $RESTORE_BAK
 ENTRIES=$(find . -mindepth 1 | wc -l)
+ENTRIES_OF[$TREE]=$ENTRIES
 cd "$ALLTREE" && $RESTORE_ALL
 ALL_ENTRIES=$(find . -mindepth 1 | wc -l)
 for col in "${COLS[@]}"; do
@@ -168,9 +194,23 @@ for col in "${COLS[@]}"; do
   check_delete "$ALLTREE" "$RESTORE_ALL" "setsid -w $(kolv "$col") '*.*' /S /N" "-type f" \
                $((ALL_ENTRIES - ALL_COUNT)) "kolv *.* /S /N (read-ahead $col)"
 done
-# The model reads on as many threads as the program's pool starts with.
-MODEL_THREADS=$(( $(nproc) - 1 < 4 ? $(nproc) - 1 : 4 ))
-(( MODEL_THREADS < 1 )) && MODEL_THREADS=1
+# The model reads on as many threads as the program's pool ran on both
+# trees (the most of three runs each, above the threads of a run in an empty
+# directory, which reads nothing ahead).
+if [[ -z "${MODEL_THREADS:-}" ]]; then
+  rest=$(cd "$EMPTY" && peak_threads "setsid $(kolv "$DEFAULT_COL") '*.BAK' /S /N")
+  most=$rest
+  for try in 1 2 3; do
+    for pair in "$TREE|*.BAK|$RESTORE_BAK" "$ALLTREE|*.*|$RESTORE_ALL"; do
+      IFS='|' read -r dir pattern restore <<<"$pair"
+      cd "$dir"
+      threads=$(peak_threads "setsid $(kolv "$DEFAULT_COL") '$pattern' /S /N")
+      $restore
+      ((threads > most)) && most=$threads
+    done
+  done
+  MODEL_THREADS=$((most - rest > 1 ? most - rest : 1))
+fi
 check_delete "$ALLTREE" "$RESTORE_ALL" "$DELETE_MODEL . $MODEL_THREADS" "-type f" \
              $((ALL_ENTRIES - ALL_COUNT)) "delete_model"
 check_delete "$TREE" "$RESTORE_BAK" "$DELETE_MODEL . $MODEL_THREADS .bak" "-iname '*.bak'" \
@@ -180,6 +220,24 @@ if [[ -n "$FD" ]]; then
                $((ENTRIES - MATCHING)) "fdfind -HI -e bak -X rm"
   check_delete "$ALLTREE" "$RESTORE_ALL" "$FD -HI -t f -X rm" "-type f" \
                $((ALL_ENTRIES - ALL_COUNT)) "fdfind -HI -t f -X rm"
+fi
+
+# The real tree: the program's list (the record on standard error) must be
+# find's, path for path.
+if [[ -n "$REAL" ]]; then
+  REAL=$(cd "$REAL" && pwd)
+  find "$REAL" -iname '*.pyc' | LC_ALL=C sort >"$WORK/real.find"
+  REAL_COUNT=$(wc -l <"$WORK/real.find")
+  for col in "${COLS[@]}"; do
+    (cd "$REAL" && yes n | setsid -w $(kolv "$col") '*.PYC' /S >/dev/null 2>"$WORK/real.record") || true
+    record_list "$WORK/real.record" | LC_ALL=C sort >"$WORK/real.kolv"
+    if ! cmp -s "$WORK/real.find" "$WORK/real.kolv"; then
+      echo "compare.sh: kolv '*.PYC' /S in $REAL (read-ahead $col) listed $(wc -l <"$WORK/real.kolv")" \
+           "files, find -iname '*.pyc' $REAL_COUNT; the first apart (< find only, > kolv only):" >&2
+      diff "$WORK/real.find" "$WORK/real.kolv" | grep '^[<>]' | head -20 >&2
+      exit 1
+    fi
+  done
 fi
 
 # The cold cache: the whole machine's page cache dropped before each run,
@@ -213,7 +271,9 @@ declare -A CMD
 # Interleaved rounds of the commands of one group: $1 group, $2 its tree,
 # $3 rounds, $4 what runs before each command (untimed), then the names of
 # its commands (in CMD as "group:name"). The first $WARMUP rounds are not
-# kept.
+# kept. A command run under in_pty leaves its line in $PTY_LAST: kept in
+# its log, and its time from a key to the next prompt recorded in group
+# "keys" (in nanoseconds, so that the medians in "ms" read microseconds).
 rounds() {
   local group=$1 dir=$2 count=$3 prepare=$4 round name us
   shift 4
@@ -223,6 +283,13 @@ rounds() {
       [[ -n "$prepare" ]] && eval "$prepare"
       us=$(time_one "${CMD[$group:$name]}")
       ((round >= 1)) && printf '%s\t%s\t%s\t%s\n' "$group" "$round" "$name" "$us" >>"$RECORDS"
+      if [[ -f "$PTY_LAST" ]]; then
+        cat "$PTY_LAST" >>"$(pty_log "${name#pty }")"
+        awk -v r="$round" -v n="$name" '/us from a key/ && r >= 1 {
+              for (i = 1; i < NF; i++) if ($(i + 1) == "us") printf "keys\t%s\t%s\t%d\n", r, n, $i * 1000 }' \
+            "$PTY_LAST" >>"$RECORDS"
+        rm -f "$PTY_LAST"
+      fi
     done < <(printf '%s\n' "$@" | shuf)
   done
   echo "compare.sh: $group done ($((SECONDS - started)) s)" >&2
@@ -234,22 +301,29 @@ rounds() {
 PTY_ANSWERS="--answer 'More ... Press any key' n --answer 'Delete these files? [Y/N] ' n"
 PTY_ANSWERS+=" --answer 'No files found ... Press any key' n"
 pty_log() { echo "$WORK/pty-$1.log"; }
+PTY_LAST="$WORK/pty.last"
+rm -f "$PTY_LAST"
 names=()
 for col in "${COLS[@]}"; do
   CMD["search:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
-  CMD["search:pty $col"]="$IN_PTY $PTY_ANSWERS -- $(kolv "$col") '*.BAK' /S 2>>'$(pty_log "$col")'"
+  CMD["search:pty $col"]="$IN_PTY $PTY_ANSWERS -- $(kolv "$col") '*.BAK' /S 2>'$PTY_LAST'"
   : >"$(pty_log "$col")"
+  CMD["real:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.PYC' /S"
+  CMD["small:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
+  CMD["huge:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
   CMD["big:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
   CMD["bak:kolv $col"]="setsid -w $(kolv "$col") '*.BAK' /S /N"
   CMD["all:kolv $col"]="setsid -w $(kolv "$col") '*.*' /S /N"
   CMD["cold:kolv $col"]="yes n | setsid -w $(kolv "$col") '*.BAK' /S"
   names+=("kolv $col")
 done
+kolvs=("${names[@]}")
 CMD["search:find"]="find . -iname '*.bak'"
 CMD["big:find"]="find . -iname '*.bak'"
 CMD["bak:find"]="find . -iname '*.bak' -delete"
 CMD["all:find"]="find . -type f -delete"
 CMD["cold:find"]="find . -iname '*.bak'"
+CMD["real:find"]="find $REAL -iname '*.pyc'"
 # The floor of a verified delete: exactly the calls each listed file costs.
 CMD["all:model"]="$DELETE_MODEL . $MODEL_THREADS"
 CMD["bak:model"]="$DELETE_MODEL . $MODEL_THREADS .bak"
@@ -260,19 +334,30 @@ if [[ -n "$FD" ]]; then
   CMD["bak:fdfind"]="$FD -HI -e bak -X rm"
   CMD["all:fdfind"]="$FD -HI -t f -X rm"
   CMD["cold:fdfind"]="$FD -HI -e bak"
+  CMD["real:fdfind"]="$FD -HI -e pyc"
+  CMD["small:fdfind"]="$FD -HI -e bak"
+  CMD["huge:fdfind"]="$FD -HI -e bak"
   names+=(fdfind)
 fi
 ptys=()
 for col in "${COLS[@]}"; do ptys+=("pty $col"); done
 # The floor of the pty row: as many pauses as the list makes, each only
-# writing a page and waiting for its key (pause_model), under the same driver.
-PAUSES=$(cd "$TREE" && eval "$IN_PTY $PTY_ANSWERS -- $(kolv "$DEFAULT_COL") '*.BAK' /S" 2>&1 >/dev/null |
-         awk '/^in_pty: answered/ { print $3 - 1 }')
-CMD["search:pauses"]="$IN_PTY $PTY_ANSWERS -- $WORK/build/tools/pause_model ${PAUSES:-0}"
+# writing a page and waiting for its key (pause_model), under the same
+# driver, on as many threads as the program ran at its pauses.
+probe=$(cd "$TREE" && eval "$IN_PTY --threads $PTY_ANSWERS -- $(kolv "$DEFAULT_COL") '*.BAK' /S" 2>&1 >/dev/null |
+        grep '^in_pty: answered')
+PAUSES=$(awk '{ print $3 - 1 }' <<<"$probe")
+PTY_THREADS=$(sed -n 's/.*at most \([0-9]*\) threads.*/\1/p' <<<"$probe")
+CMD["search:pauses"]="$IN_PTY $PTY_ANSWERS -- $WORK/build/tools/pause_model ${PAUSES:-0} 1100 ${PTY_THREADS:-1}"
+CMD["search:pauses"]+=" 2>'$PTY_LAST'"
+: >"$(pty_log pauses)"
 ptys+=(pauses)
 
 rounds search "$TREE" "$ROUNDS" "" "${names[@]}" "${ptys[@]}"
 rounds big "$MEMTREE" "$ROUNDS" "" "${names[@]}"
+[[ -n "$REAL" ]] && rounds real "$REAL" "$ROUNDS" "" "${names[@]}"
+rounds small "$SMALLTREE" "$ROUNDS" "" "${kolvs[@]}" ${FD:+fdfind}
+rounds huge "$HUGETREE" "$ROUNDS" "" "${kolvs[@]}" ${FD:+fdfind}
 rounds bak "$TREE" "$ROUNDS" "$RESTORE_BAK" "${names[@]}" model
 $RESTORE_BAK
 rounds all "$ALLTREE" "$ROUNDS" "$RESTORE_ALL" "${names[@]}" model
@@ -313,6 +398,9 @@ for col in "${COLS[@]}"; do cols_head+=" kolv $col |"; cols_rule+="---:|"; done
   row "search and decline, $MEM_LABEL" big kolv
   row "delete *.BAK" bak kolv
   row "delete every file" all kolv
+  [[ -n "$REAL" ]] && row "search and decline, $REAL *.PYC ($REAL_COUNT files)" real kolv
+  row "search and decline, $(entries_label "${ENTRIES_OF[$SMALLTREE]}")" small kolv
+  row "search and decline, $(entries_label "${ENTRIES_OF[$HUGETREE]}")" huge kolv
   [[ -z "$COLD_SKIP" ]] && row "cold search and decline" cold kolv
   echo
   echo "Paired ratios (median of the per-round ratios):"
@@ -339,6 +427,12 @@ for col in "${COLS[@]}"; do cols_head+=" kolv $col |"; cols_rule+="---:|"; done
   ratios "delete every file / find -type f -delete" all kolv find
   [[ -n "$FD" ]] && ratios "delete every file / fdfind -X rm" all kolv fdfind
   ratios "delete every file / the verified removal alone (delete_model)" all kolv model
+  if [[ -n "$REAL" ]]; then
+    ratios "$REAL *.PYC / find -iname" real kolv find
+    [[ -n "$FD" ]] && ratios "$REAL *.PYC / fdfind" real kolv fdfind
+  fi
+  [[ -n "$FD" ]] && ratios "search and decline, $(entries_label "${ENTRIES_OF[$HUGETREE]}") / fdfind" huge kolv fdfind
+  ratios "from a key to the next page, 80x25 pty / pause_model" keys pty pauses
   if [[ -z "$COLD_SKIP" ]]; then
     ratios "cold search / cold find -iname" cold kolv find
     [[ -n "$FD" ]] && ratios "cold search / cold fdfind" cold kolv fdfind
@@ -354,6 +448,34 @@ for col in "${COLS[@]}"; do cols_head+=" kolv $col |"; cols_rule+="---:|"; done
     line+=" $(awk '/^in_pty: answered/ { a += $3; r += $6 } END { printf "%d / %d", a, r }' "$(pty_log "$col")") |"
   done
   echo "$line"
+  echo
+  echo "From a key to the next page on the 80x25 pty, microseconds per key (medians): in_pty's time" \
+       "from each answer to the next prompt on the screen with the command waiting for its key, over" \
+       "the ${PAUSES:-0} pauses of the default tree's list; pause_model runs ${PTY_THREADS:-1} threads," \
+       "as many as the program ran at its pauses, all but one idle."
+  echo
+  echo "| run | pause_model |$cols_head"
+  echo "|---|---:|$cols_rule"
+  line="| a key to the next page, us | $(fmt "$(median_ms keys pauses)" %.0f) |"
+  for col in "${COLS[@]}"; do line+=" $(fmt "$(median_ms keys "pty $col")" %.0f) |"; done
+  echo "$line"
+  echo
+  echo "Cost per entry of search and decline with no terminal (median ms over the tree's entries," \
+       "files and directories), nanoseconds per entry; ${SMALL_FILES}, $FILES and $HUGE_FILES files," \
+       "ten a directory:"
+  echo
+  echo "| tree | entries |${FD:+ fdfind |}$cols_head"
+  echo "|---|---:|${FD:+---:|}$cols_rule"
+  for pair in "small|$SMALLTREE" "search|$TREE" "huge|$HUGETREE"; do
+    IFS='|' read -r group dir <<<"$pair"
+    entries=${ENTRIES_OF[$dir]}
+    line="| $(entries_label "$entries") | $entries |"
+    for name in ${FD:+fdfind} "${kolvs[@]}"; do
+      line+=" $(fmt "$(awk -v ms="$(median_ms "$group" "$name")" -v n="$entries" \
+                    'BEGIN { if (ms != "") print ms * 1e6 / n }')" %.0f) |"
+    done
+    echo "$line"
+  done
 } | tee "$OUT"
 
 declare -A BYTES
@@ -449,6 +571,17 @@ fi
        "| $(fmt "$(paired all model find)" %.2f) | - | the floor a removal that keeps the promise stands on |"
   echo "| the verified removal of *.bak alone (delete_model) / find -iname -delete" \
        "| $(fmt "$(paired bak model find)" %.2f) | - | the floor under its target |"
+  echo "| from a key to the next page / the pauses alone (pause_model, ${PTY_THREADS:-1} threads)" \
+       "| $(fmt "$(paired keys "pty $DEFAULT_COL" pauses)" %.2f) | - | a figure, no target |"
+  if [[ -n "$REAL" ]]; then
+    echo "| $REAL *.PYC ($REAL_COUNT files) / find -iname" \
+         "| $(fmt "$(paired real "kolv $DEFAULT_COL" find)" %.2f) | - | a figure, no target |"
+  fi
+  if [[ -n "$FD" ]]; then
+    echo "| search and decline, $(entries_label "${ENTRIES_OF[$HUGETREE]}") / fdfind" \
+         "| $(fmt "$(paired huge "kolv $DEFAULT_COL" fdfind)" %.2f) | - | a figure, no target |"
+  fi
+  echo "| delete_model's reading threads | $MODEL_THREADS | - | as many as the program's pool ran |"
   echo
   echo "Machine: $(uname -srm); $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
        "$(nproc) CPUs for the process, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) RAM;" \

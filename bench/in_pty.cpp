@@ -2,20 +2,26 @@
 // its prompts as a person at the terminal would: what the command draws goes
 // through a terminal model (libvterm), and a prompt is answered only once it
 // stands on the screen with the cursor right after it and the command waits
-// for input (one of its threads blocked in read, poll or select, as
-// /proc/PID/task/TID/syscall tells): a key typed before that may be thrown
-// away as type-ahead. A key the command has not taken within 200 ms (nothing
-// on the screen changed since) is sent again. Exits with the command's exit code and writes one line to
-// standard error:
+// for input (its main thread blocked in read, poll or select, as
+// /proc/PID/task/PID/syscall tells; the other threads only where the main
+// one waits in another call): a key typed before that may be thrown away as
+// type-ahead. A key the command has not taken within 200 ms (nothing on the
+// screen changed since) is sent again. Exits with the command's exit code
+// and writes one line to standard error:
 //
-//   in_pty: answered N prompts, re-sent R keys
+//   in_pty: answered N prompts, re-sent R keys, U us from a key to the next prompt
 //
-// A command that sits still for 30 s with no prompt of the list on the
-// screen, or keeps a prompt there through 50 re-sent keys, is ended, its
-// screen written to standard error, and in_pty exits 124. With --show, the
-// screen each prompt was answered on is written to standard output.
+// U is the mean time from a key to the next prompt on the screen with the
+// command waiting for its key, over the keys taken without being sent again
+// (the first prompt's wait is the command's start, not a key's). With
+// --threads the line ends ", at most T threads": the most threads the
+// command ran at an answer. A command that sits still for 30 s with no
+// prompt of the list on the screen, or keeps a prompt there through 50
+// re-sent keys, is ended, its screen written to standard error, and in_pty
+// exits 124. With --show, the screen each prompt was answered on is written
+// to standard output.
 //
-//   in_pty [--show] [--answer PROMPT KEYS]... [--] COMMAND [ARGS...]
+//   in_pty [--show] [--threads] [--answer PROMPT KEYS]... [--] COMMAND [ARGS...]
 
 #include <errno.h>
 #include <fcntl.h>
@@ -28,8 +34,10 @@
 #include <vterm.h>
 
 #include <dirent.h>
+#include <limits.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -130,33 +138,60 @@ bool InputWaitSyscall(long number) {
   }
 }
 
-// Whether a thread of `pid` is blocked in a call that waits for input; true
-// where that cannot be told (no /proc), so that the screen alone decides.
+// The call the thread `tid` of `pid` is in: its number, -1 while it runs,
+// -2 where that cannot be read.
+long SyscallOf(pid_t pid, const char* tid) {
+  char file[64 + NAME_MAX];
+  std::snprintf(file, sizeof file, "/proc/%d/task/%s/syscall", static_cast<int>(pid), tid);
+  const int fd = open(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -2;
+  char text[32];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return -2;
+  text[got] = '\0';
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  return end != text ? number : -1;  // else "running"
+}
+
+// Whether `pid` is blocked in a call that waits for input. The main thread
+// is read first, and alone where it tells: one small read a look, so that the
+// driver's own cost stays out of the time it measures. Only where the main
+// thread waits in another call are the other threads read; where nothing
+// can be told (no /proc), the screen alone decides.
 bool WaitsForInput(pid_t pid) {
+  char self[16];
+  std::snprintf(self, sizeof self, "%d", static_cast<int>(pid));
+  const long main = SyscallOf(pid, self);
+  if (main >= 0 && InputWaitSyscall(main)) return true;
+  if (main == -1) return false;
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
   DIR* tasks = opendir(path);
   if (tasks == nullptr) return true;
-  bool told = false;
+  bool told = main != -2;
   bool waits = false;
   while (const dirent* task = readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    char file[sizeof path + sizeof task->d_name + 16];
-    std::snprintf(file, sizeof file, "%s/%s/syscall", path, task->d_name);
-    const int fd = open(file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    char text[32];
-    const ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (got <= 0) continue;
-    told = true;
-    text[got] = '\0';
-    char* end = nullptr;
-    const long number = std::strtol(text, &end, 10);
-    if (end != text && InputWaitSyscall(number)) waits = true;  // else "running"
+    if (task->d_name[0] == '.' || std::strcmp(task->d_name, self) == 0) continue;
+    const long number = SyscallOf(pid, task->d_name);
+    told = told || number != -2;
+    waits = waits || (number >= 0 && InputWaitSyscall(number));
   }
   closedir(tasks);
   return waits || !told;
+}
+
+// The threads `pid` runs now.
+int ThreadsOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
+  DIR* tasks = opendir(path);
+  if (tasks == nullptr) return 0;
+  int count = 0;
+  while (const dirent* task = readdir(tasks)) count += task->d_name[0] != '.';
+  closedir(tasks);
+  return count;
 }
 
 void WriteScreen(const Terminal& terminal, std::FILE* to) {
@@ -195,7 +230,7 @@ int WaitFor(pid_t child) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: in_pty [--show] [--answer PROMPT KEYS]... [--] COMMAND [ARGS...]\n");
+  std::fprintf(stderr, "usage: in_pty [--show] [--threads] [--answer PROMPT KEYS]... [--] COMMAND [ARGS...]\n");
   return 2;
 }
 
@@ -204,6 +239,7 @@ int Usage() {
 int main(int argc, char** argv) {
   std::vector<Answer> answers;
   bool show = false;
+  bool countThreads = false;
   int first = 1;
   while (first < argc) {
     if (std::strcmp(argv[first], "--") == 0) {
@@ -212,6 +248,11 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[first], "--show") == 0) {
       show = true;
+      ++first;
+      continue;
+    }
+    if (std::strcmp(argv[first], "--threads") == 0) {
+      countThreads = true;
       ++first;
       continue;
     }
@@ -264,6 +305,10 @@ int main(int argc, char** argv) {
   Clock::time_point lastOutput = Clock::now();
   bool stuck = false;
   bool promptNotYetRead = false;  // on the screen, the command not yet waiting
+  Clock::time_point lastAnswer{};
+  Clock::duration keyToPrompt{};  // summed over the keys taken at once
+  long keysTimed = 0;
+  int mostThreads = 0;
   for (;;) {
     const Clock::time_point now = Clock::now();
     const Clock::time_point wake = waiting ? sentAt + ResendAfter : lastOutput + StillLimit;
@@ -290,6 +335,13 @@ int main(int argc, char** argv) {
         promptNotYetRead = true;
       } else if (answer != nullptr) {
         if (show) WriteScreen(terminal, stdout);
+        if (countThreads) mostThreads = std::max(mostThreads, ThreadsOf(child));
+        const Clock::time_point at = Clock::now();
+        if (answered > 0 && resentHere == 0) {
+          keyToPrompt += at - lastAnswer;
+          ++keysTimed;
+        }
+        lastAnswer = at;
         SendKeys(master, answer->Keys);
         ++answered;
         resentHere = 0;
@@ -318,6 +370,13 @@ int main(int argc, char** argv) {
   const int code = WaitFor(child);
   close(master);
   vterm_free(terminal.Vt);
-  std::fprintf(stderr, "in_pty: answered %ld prompts, re-sent %ld keys\n", answered, resent);
+  // From a key to the next prompt on the screen and read, over the keys
+  // taken at once: a key sent again waited 200 ms of the driver's own.
+  const double perKey =
+      keysTimed > 0 ? std::chrono::duration<double, std::micro>(keyToPrompt).count() / keysTimed : 0.0;
+  std::fprintf(stderr, "in_pty: answered %ld prompts, re-sent %ld keys, %.1f us from a key to the next prompt",
+               answered, resent, perKey);
+  if (countThreads) std::fprintf(stderr, ", at most %d threads", mostThreads);
+  std::fputc('\n', stderr);
   return stuck ? 124 : code;
 }

@@ -4,16 +4,23 @@
 // before it (tcflush, as the program does before every key read) and waits
 // for one key. Run under in_pty, it gives the round trip of the pauses alone,
 // the part of "search on the 80x25 pty / no terminal" no program can avoid.
+// With THREADS above 1 it runs that many threads in all, the others idle
+// (asleep on a condition variable) from before the first page to the end,
+// as a program's reading threads are while it waits for a key.
 //
-//   pause_model PAGES [BYTES]
+//   pause_model PAGES [BYTES] [THREADS]
 
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,11 +46,21 @@ bool ReadKey() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: pause_model PAGES [BYTES]\n");
+    std::fprintf(stderr, "usage: pause_model PAGES [BYTES] [THREADS]\n");
     return 2;
   }
   const int pages = std::atoi(argv[1]);
   const int bytes = argc > 2 ? std::atoi(argv[2]) : 1100;
+  const int threads = argc > 3 ? std::atoi(argv[3]) : 1;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool done = false;
+  std::vector<std::thread> idle;
+  for (int t = 1; t < threads; ++t)
+    idle.emplace_back([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      wake.wait(lock, [&] { return done; });
+    });
   termios saved{};
   tcgetattr(STDIN_FILENO, &saved);
   termios raw = saved;
@@ -58,5 +75,11 @@ int main(int argc, char** argv) {
     if (!WriteAll(page + "\x1b[22;7HMore ... Press any key") || !ReadKey()) code = 1;
   if (code == 0 && (!WriteAll("\x1b[22;7HDelete these files? [Y/N] ") || !ReadKey())) code = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  wake.notify_all();
+  for (std::thread& thread : idle) thread.join();
   return code;
 }
