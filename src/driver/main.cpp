@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
     return kolv::WriteStandardOutputWhole(names.Text()) ? 0 : 1;
   }
 
-  kolv::SwitchOffBreaks();  // before anything else of the run, for the whole run
+  // Before anything else of the run, for the whole run. A dry run reads no
+  // key and changes nothing, so there Ctrl-C ends it as it ends find.
+  if (!words.DryRun) kolv::SwitchOffBreaks();
 
   // The command tail as DOS hands it over, each argument read into its DOS
   // form.

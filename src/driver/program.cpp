@@ -9,6 +9,7 @@
 #include "driver/usage.h"
 #include "platform/outcome.h"
 #include "platform/platform.h"
+#include "platform/record.h"
 #include "platform/termination.h"
 #include "platform/utf8.h"
 #include "screen/screen_layout.h"
@@ -68,7 +69,11 @@ void MainFlow() {
     if (!usage) usage = SwitchPresent("?");
   }
   if (usage) {
-    ShowUsage();
+    // A dry run has no screen: the usage as --help gives it.
+    if (dryRun)
+      RecordLines(UsageText());
+    else
+      ShowUsage();
   } else {
     OptionFlags& options = Program().Options;
     ReadOptions(options.IncludeSubdirs, options.StartAtRoot, options.IndividualVerify,

@@ -85,6 +85,11 @@ void RecordListEnd() {
   listLines.clear();
 }
 
+void RecordLines(const std::string& lines) {
+  RecordOutput* record = PlatformRecord();
+  if (record != nullptr) WriteLine(*record, lines);
+}
+
 void RecordEraseComing(const char* name) {
   RecordOutput* record = PlatformRecord();
   if (record == nullptr) {

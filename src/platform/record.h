@@ -46,6 +46,10 @@ void RecordTrashComing(const std::string& hostPath, const std::string& to);
 // line held for it goes, and one says where it is.
 void RecordKeptAside(const std::string& keptPath);
 
+// Lines for the reader of the record as they stand, each ending in '\n'
+// (a dry run's usage text, which has no screen to be shown on).
+void RecordLines(const std::string& lines);
+
 // A directory left out because its search texts would not fit: `name` is
 // its DOS name, with or without the closing backslash (at most `size`
 // characters, NUL-terminated when shorter). A name that fills `size` is

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/usage.h"
 #include "platform/virtual/virtual_drives.h"
 #include "support/in_process.h"
 
@@ -92,6 +93,23 @@ TEST(DryRun, AnEmptySearchListsNoFiles) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.record, shown.record + "kolv: listed 0 files\n");
   EXPECT_EQ(result.waits.size(), 0u);
+}
+
+// Where a run would show the usage screen (no filespec, /H, /?), a dry run
+// writes the usage as --help does, and searches nothing.
+TEST(DryRun, WritesTheUsageWhereTheScreenWouldShowIt) {
+  for (const char* tail : {"", "/H", "*.BAK /?"}) {
+    VirtualDrives drives;
+    Tree(drives);
+    KolvRun run;
+    run.commandTail = tail;
+    run.files = &drives;
+    run.dryRun = true;
+    const KolvResult result = RunKolvInProcess(run);
+    EXPECT_EQ(result.exitCode, 0) << tail;
+    EXPECT_EQ(result.record, UsageText()) << tail;
+    EXPECT_EQ(result.waits.size(), 0u) << tail;
+  }
 }
 
 }  // namespace

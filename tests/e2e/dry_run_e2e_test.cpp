@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +160,26 @@ TEST(DryRun, ARefusalIsItsLineOnStandardError) {
   EXPECT_EQ(out.Contents("listed.txt"), "");
   EXPECT_EQ(program.Output(), "");
   EXPECT_TRUE(tree.Exists("a.bak"));
+}
+
+// Ctrl-C typed on the terminal ends a dry run, as it ends find: it reads no
+// key and deletes nothing. The run is held in the write of its listing by a
+// terminal stopped with Ctrl-S, so the key meets it mid-run.
+TEST(DryRun, EndsAtCtrlC) {
+  TempTree tree;
+  const std::string longName(150, 'n');
+  for (int i = 0; i < 400; ++i) tree.AddFile(longName + std::to_string(i) + ".bak", "x");
+  PtyLaunch launch;
+  launch.workingDirectory = RealPath(tree.Root());
+  launch.arguments = {"--dry-run", "*.BAK"};
+  PtyProgram program(launch);
+  ASSERT_EQ(program.StartError(), "");
+  ASSERT_TRUE(program.StopOutput());
+  ASSERT_TRUE(program.WaitUntilAsleepAfterInput());
+  program.TypeAhead("\x03");
+  ASSERT_TRUE(program.WaitForExit());
+  EXPECT_EQ(program.TermSignal(), SIGINT);
+  EXPECT_TRUE(tree.Exists(longName + "0.bak"));
 }
 
 struct WriteErrorCase {
