@@ -144,6 +144,13 @@ void ScrollUp(const WindowRecord& window) {
   BlankRow(window, window.Height, 1);
 }
 
+// The codes console output acts on: 07h, 08h, 0Ah, 0Ch and 0Dh. Every other
+// code is shown as its glyph.
+bool ActsOnOutput(std::uint8_t code) {
+  constexpr std::uint32_t acting = 1u << 0x07 | 1u << 0x08 | 1u << 0x0A | 1u << 0x0C | 1u << 0x0D;
+  return code < 32 && (acting >> code & 1u) != 0;
+}
+
 void DrawFrame(WindowRecord& window) {
   const char* glyphs = window.Def.FrameGlyphs;
   auto put = [&window](int column, int row, char glyph) {
@@ -280,49 +287,58 @@ void WriteText(const char* text, std::size_t size) {
   int column = window.Column;
   int row = window.Row;
   Cell* cells = InsideRow(window, row);
-  for (std::size_t i = 0; i < size && text[i] != '\0'; ++i) {
-    auto code = static_cast<std::uint8_t>(text[i]);
-    switch (code) {
+  auto lineFeed = [&window, &row, &cells] {
+    if (row < window.Height) {
+      ++row;
+      cells = InsideRow(window, row);
+    } else {
+      ScrollUp(window);
+    }
+  };
+  const std::size_t length = TextLength(text, size);
+  for (std::size_t i = 0; i < length;) {
+    if (!ActsOnOutput(static_cast<std::uint8_t>(text[i]))) {
+      // Shown characters go in as one run, up to the row's end or the next
+      // code that acts; only the run's end decides about wrapping.
+      const std::size_t room = static_cast<std::size_t>(window.Width - column + 1);
+      const std::size_t end = length - i < room ? length : i + room;
+      Cell* at = &cells[column - 1];
+      const std::size_t from = i;
+      while (i < end && !ActsOnOutput(static_cast<std::uint8_t>(text[i])))
+        *at++ = Cell{static_cast<std::uint8_t>(text[i++]), window.TextAttr};
+      column += static_cast<int>(i - from);
+      if (column > window.Width) {
+        if (window.Def.WrapLines) {
+          column = 1;
+          lineFeed();
+        } else {
+          column = window.Width;
+        }
+      }
+      continue;
+    }
+    switch (text[i++]) {
       case 0x07:
         if (Display* display = PlatformDisplay()) display->Beep();
-        continue;
+        break;
       case 0x08:
         if (column > 1) {
           --column;
           cells[column - 1] = Cell{Blank, window.TextAttr};
         }
-        continue;
+        break;
       case 0x0A:
-        if (row < window.Height) {
-          ++row;
-          cells = InsideRow(window, row);
-        } else {
-          ScrollUp(window);
-        }
-        continue;
+        lineFeed();
+        break;
       case 0x0C:
         ClearInside(window);
         column = 1;
         row = 1;
         cells = InsideRow(window, row);
-        continue;
+        break;
       case 0x0D:
         column = 1;
-        continue;
-      default:
         break;
-    }
-    cells[column - 1] = Cell{code, window.TextAttr};
-    if (column < window.Width) {
-      ++column;
-    } else if (window.Def.WrapLines) {
-      column = 1;
-      if (row < window.Height) {
-        ++row;
-        cells = InsideRow(window, row);
-      } else {
-        ScrollUp(window);
-      }
     }
   }
   window.Column = column;
