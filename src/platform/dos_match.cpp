@@ -101,7 +101,7 @@ DosPath SplitDosPath(const char* path) {
   for (;;) {
     const char* end = static_cast<const char*>(std::memchr(at, '\\', rest));
     std::string component(at, end != nullptr ? end : at + rest);
-    UpperCaseText(component.data(), component.size());
+    for (char& c : component) c = UpperCaseChar(c);
     if (end == nullptr) {
       result.Last = std::move(component);
       return result;

@@ -124,10 +124,13 @@ Cell* InsideRow(const WindowRecord& window, int row) {
   return &screen.Cells[window.InsideTop + row - 1][window.InsideLeft];
 }
 
+// The cell and the width are taken first: a byte written to a cell could be
+// any byte of the record, so the loop would read them again at every cell.
 void BlankRow(const WindowRecord& window, int row, int fromColumn) {
   Cell* cells = InsideRow(window, row);
-  for (int column = fromColumn; column <= window.Width; ++column)
-    cells[column - 1] = Cell{Blank, window.TextAttr};
+  const Cell blank{Blank, window.TextAttr};
+  const int width = window.Width;
+  for (int column = fromColumn; column <= width; ++column) cells[column - 1] = blank;
 }
 
 // The current window is the topmost, so its inside is on the screen itself.
@@ -142,6 +145,11 @@ void ScrollUp(const WindowRecord& window) {
   for (int row = 1; row < window.Height; ++row)
     std::memmove(InsideRow(window, row), InsideRow(window, row + 1), bytes);
   BlankRow(window, window.Height, 1);
+}
+
+// Characters shown in consecutive cells, in one attribute.
+void PutCells(Cell* cells, const char* text, std::size_t count, std::uint8_t attr) {
+  for (std::size_t k = 0; k < count; ++k) cells[k] = Cell{static_cast<std::uint8_t>(text[k]), attr};
 }
 
 // The codes console output acts on: 07h, 08h, 0Ah, 0Ch and 0Dh. Every other
@@ -301,12 +309,12 @@ void WriteText(const char* text, std::size_t size) {
       // Shown characters go in as one run, up to the row's end or the next
       // code that acts; only the run's end decides about wrapping.
       const std::size_t room = static_cast<std::size_t>(window.Width - column + 1);
-      const std::size_t end = length - i < room ? length : i + room;
-      Cell* at = &cells[column - 1];
-      const std::size_t from = i;
-      while (i < end && !ActsOnOutput(static_cast<std::uint8_t>(text[i])))
-        *at++ = Cell{static_cast<std::uint8_t>(text[i++]), window.TextAttr};
-      column += static_cast<int>(i - from);
+      const std::size_t most = length - i < room ? length - i : room;
+      std::size_t run = 1;
+      while (run < most && !ActsOnOutput(static_cast<std::uint8_t>(text[i + run]))) ++run;
+      PutCells(&cells[column - 1], text + i, run, window.TextAttr);
+      i += run;
+      column += static_cast<int>(run);
       if (column > window.Width) {
         if (window.Def.WrapLines) {
           column = 1;
