@@ -4,7 +4,11 @@
 
 namespace kolv {
 
-std::size_t TextLength(const char* text, std::size_t size) { return strnlen(text, size); }
+// An array of no bytes may come as a null pointer (an empty string_view's
+// data), which the C library's routines must not be given even for no bytes.
+std::size_t TextLength(const char* text, std::size_t size) {
+  return size == 0 ? 0 : strnlen(text, size);
+}
 
 void CopyText(char* dst, std::size_t dstSize, const char* src, std::size_t srcSize) {
   if (dstSize == 0) return;
@@ -16,7 +20,7 @@ void AppendText(char* dst, std::size_t dstSize, const char* src, std::size_t src
   std::size_t at = TextLength(dst, dstSize);
   std::size_t room = dstSize - at;
   std::size_t taken = TextLength(src, srcSize < room ? srcSize : room);
-  std::memmove(dst + at, src, taken);
+  if (taken != 0) std::memmove(dst + at, src, taken);
   at += taken;
   if (at < dstSize) dst[at] = '\0';
 }
@@ -32,7 +36,7 @@ void UpperCaseText(char* text, std::size_t size) {
 
 bool TextEquals(const char* a, std::size_t aSize, const char* b, std::size_t bSize) {
   std::size_t n = TextLength(a, aSize);
-  return n == TextLength(b, bSize) && std::memcmp(a, b, n) == 0;
+  return n == TextLength(b, bSize) && (n == 0 || std::memcmp(a, b, n) == 0);
 }
 
 }  // namespace kolv

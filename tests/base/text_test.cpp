@@ -91,6 +91,18 @@ TEST(CopyText, ArrayFormsTakeTheArraysSizes) {
   EXPECT_EQ(Bytes(dst, 6), "ABCDEF");
 }
 
+// An empty string_view's data is a null pointer: none is handed on to the
+// C library, where even a length of 0 with a null pointer is undefined.
+TEST(Text, ArraysOfNoBytesMayBeNullPointers) {
+  EXPECT_EQ(TextLength(nullptr, 0), 0u);
+  char dst[4] = "XYZ";
+  CopyText(dst, sizeof dst, nullptr, 0);
+  EXPECT_EQ(Bytes(dst, 4), std::string("\0YZ\0", 4));
+  AppendText(nullptr, 0, "AB", 3);
+  EXPECT_TRUE(TextEquals(nullptr, 0, "", 1));
+  EXPECT_FALSE(TextEquals(nullptr, 0, "A", 2));
+}
+
 TEST(JoinText, JoinsTextsAndCharactersWithCutting) {
   char dst[10];
   JoinText(dst, 'D', ':', "\\WORK\\", "A.BAK");
