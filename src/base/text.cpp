@@ -1,11 +1,13 @@
 #include "base/text.h"
 
+#include <cstring>
+
 namespace kolv {
 
+// An array of no bytes may come as a null pointer (an empty string_view's
+// data), which the C library's routines must not be given even for no bytes.
 std::size_t TextLength(const char* text, std::size_t size) {
-  std::size_t n = 0;
-  while (n < size && text[n] != '\0') ++n;
-  return n;
+  return size == 0 ? 0 : strnlen(text, size);
 }
 
 void CopyText(char* dst, std::size_t dstSize, const char* src, std::size_t srcSize) {
@@ -16,8 +18,10 @@ void CopyText(char* dst, std::size_t dstSize, const char* src, std::size_t srcSi
 
 void AppendText(char* dst, std::size_t dstSize, const char* src, std::size_t srcSize) {
   std::size_t at = TextLength(dst, dstSize);
-  std::size_t from = 0;
-  while (at < dstSize && from < srcSize && src[from] != '\0') dst[at++] = src[from++];
+  std::size_t room = dstSize - at;
+  std::size_t taken = TextLength(src, srcSize < room ? srcSize : room);
+  if (taken != 0) std::memmove(dst + at, src, taken);
+  at += taken;
   if (at < dstSize) dst[at] = '\0';
 }
 
@@ -25,22 +29,14 @@ void AppendChar(char* dst, std::size_t dstSize, char c) {
   AppendText(dst, dstSize, &c, 1);
 }
 
-char UpperCaseChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 void UpperCaseText(char* text, std::size_t size) {
-  for (std::size_t i = 0; i < size && text[i] != '\0'; ++i) text[i] = UpperCaseChar(text[i]);
+  std::size_t length = TextLength(text, size);
+  for (std::size_t i = 0; i < length; ++i) text[i] = UpperCaseChar(text[i]);
 }
 
 bool TextEquals(const char* a, std::size_t aSize, const char* b, std::size_t bSize) {
   std::size_t n = TextLength(a, aSize);
-  if (n != TextLength(b, bSize)) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  return n == TextLength(b, bSize) && (n == 0 || std::memcmp(a, b, n) == 0);
 }
 
 }  // namespace kolv

@@ -21,11 +21,14 @@ void AppendText(char* dst, std::size_t dstSize, const char* src, std::size_t src
 // dst := dst + c, when there is room.
 void AppendChar(char* dst, std::size_t dstSize, char c);
 
-// a to z become A to Z; every other byte is unchanged.
-char UpperCaseChar(char c);
+// a to z become A to Z; every other byte is unchanged. Inline: it runs on
+// every character of every name compared.
+inline char UpperCaseChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // True for A to Z and a to z.
-bool IsLetter(char c);
+inline bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // UpperCaseChar on every character of the text.
 void UpperCaseText(char* text, std::size_t size);

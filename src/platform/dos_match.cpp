@@ -97,16 +97,17 @@ DosPath SplitDosPath(const char* path) {
   // Called for every file a pass erases or names: one allocation for the
   // directories of a usual depth, each component copied whole.
   result.Directories.reserve(8);
+  std::size_t rest = std::strlen(at);
   for (;;) {
-    const char* end = at;
-    while (*end != '\0' && *end != '\\') ++end;
-    std::string component(at, end);
+    const char* end = static_cast<const char*>(std::memchr(at, '\\', rest));
+    std::string component(at, end != nullptr ? end : at + rest);
     for (char& c : component) c = UpperCaseChar(c);
-    if (*end == '\0') {
+    if (end == nullptr) {
       result.Last = std::move(component);
       return result;
     }
     if (!component.empty()) result.Directories.push_back(std::move(component));
+    rest -= static_cast<std::size_t>(end + 1 - at);
     at = end + 1;
   }
 }

@@ -124,10 +124,13 @@ Cell* InsideRow(const WindowRecord& window, int row) {
   return &screen.Cells[window.InsideTop + row - 1][window.InsideLeft];
 }
 
+// The cell and the width are taken first: a byte written to a cell could be
+// any byte of the record, so the loop would read them again at every cell.
 void BlankRow(const WindowRecord& window, int row, int fromColumn) {
   Cell* cells = InsideRow(window, row);
-  for (int column = fromColumn; column <= window.Width; ++column)
-    cells[column - 1] = Cell{Blank, window.TextAttr};
+  const Cell blank{Blank, window.TextAttr};
+  const int width = window.Width;
+  for (int column = fromColumn; column <= width; ++column) cells[column - 1] = blank;
 }
 
 // The current window is the topmost, so its inside is on the screen itself.
@@ -142,6 +145,18 @@ void ScrollUp(const WindowRecord& window) {
   for (int row = 1; row < window.Height; ++row)
     std::memmove(InsideRow(window, row), InsideRow(window, row + 1), bytes);
   BlankRow(window, window.Height, 1);
+}
+
+// Characters shown in consecutive cells, in one attribute.
+void PutCells(Cell* cells, const char* text, std::size_t count, std::uint8_t attr) {
+  for (std::size_t k = 0; k < count; ++k) cells[k] = Cell{static_cast<std::uint8_t>(text[k]), attr};
+}
+
+// The codes console output acts on: 07h, 08h, 0Ah, 0Ch and 0Dh. Every other
+// code is shown as its glyph.
+bool ActsOnOutput(std::uint8_t code) {
+  constexpr std::uint32_t acting = 1u << 0x07 | 1u << 0x08 | 1u << 0x0A | 1u << 0x0C | 1u << 0x0D;
+  return code < 32 && (acting >> code & 1u) != 0;
 }
 
 void DrawFrame(WindowRecord& window) {
@@ -280,49 +295,58 @@ void WriteText(const char* text, std::size_t size) {
   int column = window.Column;
   int row = window.Row;
   Cell* cells = InsideRow(window, row);
-  for (std::size_t i = 0; i < size && text[i] != '\0'; ++i) {
-    auto code = static_cast<std::uint8_t>(text[i]);
-    switch (code) {
+  auto lineFeed = [&window, &row, &cells] {
+    if (row < window.Height) {
+      ++row;
+      cells = InsideRow(window, row);
+    } else {
+      ScrollUp(window);
+    }
+  };
+  const std::size_t length = TextLength(text, size);
+  for (std::size_t i = 0; i < length;) {
+    if (!ActsOnOutput(static_cast<std::uint8_t>(text[i]))) {
+      // Shown characters go in as one run, up to the row's end or the next
+      // code that acts; only the run's end decides about wrapping.
+      const std::size_t room = static_cast<std::size_t>(window.Width - column + 1);
+      const std::size_t most = length - i < room ? length - i : room;
+      std::size_t run = 1;
+      while (run < most && !ActsOnOutput(static_cast<std::uint8_t>(text[i + run]))) ++run;
+      PutCells(&cells[column - 1], text + i, run, window.TextAttr);
+      i += run;
+      column += static_cast<int>(run);
+      if (column > window.Width) {
+        if (window.Def.WrapLines) {
+          column = 1;
+          lineFeed();
+        } else {
+          column = window.Width;
+        }
+      }
+      continue;
+    }
+    switch (text[i++]) {
       case 0x07:
         if (Display* display = PlatformDisplay()) display->Beep();
-        continue;
+        break;
       case 0x08:
         if (column > 1) {
           --column;
           cells[column - 1] = Cell{Blank, window.TextAttr};
         }
-        continue;
+        break;
       case 0x0A:
-        if (row < window.Height) {
-          ++row;
-          cells = InsideRow(window, row);
-        } else {
-          ScrollUp(window);
-        }
-        continue;
+        lineFeed();
+        break;
       case 0x0C:
         ClearInside(window);
         column = 1;
         row = 1;
         cells = InsideRow(window, row);
-        continue;
+        break;
       case 0x0D:
         column = 1;
-        continue;
-      default:
         break;
-    }
-    cells[column - 1] = Cell{code, window.TextAttr};
-    if (column < window.Width) {
-      ++column;
-    } else if (window.Def.WrapLines) {
-      column = 1;
-      if (row < window.Height) {
-        ++row;
-        cells = InsideRow(window, row);
-      } else {
-        ScrollUp(window);
-      }
     }
   }
   window.Column = column;

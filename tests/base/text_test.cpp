@@ -18,37 +18,89 @@ TEST(TextLength, StopsAtNulOrFillsTheArray) {
   EXPECT_EQ(TextLength(""), 0u);
 }
 
-TEST(CopyText, CutsAtTheDestinationAndWritesNulOnlyWhereThereIsRoom) {
-  char exact[4];
-  std::memset(exact, '#', sizeof exact);
-  CopyText(exact, "ABCD");
-  EXPECT_EQ(Bytes(exact, 4), "ABCD");  // full: no NUL
+// The cut rules at their edges. Each destination array is followed by guard
+// bytes and each source by bytes that are not NUL, so a write past the array
+// or a read past the source's size shows in the result.
+enum class Write { Copy, Append, AppendChar };
 
+struct CutCase {
+  const char* name;
+  Write write;
+  std::string before;  // the destination array, whole: its size is before.size()
+  std::string source;  // the source array, whole: its size is source.size()
+  std::string after;   // the destination array afterwards
+};
+
+class TextCutTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(TextCutTest, WritesOnlyInsideTheArrayAndEndsWithNulWhereThereIsRoom) {
+  const CutCase& c = GetParam();
+  const std::string guard = "@@@@";
+  std::string dst = c.before + guard;
+  std::string src = c.source + "ZZZZ";
+  switch (c.write) {
+    case Write::Copy:
+      CopyText(dst.data(), c.before.size(), src.data(), c.source.size());
+      break;
+    case Write::Append:
+      AppendText(dst.data(), c.before.size(), src.data(), c.source.size());
+      break;
+    case Write::AppendChar:
+      AppendChar(dst.data(), c.before.size(), c.source.at(0));
+      break;
+  }
+  EXPECT_EQ(dst, c.after + guard);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, TextCutTest,
+    ::testing::Values(
+        CutCase{"CopyThatFillsTheArrayLeavesNoNul", Write::Copy, "####", "ABCD\0"s, "ABCD"},
+        CutCase{"CopyCutAtTheDestinationsSize", Write::Copy, "###", "ABCDEF\0"s, "ABC"},
+        CutCase{"CopyWithRoomEndsWithNul", Write::Copy, "######", "AB\0"s, "AB\0###"s},
+        CutCase{"CopyStopsAtTheSourcesNul", Write::Copy, "######", "AB\0CD"s, "AB\0###"s},
+        CutCase{"CopyOfAnEmptySource", Write::Copy, "####", "\0"s, "\0###"s},
+        CutCase{"CopyOfASourceOfNoBytes", Write::Copy, "WXYZ", "", "\0XYZ"s},
+        CutCase{"CopyOfASourceWithoutNul", Write::Copy, "########", "XYZ", "XYZ\0####"s},
+        CutCase{"CopyOfASourceWithoutNulCut", Write::Copy, "##", "XYZ", "XY"},
+        CutCase{"CopyIntoNoRoomWritesNothing", Write::Copy, "", "AB\0"s, ""},
+        CutCase{"AppendAfterTheText", Write::Append, "AB\0###"s, "CD\0"s, "ABCD\0#"s},
+        CutCase{"AppendThatJustFitsWithItsNul", Write::Append, "ABC\0##"s, "DE\0"s, "ABCDE\0"s},
+        CutCase{"AppendThatJustFillsTheArray", Write::Append, "ABCD\0#"s, "EF\0"s, "ABCDEF"},
+        CutCase{"AppendCutAtTheDestinationsSize", Write::Append, "ABCD\0#"s, "EFGH\0"s, "ABCDEF"},
+        CutCase{"AppendIntoAFullText", Write::Append, "ABCDEF", "IJ\0"s, "ABCDEF"},
+        CutCase{"AppendOfNothingIntoAFullText", Write::Append, "ABCDEF", "", "ABCDEF"},
+        CutCase{"AppendOfAnEmptySource", Write::Append, "AB\0###"s, "\0"s, "AB\0###"s},
+        CutCase{"AppendOfASourceWithoutNul", Write::Append, "AB\0####"s, "XYZ", "ABXYZ\0#"s},
+        CutCase{"AppendStopsAtTheSourcesNul", Write::Append, "A\0####"s, "BC\0D"s, "ABC\0##"s},
+        CutCase{"AppendToAnEmptyText", Write::Append, "\0###"s, "A\0"s, "A\0##"s},
+        CutCase{"AppendIntoNoRoomWritesNothing", Write::Append, "", "AB\0"s, ""},
+        CutCase{"AppendCharThatJustFits", Write::AppendChar, "AB\0"s, "C", "ABC"},
+        CutCase{"AppendCharWithRoomEndsWithNul", Write::AppendChar, "AB\0#"s, "C", "ABC\0"s},
+        CutCase{"AppendCharIntoAFullText", Write::AppendChar, "ABC", "D", "ABC"}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST(CopyText, ArrayFormsTakeTheArraysSizes) {
   char cut[3];
   CopyText(cut, "ABCDEF");
   EXPECT_EQ(Bytes(cut, 3), "ABC");
-
-  char roomy[6];
-  std::memset(roomy, '#', sizeof roomy);
-  CopyText(roomy, "AB");
-  EXPECT_EQ(Bytes(roomy, 6), std::string("AB\0###", 6));
-}
-
-TEST(CopyText, TakesAnUnterminatedSourceWhole) {
-  char source[3] = {'X', 'Y', 'Z'};
-  char dst[8];
-  CopyText(dst, source);
-  EXPECT_STREQ(dst, "XYZ");
-}
-
-TEST(AppendText, AppendsAfterTheTextAndCuts) {
   char dst[6] = "AB";
-  AppendText(dst, "CD");
-  EXPECT_STREQ(dst, "ABCD");
-  AppendText(dst, "EFGH");
+  AppendText(dst, "CDEFGH");
   EXPECT_EQ(Bytes(dst, 6), "ABCDEF");
-  AppendText(dst, "IJ");  // already full: unchanged
-  EXPECT_EQ(Bytes(dst, 6), "ABCDEF");
+}
+
+// An empty string_view's data is a null pointer: none is handed on to the
+// C library, where even a length of 0 with a null pointer is undefined.
+TEST(Text, ArraysOfNoBytesMayBeNullPointers) {
+  EXPECT_EQ(TextLength(nullptr, 0), 0u);
+  char dst[4] = "XYZ";
+  CopyText(dst, sizeof dst, nullptr, 0);
+  EXPECT_EQ(Bytes(dst, 4), std::string("\0YZ\0", 4));
+  AppendText(nullptr, 0, "AB", 3);
+  EXPECT_TRUE(TextEquals(nullptr, 0, "", 1));
+  EXPECT_FALSE(TextEquals(nullptr, 0, "A", 2));
 }
 
 TEST(JoinText, JoinsTextsAndCharactersWithCutting) {

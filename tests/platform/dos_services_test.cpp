@@ -506,5 +506,42 @@ INSTANTIATE_TEST_SUITE_P(
         LongNameCase{"A*B.*", "aab", false, true},
         LongNameCase{"A*B.*", "aabc", false, false}));
 
+struct SplitCase {
+  const char* path;
+  char drive;
+  bool absolute;
+  std::vector<std::string> directories;
+  std::string last;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
+
+class SplitRule : public ::testing::TestWithParam<SplitCase> {};
+
+// A DOS path taken apart at its backslashes: the drive before a colon,
+// letters upper-cased, empty components dropped, the last component after the
+// last backslash (empty when the path ends in one).
+TEST_P(SplitRule, TakesThePathApartAtItsBackslashes) {
+  const SplitCase& c = GetParam();
+  DosPath split = SplitDosPath(c.path);
+  EXPECT_EQ(split.Drive, c.drive);
+  EXPECT_EQ(split.Absolute, c.absolute);
+  EXPECT_EQ(split.Directories, c.directories);
+  EXPECT_EQ(split.Last, c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SplitRule,
+    ::testing::Values(SplitCase{"D:\\WORK\\*.BAK", 'D', true, {"WORK"}, "*.BAK"},
+                      SplitCase{"d:..\\old\\*.*", 'D', false, {"..", "OLD"}, "*.*"},
+                      SplitCase{"", 0, false, {}, ""},
+                      SplitCase{"c:", 'C', false, {}, ""},
+                      SplitCase{"\\", 0, true, {}, ""},
+                      SplitCase{"a.bak", 0, false, {}, "A.BAK"},
+                      SplitCase{"\\\\one\\\\two\\", 0, true, {"ONE", "TWO"}, ""},
+                      SplitCase{"x\\y\\z\\last", 0, false, {"X", "Y", "Z"}, "LAST"},
+                      SplitCase{"\xE4\\\xE4.z", 0, false, {"\xE4"}, "\xE4.Z"},
+                      SplitCase{"c:\\", 'C', true, {}, ""}));
+
 }  // namespace
 }  // namespace kolv

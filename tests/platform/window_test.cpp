@@ -116,6 +116,13 @@ struct WriteCase {
 
 const std::string X69(69, 'x');
 
+// Fifteen full rows, 'a' to 'o', then "end": one text for all of them.
+const std::string RowsOfLetters = [] {
+  std::string text;
+  for (char letter = 'a'; letter <= 'o'; ++letter) text += std::string(69, letter);
+  return text + "end";
+}();
+
 void WriteLines(int count) {
   for (int i = 1; i <= count; ++i) {
     if (i > 1) WriteNewLine();
@@ -200,6 +207,37 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"BellPlacesNothing", [] { WriteText("A\aB"); }, {"AB"}, 3, 1},
         WriteCase{"OtherControlCodesShowAsGlyphs", [] { WriteText("A\tB\x01\x1B\x7F"); },
                   {"A{09}B{01}{1B}{7F}"}, 7, 1},
+        WriteCase{"ARunCrossingTheLastColumnGoesOnInTheNextRow",
+                  [] {
+                    MoveCursorTo(66, 1);
+                    WriteText("ABCDEFG");
+                  },
+                  {std::string(65, ' ') + "ABCD", "EFG"}, 4, 2},
+        WriteCase{"ARunOverManyRowsScrolls",
+                  [] { WriteText(RowsOfLetters.c_str(), RowsOfLetters.size()); },
+                  {std::string(69, 'c'), std::string(69, 'd'), std::string(69, 'e'),
+                   std::string(69, 'f'), std::string(69, 'g'), std::string(69, 'h'),
+                   std::string(69, 'i'), std::string(69, 'j'), std::string(69, 'k'),
+                   std::string(69, 'l'), std::string(69, 'm'), std::string(69, 'n'),
+                   std::string(69, 'o'), "end"},
+                  4, 14},
+        WriteCase{"CodesThatActWithinARun", [] { WriteText("AB\bC\rD\nE\aF"); }, {"DC", " EF"},
+                  4, 2},
+        WriteCase{"CodesThatActRightAfterAFullRow",
+                  [] {
+                    const std::string text = X69 + "\b\rZ";
+                    WriteText(text.c_str(), text.size());
+                  },
+                  {X69, "Z"}, 2, 2},
+        WriteCase{"WithoutWrappingTheLastCellTakesTheRestOfARun",
+                  [] {
+                    WindowDef def = WorkLike();
+                    def.WrapLines = false;
+                    OpenWindow(def);
+                    MoveCursorTo(66, 1);
+                    WriteText("ABCDEFG\rZ");
+                  },
+                  {"Z" + std::string(64, ' ') + "ABCG"}, 2, 1},
         WriteCase{"MoveCursorToClampsToTheInside",
                   [] {
                     MoveCursorTo(0, 0);
