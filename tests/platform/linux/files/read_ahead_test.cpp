@@ -117,5 +117,30 @@ TEST(ReadAheadPool, AGrownPoolHandsOverTheDirectoriesItRead) {
   EXPECT_FALSE(pool.Enabled());
 }
 
+// A walk that comes to a directory no thread has begun while the window is
+// full reads that one itself, and the threads go on reading a second
+// window's worth, but no further.
+TEST(ReadAheadPool, AWalkThatOvertakesAFullWindowGetsASecondOne) {
+  TempTree tree;
+  constexpr auto Window = static_cast<int>(ReadAheadWindow);
+  constexpr int Count = 2 * Window + 16;
+  for (int i = 0; i < Count; ++i) tree.AddDirectory("d" + std::to_string(i));
+  ReadAhead pool(PoolSizeFor(3, -1));
+  pool.Schedule(JobsFor(tree, Count));
+  pool.WaitUntilRead();
+  const std::uint32_t overtaken = Window + 40;
+  AheadTable taken{};
+  EXPECT_FALSE(pool.Take(1, overtaken, taken)) << "not begun: the walk reads it";
+  pool.WaitUntilRead();
+  const std::uint32_t beyond = 2 * Window + 8;
+  EXPECT_FALSE(pool.Take(1, beyond, taken)) << "read past the second window";
+  for (std::uint32_t i = Window; i < 2 * Window - 1; ++i) {
+    if (i == overtaken) continue;
+    taken = AheadTable{};
+    EXPECT_TRUE(pool.Take(1, i, taken)) << i;
+  }
+  pool.Stop();
+}
+
 }  // namespace
 }  // namespace kolv
