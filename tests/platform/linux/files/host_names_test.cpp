@@ -1,5 +1,6 @@
 // Host entries under their short names: in host order, fixed for the run
-// whatever happens to the files, and looked up by those names only.
+// whatever happens to the files, looked up by those names only, and the
+// host name behind each one's own.
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Directories read ahead of the walk: one swapped before the walk enters it
-// is not taken over, and a growing pool grows during a walk.
+// is not taken over, a growing pool grows during a walk, and the tables the
+// threads read are those the walk reads itself.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The read-ahead pool: its size from the cores, its growth after the walk
-// waited with every thread busy, its cap, and a fixed size that stays; and a
-// grown pool that still hands over the directories it read.
+// waited with every thread busy, its cap, and a fixed size that stays; a
+// grown pool that still hands over the directories it read; and the second
+// window of a walk that overtook a full one.
 
 #include "platform/linux/files/read_ahead.h"
 
