@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -65,6 +66,14 @@ std::string DosDirectoryOf(const HostTable* table) {
     form = form.empty() ? name : name + "\\" + form;
   }
   return form;
+}
+
+// True when a directory on the way down `levels` names to the table has
+// gone: the names no longer lead there.
+bool GoneOnTheWay(const HostTable* table, std::size_t levels) {
+  for (; levels > 0; --levels, table = table->Parent)
+    if (table->Parent->Entries[table->EntryInParent].Gone) return true;
+  return false;
 }
 
 // A call's DOS code: a table found, or why not.
@@ -171,8 +180,19 @@ class HostFiles final : public FileServices {
     std::vector<std::string> Names;
   };
 
+  // The directory of the last host name asked for, while it is the store's
+  // remembered table: the list asks for the names of one directory's files
+  // one after another, each then found in its table alone.
+  struct NamedDirectory {
+    std::string Text;  // the DOS text before the name's last backslash
+    HostTable* Table = nullptr;
+    std::uint64_t Serial = 0;  // the table's, so that another at its address is not taken for it
+    std::size_t Levels = 0;    // the names it was resolved by
+  };
+
   TableStore tables_;
   Resolved last_;
+  NamedDirectory named_;
   int eraseError_ = 0;         // the host's error number behind the last erase's failure
   bool eraseUnmoved_ = false;  // the last erase's file could not be renamed
   CopyingRenames copyingRenames_;
@@ -310,12 +330,10 @@ TableResult HostFiles::ResolvedPrefix(const DriveState& drive, const DosPath& pa
     ++shared;
   if (shared == 0) return TableResult{nullptr, DosOk};
   for (std::size_t up = last_.Names.size(); up > shared; --up) table = table->Parent;
-  const HostTable* at = table;
-  for (std::size_t level = shared; level > 0; --level, at = at->Parent)
-    if (at->Parent->Entries[at->EntryInParent].Gone) {
-      shared = 0;
-      return TableResult{nullptr, DosOk};
-    }
+  if (GoneOnTheWay(table, shared)) {
+    shared = 0;
+    return TableResult{nullptr, DosOk};
+  }
   return TableResult{table, DosOk};
 }
 
@@ -614,11 +632,29 @@ bool HostFiles::HostPath(const char* name, std::string& hostPath) {
 }
 
 bool HostFiles::HostName(const char* name, std::string& cells) {
-  DosPath path = SplitDosPath(name);
-  TableResult directory = ResolveDirectory(path);
+  const char* slash = std::strrchr(name, '\\');
+  const std::string_view text = slash != nullptr ? std::string_view(name, slash - name) : std::string_view();
+  HostTable* table = nullptr;
+  std::string last;
+  if (slash != nullptr && named_.Table != nullptr && named_.Table == tables_.Remembered() &&
+      named_.Table->Serial == named_.Serial && text == named_.Text &&
+      !GoneOnTheWay(named_.Table, named_.Levels)) {
+    table = named_.Table;
+    last = slash + 1;
+    for (char& c : last) c = UpperCaseChar(c);
+  } else {
+    DosPath path = SplitDosPath(name);
+    table = ResolveDirectory(path).Table;
+    last = std::move(path.Last);
+    const bool plain = std::none_of(path.Directories.begin(), path.Directories.end(),
+                                    [](const std::string& c) { return c == "." || c == ".."; });
+    named_ = NamedDirectory{};
+    if (slash != nullptr && plain && table != nullptr && table == tables_.Remembered())
+      named_ = NamedDirectory{std::string(text), table, table->Serial, path.Directories.size()};
+  }
   int code = DosOk;
-  std::uint32_t index = directory.Table != nullptr ? tables_.FindShort(directory.Table, path.Last, code) : NoEntry;
-  if (index != NoEntry) cells = HostNameCells(HostNameOf(directory.Table, directory.Table->Entries[index]));
+  std::uint32_t index = table != nullptr ? tables_.FindShort(table, last, code) : NoEntry;
+  if (index != NoEntry) cells = HostNameCells(HostNameOf(table, table->Entries[index]));
   tables_.EndWork();
   return index != NoEntry;
 }

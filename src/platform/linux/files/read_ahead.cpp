@@ -24,9 +24,7 @@
 namespace kolv {
 namespace {
 
-// Tables read and being read that the walk has not taken yet: how far ahead
-// the threads go.
-constexpr std::size_t Window = 128;
+constexpr std::size_t Window = ReadAheadWindow;
 
 // Tables the walk is done with that wait for a thread to free them, at most.
 constexpr std::size_t MostDropped = 32;
@@ -196,8 +194,7 @@ void ReadAhead::WaitUntilRead() {
       std::lock_guard<std::mutex> lock(mutex_);
       // A thread takes a job and counts itself busy under the lock, and
       // queues what lies below a directory before it counts itself idle.
-      bool full = held_.load(std::memory_order_acquire) >= Window;
-      if (workers_.empty() || stopped_ || (busy_.load() == 0 && (queue_.empty() || full))) return;
+      if (workers_.empty() || stopped_ || (busy_.load() == 0 && !MayRead())) return;
     }
     // Threads asleep while the window was full wake only once it is half
     // empty: woken here, they go on where it has room again.
@@ -213,9 +210,11 @@ bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& take
   SlotPointer slot = std::move(found->second);
   slots_.erase(found);
   AtSeam(AheadStep::Taking);
-  std::uint32_t state = Queued;
+  std::uint32_t state = slot->State.load(std::memory_order_acquire);
+  if (state == Queued) Overtaken();
   // Not begun: the caller reads it, and no thread will.
-  if (slot->State.compare_exchange_strong(state, Cancelled, std::memory_order_acq_rel)) return false;
+  if (state == Queued && slot->State.compare_exchange_strong(state, Cancelled, std::memory_order_acq_rel))
+    return false;
   if (state == Running) {
     bool everyThreadBusy = busy_.load(std::memory_order_relaxed) >= threads_;
     AtSeam(AheadStep::Waiting);
@@ -233,11 +232,34 @@ bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& take
   return taken.Table != nullptr;
 }
 
+// The walk came to a directory no thread has begun. With the window full,
+// what it holds lies far ahead: the later siblings at every level above a
+// large subtree, read while nothing nearer was known, which the walk takes
+// only once it is through. The threads then sleep while the walk reads the
+// subtree itself, so they may hold a second window's worth, of what lies
+// nearer, until the window is half empty again.
+void ReadAhead::Overtaken() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (held_.load(std::memory_order_acquire) < Window) return;
+    overtaken_ = true;
+  }
+  workReady_.notify_one();
+}
+
+// A thread may begin the first job queued while the window has room: one
+// window, or two once the walk overtook the threads. Called with the lock
+// held.
+bool ReadAhead::MayRead() const {
+  return !queue_.empty() && held_.load(std::memory_order_acquire) < (overtaken_ ? 2 * Window : Window);
+}
+
 // One table fewer held: the threads sleep while the window is full and wake
 // together once it is half empty, one wake-up for many directories.
 void ReadAhead::Collected() {
   if (held_.fetch_sub(1, std::memory_order_acq_rel) == Window / 2 + 1) {
     std::lock_guard<std::mutex> lock(mutex_);
+    overtaken_ = false;
     workReady_.notify_all();
   }
 }
@@ -359,9 +381,7 @@ void ReadAhead::Work() {
   DosTimes times;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    workReady_.wait(lock, [this] {
-      return stopped_ || (!queue_.empty() && held_.load(std::memory_order_acquire) < Window);
-    });
+    workReady_.wait(lock, [this] { return stopped_ || MayRead(); });
     if (stopped_) return;
     QueueItem item = std::move(queue_.front());
     queue_.pop_front();

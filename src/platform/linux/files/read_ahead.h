@@ -4,7 +4,9 @@
 // each into a table of its own that no one else sees, while the main thread
 // goes on. The main thread takes a table over when the walk comes to its
 // directory and checks it is still the directory listed there; what was not
-// read ahead (not yet, failed, a mount point) it reads itself. The threads
+// read ahead (not yet begun, failed, a mount point) it reads itself: a
+// thread would take longer to come to it than the walk takes to read it.
+// The threads
 // never touch a table of the main thread, and the main thread collects a
 // table through the job's own slot, without the threads' lock.
 
@@ -63,6 +65,10 @@ struct AheadTable {
   TableHandle Table;
   struct statx Directory;
 };
+
+// Tables read and being read that the walk has not taken yet: how far ahead
+// the threads go (twice as far once the walk overtook them).
+constexpr std::size_t ReadAheadWindow = 128;
 
 // A main thread that waited longer than this for a directory being read,
 // every thread busy, gets one more thread: a sign the threads fall behind.
@@ -152,6 +158,8 @@ class ReadAhead {
   void Cancel(const SlotPointer& slot);
   void Collected();
   void Queue(std::vector<QueueItem>& jobs);
+  void Overtaken();
+  bool MayRead() const;
 
   PoolSize size_;
   int threads_ = 0;
@@ -164,7 +172,8 @@ class ReadAhead {
   // Tables given to Free, linked through IdleNext, taken all at once.
   std::atomic<HostTable*> dropped_{nullptr};
   std::atomic<std::size_t> droppedCount_{0};  // about how many: a bound, not a tally
-  std::mutex mutex_;  // the queue and the threads' sleep
+  std::mutex mutex_;  // the queue, the threads' sleep and overtaken_
+  bool overtaken_ = false;  // the walk came to a directory not begun with the window full
   std::condition_variable workReady_;
   std::deque<QueueItem> queue_;
   std::vector<QuietThread> workers_;

@@ -1,5 +1,6 @@
 // Host entries under their short names: in host order, fixed for the run
-// whatever happens to the files, and looked up by those names only.
+// whatever happens to the files, looked up by those names only, and the
+// host name behind each one's own.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,58 @@ TEST_F(HostFilesTest, LookupIsOnlyByTheShortName) {
   // DOS names themselves are taken in either case.
   EXPECT_EQ(files_->Erase("D:\\readme.md"), DosOk);
   EXPECT_FALSE(tree_.Exists("readme.md"));
+}
+
+// The host name behind a DOS full name, asked for name after name as the
+// list asks: each answer is that of the name alone, whatever was asked
+// before it (the same short name in another directory, the same directory
+// written another way, one whose directory has since gone).
+struct HostNameStep {
+  const char* name;
+  const char* cells;  // nullptr: none to give
+};
+
+TEST_F(HostFilesTest, EachHostNameIsTheNamesOwnWhateverWasAskedBefore) {
+  tree_.AddFile("one/Long Name One.txt");
+  tree_.AddFile("one/Long Name Two.txt");
+  tree_.AddFile("two/Long Name Three.txt");
+  tree_.AddFile("two/deep/Long Name Four.txt");
+  tree_.AddFile("caf\xc3\xa9 dir/Long Name Five.txt");
+  tree_.AddFile("old.bak");
+  Start("two");
+  const HostNameStep steps[] = {
+      {"D:\\ONE\\LONGNA~1.TXT", "Long Name One.txt"},
+      {"D:\\ONE\\LONGNA~2.TXT", "Long Name Two.txt"},
+      {"D:\\TWO\\LONGNA~1.TXT", "Long Name Three.txt"},
+      {"D:\\ONE\\LONGNA~1.TXT", "Long Name One.txt"},
+      {"d:\\one\\longna~2.txt", "Long Name Two.txt"},
+      {"D:\\ONE\\LONGNA~3.TXT", nullptr},
+      {"D:\\TWO\\DEEP\\LONGNA~1.TXT", "Long Name Four.txt"},
+      {"D:\\TWO\\DEEP\\..\\LONGNA~1.TXT", "Long Name Three.txt"},
+      {"D:\\TWO\\DEEP\\LONGNA~1.TXT", "Long Name Four.txt"},
+      {"D:DEEP\\LONGNA~1.TXT", "Long Name Four.txt"},
+      {"D:LONGNA~1.TXT", "Long Name Three.txt"},
+      {"D:\\CAF__D~1\\LONGNA~1.TXT", "Long Name Five.txt"},
+      {"D:\\CAF__D~1\\LONGNA~1.TXT", "Long Name Five.txt"},
+  };
+  for (const HostNameStep& step : steps) {
+    std::string cells;
+    const bool given = files_->HostName(step.name, cells);
+    EXPECT_EQ(given, step.cells != nullptr) << step.name;
+    if (given && step.cells != nullptr) {
+      EXPECT_EQ(cells, step.cells) << step.name;
+    }
+  }
+  // ONE moved away: once the root is read again (after an erase in it, both
+  // reached through ONE\..), its names lead nowhere, asked for right after
+  // they last did.
+  std::string cells;
+  ASSERT_TRUE(files_->HostName("D:\\ONE\\LONGNA~1.TXT", cells));
+  ASSERT_EQ(std::rename(tree_.Path("one").c_str(), tree_.Path("moved").c_str()), 0);
+  ASSERT_EQ(files_->Erase("D:\\ONE\\..\\OLD.BAK"), DosOk);
+  ASSERT_EQ(Names("D:\\ONE\\..\\*.*", AllMask), (std::vector<std::string>{"CAF__D~1", "MOVED", "TWO"}));
+  EXPECT_FALSE(files_->HostName("D:\\ONE\\LONGNA~1.TXT", cells));
+  EXPECT_FALSE(files_->HostName("D:\\ONE\\LONGNA~2.TXT", cells));
 }
 
 }  // namespace

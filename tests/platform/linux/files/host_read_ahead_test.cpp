@@ -1,5 +1,6 @@
 // Directories read ahead of the walk: one swapped before the walk enters it
-// is not taken over, and a growing pool grows during a walk.
+// is not taken over, a growing pool grows during a walk, and the tables the
+// threads read are those the walk reads itself.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -139,6 +140,76 @@ TEST_F(HostFilesTest, AGrowingPoolGrowsDuringAWalk) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_LT(WEXITSTATUS(status), 100) << "100: not one thread at the start; 101: a file not listed";
   EXPECT_GT(WEXITSTATUS(status), 1);
+}
+
+// Every entry of every directory the walk enters, as NAME:AT, with the host
+// name of each whose name is a tail name: a directory's table as the walk
+// sees it, its order included.
+void TableWalk(FileServices& files, const std::string& dir, std::string& seen) {
+  SearchRecord rec{};
+  for (int code = files.FindFirst((dir + "*.*").c_str(), AllMask, rec); code == DosOk;
+       code = files.FindNext(rec)) {
+    std::string cells;
+    const std::string name = dir + rec.Name;
+    seen += name + ":" + std::to_string(rec.Attr);
+    if (files.HostName(name.c_str(), cells)) seen += " = " + cells;
+    seen += '\n';
+  }
+  for (int code = files.FindFirstSubdirectory((dir + "*.*").c_str(), rec); code == DosOk;
+       code = files.FindNextSubdirectory(rec))
+    TableWalk(files, dir + rec.Name + "\\", seen);
+}
+
+// The tables the reading threads make are those the walk makes itself for
+// the same directories: the same names, 8.3 and tail names, in the same
+// order, for colliding long names, dotted names, names that look like tails
+// and names that are not ASCII. The threads' run waits until every directory
+// below the root was read ahead before the walk takes any. In a child
+// process, so that the pool the run chose stays for the tests after this one.
+TEST_F(HostFilesTest, TablesReadAheadAreTheTablesTheWalkReads) {
+  const std::vector<std::string> names{
+      "Long File Name.text", "Long File Name.tex2", "Long File Nameless.txt", "LONGFI~1.TEX",
+      "longfi~2.tex", "a.b.c", "..dots.txt", "x.", "report.2024.final.bak", "READ ME.TXT", "read.me",
+      "caf\xc3\xa9.txt", "cafe\xcc\x81.txt", "\xe6\x97\xa5\xe6\x9c\xac.txt", "\xff\xfe.bin", "con",
+      "CON.txt", "Aux.c", "UPPER.TXT", "upper.txt", "MixedCase.Doc", "-dash-", "x y z"};
+  const std::vector<std::string> dirs{"", "Sub Dir One/", "sub.dir.two/", "\xc3\x9cn\xc3\xaf" "code dir/",
+                                      "Sub Dir One/Sub Dir One/", "Sub Dir One/Sub Dir Two/",
+                                      "sub.dir.two/deep.er/", "plain/"};
+  for (const std::string& dir : dirs)
+    for (const std::string& name : names) tree_.AddFile(dir + name);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    std::string seen;
+    for (int threads : {0, 4}) {
+      SetReadAheadThreads(threads);
+      Start();
+      SearchRecord walk{};
+      if (files_->FindFirstSubdirectory("D:\\*.*", walk) != DosOk) _exit(100);
+      WaitForReadAhead();
+      TableWalk(*files_, "D:\\", seen);
+      seen += '\0';
+    }
+    _exit(write(out[1], seen.data(), seen.size()) == static_cast<ssize_t>(seen.size()) ? 0 : 101);
+  }
+  close(out[1]);
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, got);
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "100: no walk; 101: not written";
+  const std::size_t end = seen.find('\0');
+  ASSERT_NE(end, std::string::npos);
+  const std::string itself = seen.substr(0, end);
+  const std::string ahead = seen.substr(end + 1, seen.size() - end - 2);
+  EXPECT_NE(itself.find("D:\\SUBDIR~1\\SUBDIR~2\\LONGFI~3.TEX"), std::string::npos) << itself;
+  EXPECT_EQ(ahead, itself);
 }
 
 }  // namespace

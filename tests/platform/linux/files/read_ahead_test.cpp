@@ -1,6 +1,7 @@
 // The read-ahead pool: its size from the cores, its growth after the walk
-// waited with every thread busy, its cap, and a fixed size that stays; and a
-// grown pool that still hands over the directories it read.
+// waited with every thread busy, its cap, and a fixed size that stays; a
+// grown pool that still hands over the directories it read; and the second
+// window of a walk that overtook a full one.
 
 #include "platform/linux/files/read_ahead.h"
 
@@ -115,6 +116,31 @@ TEST(ReadAheadPool, AGrownPoolHandsOverTheDirectoriesItRead) {
   }
   pool.Stop();
   EXPECT_FALSE(pool.Enabled());
+}
+
+// A walk that comes to a directory no thread has begun while the window is
+// full reads that one itself, and the threads go on reading a second
+// window's worth, but no further.
+TEST(ReadAheadPool, AWalkThatOvertakesAFullWindowGetsASecondOne) {
+  TempTree tree;
+  constexpr auto Window = static_cast<int>(ReadAheadWindow);
+  constexpr int Count = 2 * Window + 16;
+  for (int i = 0; i < Count; ++i) tree.AddDirectory("d" + std::to_string(i));
+  ReadAhead pool(PoolSizeFor(3, -1));
+  pool.Schedule(JobsFor(tree, Count));
+  pool.WaitUntilRead();
+  const std::uint32_t overtaken = Window + 40;
+  AheadTable taken{};
+  EXPECT_FALSE(pool.Take(1, overtaken, taken)) << "not begun: the walk reads it";
+  pool.WaitUntilRead();
+  const std::uint32_t beyond = 2 * Window + 8;
+  EXPECT_FALSE(pool.Take(1, beyond, taken)) << "read past the second window";
+  for (std::uint32_t i = Window; i < 2 * Window - 1; ++i) {
+    if (i == overtaken) continue;
+    taken = AheadTable{};
+    EXPECT_TRUE(pool.Take(1, i, taken)) << i;
+  }
+  pool.Stop();
 }
 
 }  // namespace
