@@ -74,7 +74,7 @@ TEST(ManualPage, RendersWithoutWarnings) {
 
 // The package made from this build into the directory `out`, with cpack
 // run under `environment` (words for env(1)) and without a SOURCE_DATE_EPOCH
-// of the caller's, so that the dates are the ones the build sets. The
+// of the caller's, so that the dates are the project's own. The
 // package's path, or empty with `error` holding what cpack said.
 std::string Pack(const std::string& out, const std::string& environment, std::string& error) {
   Ran packed = RunShell("env -u SOURCE_DATE_EPOCH " + environment + " cpack -G DEB --config '" +
