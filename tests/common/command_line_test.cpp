@@ -197,14 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineFitTest,
     ::testing::Values(
         // *.BAK /N <filler> /I: 6 + 3 + (1 + filler) + 3 joined characters.
-        FitCase{"late_i_past_255", "*.BAK /N /" + std::string(242, 'X') + " /I", true, 256, "IN"},
-        FitCase{"late_i_past_many_words", "*.BAK /N " + Words(90, "WW") + "/I", true, 282, "IN"},
+        FitCase{"late_i_past_255", std::string("*.BAK /N /").append(242, 'X') + " /I", true, 256, "IN"},
+        FitCase{"late_i_past_many_words", std::string("*.BAK /N ").append(Words(90, "WW")) + "/I", true, 282, "IN"},
         FitCase{"spec_of_255", std::string(251, 'A') + ".BAK", true, 256, ""},
         FitCase{"spec_of_256", std::string(252, 'A') + ".BAK", false, 0, ""},
         FitCase{"spec_of_255_with_switch", std::string(251, 'A') + ".BAK/S", true, 258, "S"},
         FitCase{"spec_of_256_with_switch", std::string(252, 'A') + ".BAK/S", false, 0, ""},
-        FitCase{"late_long_spec", "A.BAK /I " + std::string(256, 'B'), false, 0, ""},
-        FitCase{"switch_word_of_1000", "/" + std::string(999, 'S'), true, 1001, "S"},
+        FitCase{"late_long_spec", std::string("A.BAK /I ").append(256, 'B'), false, 0, ""},
+        FitCase{"switch_word_of_1000", std::string("/").append(999, 'S'), true, 1001, "S"},
         FitCase{"extension_of_3", "A.BAK /S", true, 9, "S"},
         FitCase{"extension_of_4", "A.BAKU /S", false, 0, ""},
         FitCase{"extension_of_4_late", "A.BAK B.C.DE", false, 0, ""},
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandWordCount, CountsPast65535Words) {
   constexpr std::uint32_t count = 70000;
   std::string tail;
-  for (std::uint32_t i = 1; i <= count; ++i) tail += "W" + std::to_string(i) + ".BAK ";
+  for (std::uint32_t i = 1; i <= count; ++i) tail += 'W' + std::to_string(i) + ".BAK ";
   tail += "/I";
   StartTestPlatform(std::size_t{1} << 22, tail.c_str());
   BuildSwitchList();
@@ -233,7 +233,7 @@ TEST(CommandWordCount, CountsPast65535Words) {
   for (std::uint32_t n : {1u, 65535u, 65536u, 65537u, count}) {
     char word[PathSize];
     CommandWord(n, word);
-    EXPECT_EQ(std::string(word), "W" + std::to_string(n) + ".BAK") << n;
+    EXPECT_EQ(std::string(word), 'W' + std::to_string(n) + ".BAK") << n;
   }
   char last[PathSize];
   CommandWord(count + 1, last);
@@ -242,7 +242,7 @@ TEST(CommandWordCount, CountsPast65535Words) {
 }
 
 TEST(BuildSwitchList, ASwitchTextLongerThanTheSystemsLineIsKeptWhole) {
-  std::string tail = "/" + std::string(999, 'S') + " A.BAK";
+  std::string tail = std::string("/").append(999, 'S') + " A.BAK";
   StartTestPlatform(1 << 16, tail.c_str());
   BuildSwitchList();
   ASSERT_NE(SwitchList(), nullptr);

@@ -332,7 +332,7 @@ TEST(ShellGlob, ListsTwentyThousandNamedFilesWhole) {
   TempTree tree;
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
-    const std::string name = "f" + std::to_string(100000 + i) + ".bak";
+    const std::string name = 'f' + std::to_string(100000 + i) + ".bak";
     tree.AddFile("many/" + name, "x");
     names.push_back(name);
   }
@@ -349,7 +349,7 @@ TEST(ShellGlob, ListsTwentyThousandNamedFilesWhole) {
   EXPECT_EQ(program.AfterAlternateScreen(), "kolv: no files deleted\r\n");
 
   std::string expected = "kolv: listed " + std::to_string(count) + " files\n";
-  for (const std::string& name : names) expected += "'" + tree.Path("many/" + name) + "'\n";
+  for (const std::string& name : names) expected += '\'' + tree.Path("many/" + name) + "'\n";
   const std::string record = out.Contents("record");
   // Compared whole, shown by its start: the two are some 700 KB.
   EXPECT_TRUE(record == expected) << record.substr(0, 200);

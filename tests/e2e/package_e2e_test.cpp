@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -71,6 +72,19 @@ TEST(ManualPage, RendersWithoutWarnings) {
     EXPECT_NE(text.output.find(section), std::string::npos) << section;
 }
 
+// The package made from this build into the directory `out`, with cpack
+// run under `environment` (words for env(1)) and without a SOURCE_DATE_EPOCH
+// of the caller's, so that the dates are the project's own. The
+// package's path, or empty with `error` holding what cpack said.
+std::string Pack(const std::string& out, const std::string& environment, std::string& error) {
+  Ran packed = RunShell("env -u SOURCE_DATE_EPOCH " + environment + " cpack -G DEB --config '" +
+                        std::string(KOLV_BUILD_DIR) + "/CPackConfig.cmake' -B '" + out + "'");
+  Ran found = RunShell("ls '" + out + "'/kolv_*_amd64.deb");
+  if (packed.status == 0 && found.status == 0) return found.output.substr(0, found.output.find('\n'));
+  error = packed.output + found.output;
+  return "";
+}
+
 // The package made from this build, installed with dpkg into a private root
 // (the system is not touched), once per test process.
 struct Package {
@@ -87,20 +101,13 @@ const Package& InstalledPackage() {
       made.error = "cpack or dpkg is missing";
       return made;
     }
-    const std::string out = tree.Path("out");
     made.root = tree.Path("root");
     tree.AddDirectory("out");
     tree.AddDirectory("root/var/lib/dpkg/updates");
     tree.AddDirectory("root/var/lib/dpkg/info");
     tree.AddFile("root/var/lib/dpkg/status");
-    Ran packed = RunShell("cpack -G DEB --config '" + std::string(KOLV_BUILD_DIR) +
-                          "/CPackConfig.cmake' -B '" + out + "'");
-    Ran found = RunShell("ls '" + out + "'/kolv_*_amd64.deb");
-    if (packed.status != 0 || found.status != 0) {
-      made.error = packed.output + found.output;
-      return made;
-    }
-    made.deb = found.output.substr(0, found.output.find('\n'));
+    made.deb = Pack(tree.Path("out"), "", made.error);
+    if (made.deb.empty()) return made;
     Ran installed = RunShell("dpkg --root='" + made.root + "' --force-not-root --force-depends "
                              "--log=/dev/null -i '" + made.deb + "'");
     if (installed.status != 0) made.error = installed.output;
@@ -213,6 +220,84 @@ TEST(DebianPackage, HoldsTheFilesOfADebianPackage) {
   EXPECT_EQ(maintainer.output, "Kolv developers <maintainers@kolv.dev>\n");
   Ran description = RunShell("dpkg-deb -f '" + package.deb + "' Description");
   EXPECT_GT(Lines(description.output).size(), 4u) << description.output;
+}
+
+// A time as the dates of a package are compared: UTC, to the second.
+std::string UtcTime(std::time_t time) {
+  std::tm parts{};
+  gmtime_r(&time, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+// The time `date` reads from `text` (a number after '@', or a changelog's
+// date), as UtcTime writes it.
+std::string DateOf(const std::string& text) {
+  Ran ran = RunShell("date -u -d " + Quoted(text) + " '+%Y-%m-%d %H:%M:%S'");
+  return ran.status == 0 ? ran.output.substr(0, ran.output.find('\n')) : "no date: " + ran.output;
+}
+
+// Every date a package carries: each ar member's, and each entry's of its
+// control and data tarballs (the gzipped documents carry none: see
+// HoldsTheFilesOfADebianPackage).
+std::set<std::string> PackageDates(const std::string& deb) {
+  std::set<std::string> dates;
+  const std::string bytes = FileBytes(deb);
+  // "!<arch>\n", then each member: a 60-byte header (name 16, date 12, owner
+  // 6, group 6, mode 8, size 10, end 2) and its data, padded to an even size.
+  for (std::size_t at = 8; bytes.compare(0, 8, "!<arch>\n") == 0 && at + 60 <= bytes.size();) {
+    dates.insert(UtcTime(static_cast<std::time_t>(std::stoll(bytes.substr(at + 16, 12)))));
+    const std::size_t size = std::stoul(bytes.substr(at + 48, 10));
+    at += 60 + size + size % 2;
+  }
+  for (const char* part : {"--ctrl-tarfile", "--fsys-tarfile"}) {
+    Ran listed = RunShell("dpkg-deb " + std::string(part) + " " + Quoted(deb) +
+                          " | TZ=UTC0 tar -tv --full-time -f -");
+    for (const std::string& line : Lines(listed.output)) {
+      std::istringstream fields(line);
+      std::string mode, owner, size, day, time;
+      fields >> mode >> owner >> size >> day >> time;
+      dates.insert(day + " " + time);
+    }
+  }
+  return dates;
+}
+
+// Packed again from the same build, the package is the same bytes: every
+// date in it is the source's last commit's, never the time of packing.
+TEST(DebianPackage, PackedAgainIsTheSameBytesDatedByTheLastCommit) {
+  REQUIRE_PACKAGE();
+  const std::string source = KOLV_SOURCE_DIR;
+  Ran commit = RunShell("git -C " + Quoted(source) + " log -1 --format=%ct");
+  if (commit.status != 0) GTEST_SKIP() << "the source is no git checkout: " << commit.output;
+  const std::set<std::string> expected = {DateOf("@" + commit.output.substr(0, commit.output.find('\n')))};
+  EXPECT_EQ(PackageDates(package.deb), expected);
+
+  TempTree out;
+  std::string error;
+  const std::string again = Pack(out.Root(), "", error);
+  ASSERT_NE(again, "") << error;
+  EXPECT_TRUE(FileBytes(again) == FileBytes(package.deb)) << "packed twice, the packages differ";
+}
+
+// A tree without git (a source tarball) dates its package by the latest
+// entry of its changelog.
+TEST(DebianPackage, WithoutGitIsDatedByTheChangelog) {
+  REQUIRE_PACKAGE();
+  std::string trailer;
+  for (const std::string& line : Lines(FileBytes(std::string(KOLV_SOURCE_DIR) + "/doc/changelog"))) {
+    if (line.rfind(" -- ", 0) == 0 && line.find(">  ") != std::string::npos) {
+      trailer = line.substr(line.find(">  ") + 3);
+      break;
+    }
+  }
+  ASSERT_NE(trailer, "");
+  TempTree out;
+  std::string error;
+  const std::string deb = Pack(out.Root(), "GIT_DIR=/nonexistent", error);
+  ASSERT_NE(deb, "") << error;
+  EXPECT_EQ(PackageDates(deb), std::set<std::string>{DateOf(trailer)});
 }
 
 // The binary: stripped, position-independent, read-only relocations bound at

@@ -19,7 +19,7 @@ namespace {
 
 // The built program knows --trash (its --help off a terminal shows it).
 bool KnowsTrash() {
-  FILE* help = popen(("'" + KolvBinary() + "' --help </dev/null 2>&1").c_str(), "r");
+  FILE* help = popen(('\'' + KolvBinary() + "' --help </dev/null 2>&1").c_str(), "r");
   if (help == nullptr) return false;
   std::string text;
   char block[4096];

@@ -42,7 +42,7 @@ bool ShowsWork(const TerminalModel& terminal, const std::string& title,
   return true;
 }
 
-std::string Dump(const TerminalModel& terminal) { return "\n" + terminal.Text(); }
+std::string Dump(const TerminalModel& terminal) { return '\n' + terminal.Text(); }
 
 const char Banner[] =
     "\n"

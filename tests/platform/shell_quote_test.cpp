@@ -108,7 +108,7 @@ std::vector<std::string> HostileNames() {
     if (!c.bytes.empty()) names.push_back(c.bytes);
   for (int byte = 1; byte < 256; ++byte) {
     names.push_back(std::string(1, static_cast<char>(byte)));
-    names.push_back("x" + std::string(1, static_cast<char>(byte)) + "7y");
+    names.push_back(std::string{'x', static_cast<char>(byte), '7', 'y'});
   }
   return names;
 }

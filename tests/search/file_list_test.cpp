@@ -120,7 +120,7 @@ TEST_F(FileListTest, TheWalkPassesEachDirectoryThenItsFiles) {
     std::string places;
     for (ListPlace at = FirstPlace(list); at.Dir != nullptr; NextPlace(at))
       places += at.File == nullptr ? std::string(" ") + at.Dir->Path
-                                   : "," + std::string(at.File->Entry.Name);
+                                   : ',' + std::string(at.File->Entry.Name);
     return places;
   };
   EXPECT_EQ(walk(), "");

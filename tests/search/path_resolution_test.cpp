@@ -311,7 +311,8 @@ class LongPathTest : public PathResolutionTest {
   std::string UseCurrentDirectory(std::size_t length, char last = 'Z') {
     std::string dir;
     while (dir.size() + 9 + 2 <= length) dir += "\\ABCDEFGH";
-    dir += "\\" + std::string(length - dir.size() - 1, last);
+    dir += '\\';
+    dir.resize(length, last);
     drives.SetCurrentDirectory('D', dir);
     return dir;
   }

@@ -122,7 +122,7 @@ TEST(RecordOfALongList, ComesWholeAndInOrder) {
   VerifyDrives drives(Backend::Memory);
   std::string expected = "kolv: listed 3500 files\n";
   for (int i = 0; i < 3500; ++i) {
-    const std::string name = "F" + std::to_string(10000 + i) + ".BAK";
+    const std::string name = 'F' + std::to_string(10000 + i) + ".BAK";
     drives.AddFile("D:\\WORK\\" + name);
     expected += "'/D/WORK/" + name + "'\n";
   }
@@ -149,7 +149,7 @@ TEST(RecordOfAShellGlob, ListsTwentyThousandNamedFilesWhole) {
     const std::string path = "D:\\WORK\\F" + std::to_string(100000 + i) + ".BAK";
     drives.AddFile(path);
     tail += path + ' ';
-    expected += "'" + drives.RecordedPath(path) + "'\n";
+    expected += '\'' + drives.RecordedPath(path) + "'\n";
   }
   KolvRun run;
   run.commandTail = tail;

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,15 @@ std::wstring ExecutablePath() {
   for (char& c : path)
     if (c == '/') c = '\\';
   return Widened(path);
+}
+
+// The copyright line of LICENSE (on drive Z:, as kolv.exe is), which the
+// version resource repeats.
+std::string LicenseCopyright() {
+  std::ifstream license(std::string("Z:") + KOLV_SOURCE_DIR + "/LICENSE");
+  for (std::string line; std::getline(license, line);)
+    if (line.rfind("Copyright ", 0) == 0) return line;
+  return "no copyright line in LICENSE";
 }
 
 TEST(ExecutableResources, VersionResourceNamesTheProductItsVersionAndWhatItDoes) {
@@ -54,7 +67,8 @@ TEST(ExecutableResources, VersionResourceNamesTheProductItsVersionAndWhatItDoes)
                  {L"ProductVersion", KOLV_VERSION},
                  {L"FileVersion", KOLV_VERSION},
                  {L"FileDescription", "delete files matching DOS filespecs, after verification"},
-                 {L"OriginalFilename", "kolv.exe"}};
+                 {L"OriginalFilename", "kolv.exe"},
+                 {L"LegalCopyright", LicenseCopyright()}};
   for (const auto& entry : strings) {
     // U.S. English, Unicode: the block the translation table names.
     const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + entry.key;
@@ -64,6 +78,21 @@ TEST(ExecutableResources, VersionResourceNamesTheProductItsVersionAndWhatItDoes)
         << entry.value;
     EXPECT_TRUE(std::wstring(value) == Widened(entry.value)) << entry.value;
   }
+}
+
+// The COFF header holds no time of the link (0 where the linker would write
+// one), so the same source links to the same kolv.exe.
+TEST(ExecutableResources, HeaderHoldsNoLinkTime) {
+  std::ifstream file(std::string("Z:") + KOLV_EXE, std::ios::binary);
+  const std::string exe(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{});
+  ASSERT_GT(exe.size(), 0x40u);
+  std::uint32_t header = 0;  // the PE signature's offset, at 0x3C of the DOS header
+  std::memcpy(&header, exe.data() + 0x3C, sizeof header);
+  ASSERT_LT(header + 12u, exe.size());
+  ASSERT_EQ(exe.compare(header, 4, std::string("PE\0\0", 4)), 0);
+  std::uint32_t stamp = 1;  // after the signature: machine (2), sections (2), time (4)
+  std::memcpy(&stamp, exe.data() + header + 8, sizeof stamp);
+  EXPECT_EQ(stamp, 0u);
 }
 
 TEST(ExecutableResources, ManifestMakesThePathsLongPathAware) {

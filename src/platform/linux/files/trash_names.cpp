@@ -41,7 +41,7 @@ void FreeNames::Took() { last_[name_] = number_; }
 
 std::string FreeNames::Candidate() const {
   if (number_ == 0) return CutToFit(name_, InfoSuffixBytes);
-  const std::string suffix = "_" + std::to_string(number_);
+  const std::string suffix = '_' + std::to_string(number_);
   return CutToFit(name_, suffix.size() + InfoSuffixBytes) + suffix;
 }
 

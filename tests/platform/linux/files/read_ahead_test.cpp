@@ -92,7 +92,7 @@ std::vector<AheadJob> JobsFor(const TempTree& tree, int count) {
   std::vector<AheadJob> jobs;
   for (int i = 0; i < count; ++i) {
     auto entry = static_cast<std::uint32_t>(i);
-    AheadJob job{1, entry, tree.Path("d" + std::to_string(i)), root.st_dev, 0, false, 8, {entry}, {}, NoFiles};
+    AheadJob job{1, entry, tree.Path('d' + std::to_string(i)), root.st_dev, 0, false, 8, {entry}, {}, NoFiles};
     jobs.push_back(job);
   }
   return jobs;
@@ -101,7 +101,7 @@ std::vector<AheadJob> JobsFor(const TempTree& tree, int count) {
 TEST(ReadAheadPool, AGrownPoolHandsOverTheDirectoriesItRead) {
   TempTree tree;
   constexpr int Count = 60;
-  for (int i = 0; i < Count; ++i) tree.AddFile("d" + std::to_string(i) + "/f" + std::to_string(i));
+  for (int i = 0; i < Count; ++i) tree.AddFile('d' + std::to_string(i) + "/f" + std::to_string(i));
   ReadAhead pool(PoolSizeFor(17, -1));
   pool.Schedule(JobsFor(tree, Count));
   for (int i = 0; i < 12; ++i) pool.Waited(Long, true);
@@ -110,7 +110,7 @@ TEST(ReadAheadPool, AGrownPoolHandsOverTheDirectoriesItRead) {
     AheadTable taken{};
     if (!pool.Take(1, static_cast<std::uint32_t>(i), taken)) continue;  // not begun: the walk reads it
     struct stat directory;
-    ASSERT_EQ(stat(tree.Path("d" + std::to_string(i)).c_str(), &directory), 0);
+    ASSERT_EQ(stat(tree.Path('d' + std::to_string(i)).c_str(), &directory), 0);
     EXPECT_EQ(taken.Directory.stx_ino, directory.st_ino) << i;
     ASSERT_EQ(taken.Table->Entries.size(), 1U) << i;
   }

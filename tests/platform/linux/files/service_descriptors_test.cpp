@@ -47,7 +47,7 @@ class ServiceDescriptorsTest : public ::testing::Test {
   // More directories than the services keep unused, a few levels deep.
   void MakeTree() {
     for (int i = 0; i < 90; ++i) {
-      std::string dir = "d" + std::to_string(i % 9) + "/e" + std::to_string(i) + "/";
+      std::string dir = 'd' + std::to_string(i % 9) + "/e" + std::to_string(i) + '/';
       tree_.AddFile(dir + "f.txt");
       if (i % 4 == 0) tree_.AddFile(dir + "g" + std::to_string(i) + ".bak");
     }

@@ -67,7 +67,7 @@ TEST_P(TrashModeTest, IsAcceptedOnlyWhereNoOtherUserCanGetIn) {
   ASSERT_EQ(chmod(tree_.Path("d").c_str(), c.mode), 0);
   TrashComponent opened = Open("d", c.owner, false);
   EXPECT_EQ(opened.Directory.IsOpen(), c.accepted) << opened.Why;
-  EXPECT_EQ(opened.Why, c.accepted ? "" : "'" + tree_.Path("d") + "' is open to other users");
+  EXPECT_EQ(opened.Why, c.accepted ? "" : '\'' + tree_.Path("d") + "' is open to other users");
   EXPECT_TRUE(Open("d", TrashOwner::Anyone, false).Directory.IsOpen());
 }
 
@@ -87,7 +87,7 @@ TEST_F(TrashOpenTest, OnesOtherUsersOwnAreRefused) {
   for (TrashOwner owner : {TrashOwner::User, TrashOwner::Private}) {
     TrashComponent theirs = Open("theirs", owner, false);
     EXPECT_FALSE(theirs.Directory.IsOpen());
-    EXPECT_EQ(theirs.Why, "'" + tree_.Path("theirs") + "' is owned by another user");
+    EXPECT_EQ(theirs.Why, '\'' + tree_.Path("theirs") + "' is owned by another user");
   }
 }
 

@@ -77,7 +77,7 @@ TEST_F(TrashTest, ALongNameIsCutToFitWithItsInfo) {
 
 // 300 files of one name, each under its own name with its own info.
 TEST_F(TrashTest, ManyFilesOfOneNameEachTakeTheirOwn) {
-  for (int i = 0; i < 300; ++i) tree_.AddFile("d" + std::to_string(i) + "/x.bak", std::to_string(i));
+  for (int i = 0; i < 300; ++i) tree_.AddFile('d' + std::to_string(i) + "/x.bak", std::to_string(i));
   Start();
   for (int i = 0; i < 300; ++i) {
     const std::string dos = "D:\\D" + std::to_string(i) + "\\X.BAK";
