@@ -10,6 +10,7 @@
 #include "common/command_line.h"
 #include "driver/kolv_words.h"
 #include "platform/dos.h"
+#include "platform/host_names.h"
 
 namespace kolv {
 namespace {
@@ -42,9 +43,7 @@ std::string TailHostName(FileServices& files, const std::string& name, const cha
   std::string path;
   if (std::strchr(shortName, '~') == nullptr || !files.HostPath(name.c_str(), path)) return "";
   const std::string host = path.substr(path.rfind('/') + 1);
-  std::string upper = host;
-  for (char& c : upper) c = UpperCaseChar(c);
-  if (upper == shortName || HoldsControlCode(host)) return "";
+  if (!IsTailNameOf(shortName, host) || HoldsControlCode(host)) return "";
   return host;
 }
 

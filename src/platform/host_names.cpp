@@ -30,13 +30,18 @@ void FitCells(const std::string& text, std::size_t cells, char (&out)[HostCellsS
 // one is never looked up.
 bool TailHostName(const std::string& name, const std::string& shortName, std::string& cells) {
   if (shortName.find('~') == std::string::npos) return false;
-  if (!PlatformFiles().HostName(name.c_str(), cells)) return false;
-  std::string upper = cells;
-  for (char& c : upper) c = UpperCaseChar(c);
-  return upper != shortName;
+  return PlatformFiles().HostName(name.c_str(), cells) && IsTailNameOf(shortName, cells);
 }
 
 }  // namespace
+
+bool IsTailNameOf(std::string_view shortName, std::string_view host) {
+  if (shortName.find('~') == std::string_view::npos) return false;
+  if (shortName.size() != host.size()) return true;
+  for (std::size_t i = 0; i < host.size(); ++i)
+    if (UpperCaseChar(host[i]) != shortName[i]) return true;
+  return false;
+}
 
 bool TailNameCells(const char* name, std::size_t size, std::size_t cells,
                    char (&out)[HostCellsSize]) {

@@ -8,8 +8,13 @@
 // there is nothing to show.
 
 #include <cstddef>
+#include <string_view>
 
 namespace kolv {
+
+// Whether `shortName` is a tail name standing for `host`: it holds a '~'
+// (every tail name does) and is not `host` upper-cased.
+bool IsTailNameOf(std::string_view shortName, std::string_view host);
 
 // Room for the most cells a row shows and the NUL.
 constexpr std::size_t HostCellsSize = 69;

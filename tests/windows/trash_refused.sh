@@ -11,25 +11,18 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-for words in "--trash A.BAK /N" "A.BAK /N --trash" "--read-ahead=1 --trash --trash A.BAK /N"; do
+# Each case: the refused word, then the command line.
+for case in "--trash|--trash A.BAK /N" "--trash|A.BAK /N --trash" \
+            "--trash|--read-ahead=1 --trash --trash A.BAK /N" \
+            "--dry-run|--dry-run A.BAK /N" "--dry-run|A.BAK /N --dry-run"; do
+  refused=${case%%|*}
+  words=${case#*|}
   echo data > "$tree/A.BAK"
   status=0
   # shellcheck disable=SC2086 # the words split as the command line's
   (cd "$tree" && $emulator "$exe" $words </dev/null >"$tree/out" 2>"$tree/err") || status=$?
   [ "$status" = 2 ] || fail "$words: exit status $status"
-  [ "$(cat "$tree/err")" = "kolv: --trash is not available on Windows" ] ||
-    fail "$words: standard error: $(cat "$tree/err")"
-  [ ! -s "$tree/out" ] || fail "$words: standard output: $(cat "$tree/out")"
-  [ -f "$tree/A.BAK" ] || fail "$words: A.BAK deleted"
-done
-
-for words in "--dry-run A.BAK /N" "A.BAK /N --dry-run"; do
-  echo data > "$tree/A.BAK"
-  status=0
-  # shellcheck disable=SC2086 # the words split as the command line's
-  (cd "$tree" && $emulator "$exe" $words </dev/null >"$tree/out" 2>"$tree/err") || status=$?
-  [ "$status" = 2 ] || fail "$words: exit status $status"
-  [ "$(cat "$tree/err")" = "kolv: --dry-run is not available on Windows" ] ||
+  [ "$(cat "$tree/err")" = "kolv: $refused is not available on Windows" ] ||
     fail "$words: standard error: $(cat "$tree/err")"
   [ ! -s "$tree/out" ] || fail "$words: standard output: $(cat "$tree/out")"
   [ -f "$tree/A.BAK" ] || fail "$words: A.BAK deleted"

@@ -29,11 +29,12 @@ constexpr std::size_t Window = ReadAheadWindow;
 // Tables the walk is done with that wait for a thread to free them, at most.
 constexpr std::size_t MostDropped = 32;
 
-// Without a word the pool starts with at most this many: on a 200,000-file
-// tree four threads beat eight (0.70 against 0.85 of find's time), the others
-// contending in the kernel for the same directories; more come only when the
-// walk is seen waiting.
-constexpr int StartThreads = 4;
+// Without a word the pool starts with at most this many. Warm, on 15 cores,
+// medians of interleaved rounds against the 4 of before: a 200,000-file tree
+// 80 against 108 ms (10 threads 77), 1,100,000 entries 417 against 542, /usr
+// with 18,807 matches 117 against 116 (past 10 the threads there contend with
+// the walk: 14 took 140). More come only when the walk is seen waiting.
+constexpr int StartThreads = 8;
 
 using AheadSeam = void (*)(AheadStep);
 AheadSeam& TheSeam() {

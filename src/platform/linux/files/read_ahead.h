@@ -83,7 +83,7 @@ struct PoolSize {
   bool EveryWaitLong = false;
 };
 
-// The pool for `cores` usable cores: min(4, cores - 1) growing up to
+// The pool for `cores` usable cores: min(8, cores - 1) growing up to
 // min(cores - 1, 16); with `fixed` 0 or more, that many for good.
 PoolSize PoolSizeFor(int cores, int fixed);
 

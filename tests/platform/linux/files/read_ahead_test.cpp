@@ -39,29 +39,30 @@ TEST_P(PoolSizeTest, StartsAndEndsWhereTheCoresSay) {
 
 INSTANTIATE_TEST_SUITE_P(Cores, PoolSizeTest,
                          ::testing::Values(PoolCase{1, -1, 0, 0}, PoolCase{2, -1, 1, 1}, PoolCase{4, -1, 3, 3},
-                                           PoolCase{5, -1, 4, 4}, PoolCase{9, -1, 4, 8},
-                                           PoolCase{17, -1, 4, 16}, PoolCase{64, -1, 4, 16},
+                                           PoolCase{5, -1, 4, 4}, PoolCase{9, -1, 8, 8},
+                                           PoolCase{12, -1, 8, 11}, PoolCase{17, -1, 8, 16},
+                                           PoolCase{64, -1, 8, 16},
                                            PoolCase{64, 0, 0, 0}, PoolCase{2, 8, 8, 8},
                                            PoolCase{64, 16, 16, 16}, PoolCase{64, 40, 16, 16}));
 
 const microseconds Long = GrowAfterWait + microseconds(1);
 
 TEST(ReadAheadPool, GrowsByOneOnlyAfterALongWaitWithEveryThreadBusy) {
-  ReadAhead pool(PoolSizeFor(8, -1));
-  EXPECT_EQ(pool.Threads(), 4);
+  ReadAhead pool(PoolSizeFor(12, -1));
+  EXPECT_EQ(pool.Threads(), 8);
   pool.Waited(GrowAfterWait, true);
-  EXPECT_EQ(pool.Threads(), 4);
+  EXPECT_EQ(pool.Threads(), 8);
   pool.Waited(Long, false);
-  EXPECT_EQ(pool.Threads(), 4);
+  EXPECT_EQ(pool.Threads(), 8);
   pool.Waited(Long, true);
-  EXPECT_EQ(pool.Threads(), 5);
+  EXPECT_EQ(pool.Threads(), 9);
   pool.Waited(Long, true);
   pool.Waited(Long, true);
-  EXPECT_EQ(pool.Threads(), 7);
+  EXPECT_EQ(pool.Threads(), 11);
   pool.Waited(Long, true);
-  EXPECT_EQ(pool.Threads(), 7);  // the cap: one fewer than the cores
+  EXPECT_EQ(pool.Threads(), 11);  // the cap: one fewer than the cores
   pool.Waited(Long, false);
-  EXPECT_EQ(pool.Threads(), 7);  // and never fewer
+  EXPECT_EQ(pool.Threads(), 11);  // and never fewer
 }
 
 // A pool made for tests grows on a wait however short, still only with
