@@ -9,10 +9,10 @@
 // renamed onto the name after its check. No screen, no DOS names, no
 // tables: what is left above this is the program's own work.
 //
-//   delete_model ROOT [threads=1] [suffix]
+//   delete_model ROOT [threads=1] [suffix] [list]
 //
 // With a suffix only the files whose names end in it (case-blind) are
-// listed. List order: a directory's files as it gives them, then each of its
+// listed; with `list` nothing is removed: the floor of the search alone. List order: a directory's files as it gives them, then each of its
 // subdirectories in turn.
 
 #include <dirent.h>
@@ -170,7 +170,7 @@ std::size_t Remove(const Directory& directory, std::uint64_t& random) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: delete_model ROOT [threads] [suffix]\n");
+    std::fprintf(stderr, "usage: delete_model ROOT [threads] [suffix] [list]\n");
     return 2;
   }
   const int threads = argc > 2 && std::atoi(argv[2]) > 1 ? std::atoi(argv[2]) : 1;
@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(ReadAhead, std::ref(walk));
   for (std::thread& thread : pool) thread.join();
+  if (argc > 4 && std::strcmp(argv[4], "list") == 0) return 0;
   std::uint64_t random = 0;
   if (getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random) random = static_cast<std::uint64_t>(getpid());
   return Remove(walk.Found.front(), random) > 0 ? 0 : 1;
