@@ -327,6 +327,9 @@ CMD["real:find"]="find $REAL -iname '*.pyc'"
 # The floor of a verified delete: exactly the calls each listed file costs.
 CMD["all:model"]="$DELETE_MODEL . $MODEL_THREADS"
 CMD["bak:model"]="$DELETE_MODEL . $MODEL_THREADS .bak"
+# The floor of a search: its listing alone, on as many threads.
+CMD["search:model"]="$DELETE_MODEL . $MODEL_THREADS .bak list"
+CMD["real:model"]="$DELETE_MODEL $REAL $MODEL_THREADS .pyc list"
 names+=(find)
 if [[ -n "$FD" ]]; then
   CMD["search:fdfind"]="$FD -HI -e bak"
@@ -353,9 +356,9 @@ CMD["search:pauses"]+=" 2>'$PTY_LAST'"
 : >"$(pty_log pauses)"
 ptys+=(pauses)
 
-rounds search "$TREE" "$ROUNDS" "" "${names[@]}" "${ptys[@]}"
+rounds search "$TREE" "$ROUNDS" "" "${names[@]}" "${ptys[@]}" model
 rounds big "$MEMTREE" "$ROUNDS" "" "${names[@]}"
-[[ -n "$REAL" ]] && rounds real "$REAL" "$ROUNDS" "" "${names[@]}"
+[[ -n "$REAL" ]] && rounds real "$REAL" "$ROUNDS" "" "${names[@]}" model
 rounds small "$SMALLTREE" "$ROUNDS" "" "${kolvs[@]}" ${FD:+fdfind}
 rounds huge "$HUGETREE" "$ROUNDS" "" "${kolvs[@]}" ${FD:+fdfind}
 rounds bak "$TREE" "$ROUNDS" "$RESTORE_BAK" "${names[@]}" model
@@ -536,7 +539,7 @@ fi
   target() {  # $1 label, $2 measured, $3 limit
     echo "| $1 | ${2:--} | $3 | $(verdict "$2" "$3") |"
   }
-  target "search and decline / find -iname" "$(fmt "$(paired search "kolv $DEFAULT_COL" find)" %.2f)" 0.50
+  target "search and decline / find -iname" "$(fmt "$(paired search "kolv $DEFAULT_COL" find)" %.2f)" 0.25
   fd_target() {  # $1 label, $2 group, $3 limit
     if [[ -n "$FD" ]]; then
       target "$1" "$(fmt "$(paired "$2" "kolv $DEFAULT_COL" fdfind)" %.2f)" "$3"
@@ -544,43 +547,56 @@ fi
       echo "| $1 | - | $3 | not measured: fdfind is not installed |"
     fi
   }
-  fd_target "search and decline / fdfind -HI -e bak" search 0.55
+  fd_target "search and decline / fdfind -HI -e bak" search 0.30
   if [[ -z "$COLD_SKIP" ]]; then
     target "cold search / cold find -iname" "$(fmt "$(paired cold "kolv $DEFAULT_COL" find)" %.2f)" 0.20
-    fd_target "cold search / cold fdfind -HI -e bak" cold 1.00
+    fd_target "cold search / cold fdfind -HI -e bak" cold 0.50
   else
     echo "| cold search / cold find -iname | - | 0.20 | $COLD_SKIP |"
-    echo "| cold search / cold fdfind -HI -e bak | - | 1.00 | $COLD_SKIP |"
+    echo "| cold search / cold fdfind -HI -e bak | - | 0.50 | $COLD_SKIP |"
   fi
   target "delete *.BAK / find -iname -delete" "$(fmt "$(paired bak "kolv $DEFAULT_COL" find)" %.2f)" 0.80
   target "delete every file / the verified removal alone (delete_model)" \
          "$(fmt "$(paired all "kolv $DEFAULT_COL" model)" %.2f)" 1.10
   echo "| delete every file / find -type f -delete" \
        "| $(fmt "$(paired all "kolv $DEFAULT_COL" find)" %.2f) | - | a figure, no target |"
-  target "bytes per listed file, default tree" "${BYTES[default]:-}" 500
-  target "bytes per listed file, $MEM_LABEL ($MEM_DIRS directories)" "${BYTES[1m]:-}" 300
+  target "bytes per listed file, default tree" "${BYTES[default]:-}" 480
+  target "bytes per listed file, $MEM_LABEL ($MEM_DIRS directories)" "${BYTES[1m]:-}" 220
   target "bytes per listed file, every file listed" "${BYTES[all]:-}" 160
-  target "search on the 80x25 pty / no terminal" "$(fmt "$(paired search "pty $DEFAULT_COL" "kolv $DEFAULT_COL")" %.2f)" 1.10
+  echo "| search on the 80x25 pty / no terminal" \
+       "| $(fmt "$(paired search "pty $DEFAULT_COL" "kolv $DEFAULT_COL")" %.2f) | - | a figure: the pauses' keys are in it |"
   echo "| search and decline, read-ahead off ($OFF_COL) / find -iname" \
        "| $(fmt "$(paired search "kolv $OFF_COL" find)" %.2f) | - | a figure, no target |"
   pauses_ratio=$(paired search pauses "kolv $DEFAULT_COL")
   echo "| the pauses alone on the 80x25 pty ($PAUSES, pause_model): 1 + their time / no terminal" \
        "| $(fmt "${pauses_ratio:+$(awk -v r="$pauses_ratio" 'BEGIN { print r + 1 }')}" %.2f) | - |" \
        "the floor under its target |"
+  echo "| the search's listing alone (delete_model, no removal) / find -iname" \
+       "| $(fmt "$(paired search model find)" %.2f) | - | the floor under its target |"
+  if [[ -n "$REAL" ]]; then
+    echo "| the listing alone of $REAL *.PYC (delete_model, no removal) / find -iname" \
+         "| $(fmt "$(paired real model find)" %.2f) | - | the floor under its target |"
+  fi
   echo "| the verified removal of every file alone (delete_model) / find -type f -delete" \
        "| $(fmt "$(paired all model find)" %.2f) | - | the floor a removal that keeps the promise stands on |"
   echo "| the verified removal of *.bak alone (delete_model) / find -iname -delete" \
        "| $(fmt "$(paired bak model find)" %.2f) | - | the floor under its target |"
-  echo "| from a key to the next page / the pauses alone (pause_model, ${PTY_THREADS:-1} threads)" \
-       "| $(fmt "$(paired keys "pty $DEFAULT_COL" pauses)" %.2f) | - | a figure, no target |"
+  target "from a key to the next page / the pauses alone (pause_model, ${PTY_THREADS:-1} threads)" \
+         "$(fmt "$(paired keys "pty $DEFAULT_COL" pauses)" %.2f)" 1.20
   if [[ -n "$REAL" ]]; then
-    echo "| $REAL *.PYC ($REAL_COUNT files) / find -iname" \
-         "| $(fmt "$(paired real "kolv $DEFAULT_COL" find)" %.2f) | - | a figure, no target |"
+    target "$REAL *.PYC ($REAL_COUNT files) / find -iname" "$(fmt "$(paired real "kolv $DEFAULT_COL" find)" %.2f)" 0.35
+    fd_target "$REAL *.PYC ($REAL_COUNT files) / fdfind -HI -e pyc" real 0.45
   fi
   if [[ -n "$FD" ]]; then
-    echo "| search and decline, $(entries_label "${ENTRIES_OF[$HUGETREE]}") / fdfind" \
-         "| $(fmt "$(paired huge "kolv $DEFAULT_COL" fdfind)" %.2f) | - | a figure, no target |"
+    target "search and decline, $(entries_label "${ENTRIES_OF[$HUGETREE]}") / fdfind" \
+           "$(fmt "$(paired huge "kolv $DEFAULT_COL" fdfind)" %.2f)" 0.35
   fi
+  # The cost per entry at 1.1M entries against the default tree's (220k).
+  per_entry=$(awk -v h="$(median_ms huge "kolv $DEFAULT_COL")" -v d="$(median_ms search "kolv $DEFAULT_COL")" \
+                  -v nh="${ENTRIES_OF[$HUGETREE]}" -v nd="${ENTRIES_OF[$TREE]}" \
+                  'BEGIN { if (h != "" && d != "") print (h / nh) / (d / nd) }')
+  target "cost per entry, $(entries_label "${ENTRIES_OF[$HUGETREE]}") / $(entries_label "${ENTRIES_OF[$TREE]}")" \
+         "$(fmt "$per_entry" %.2f)" 1.10
   echo "| delete_model's reading threads | $MODEL_THREADS | - | as many as the program's pool ran |"
   echo
   echo "Machine: $(uname -srm); $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)," \
