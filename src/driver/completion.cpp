@@ -11,6 +11,7 @@
 #include "driver/kolv_words.h"
 #include "platform/dos.h"
 #include "platform/host_names.h"
+#include "platform/utf8.h"
 
 namespace kolv {
 namespace {
@@ -34,16 +35,29 @@ bool HoldsControlCode(std::string_view text) {
   return false;
 }
 
+// Text the shell may show as it stands: valid UTF-8 without a control
+// character (C0, DEL or C1, which a terminal reads as the start of a
+// sequence: U+009B is CSI).
+bool ShowsAsItStands(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t point = 0;
+    const std::size_t length = Utf8Character(text, at, point);
+    if (length == 0 || point < 0x20 || (point >= 0x7F && point < 0xA0)) return false;
+    at += length;
+  }
+  return true;
+}
+
 // The host name that the short name `shortName` (the last of the filespec
 // `name`) stands for, when it is a tail name: every tail name holds a '~',
 // and its host name upper-cased is another. Empty otherwise, and for a host
-// name with a control code, which the shell would read as the line's end or
-// the description's start.
+// name that does not show as it stands: a line end or a tab would break the
+// line the shell reads, a control character act on the terminal.
 std::string TailHostName(FileServices& files, const std::string& name, const char* shortName) {
   std::string path;
   if (std::strchr(shortName, '~') == nullptr || !files.HostPath(name.c_str(), path)) return "";
   const std::string host = path.substr(path.rfind('/') + 1);
-  if (!IsTailNameOf(shortName, host) || HoldsControlCode(host)) return "";
+  if (!IsTailNameOf(shortName, host) || !ShowsAsItStands(host)) return "";
   return host;
 }
 

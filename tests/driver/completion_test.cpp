@@ -127,6 +127,8 @@ TEST_P(DescribedCompletion, GivesTheHostNameBesideATailName) {
   tree.AddFile("work/caf\xC3\xA9 menu.txt");
   tree.AddFile("work/tab\there.txt");
   tree.AddFile("work/line\nend.txt");
+  tree.AddFile("work/c1\xC2\x9B" "31m.txt");
+  tree.AddFile("work/bad\xFF" " byte.txt");
   tree.AddFile("work/~k.txt");
   EXPECT_EQ(Complete(GetParam().word, true), GetParam().lines);
 }
@@ -143,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"ATildeThatIsItsName", "~", {"~K.TXT"}},
         CompletionCase{"TabInTheHostName", "ta", {"TAB_HE~1.TXT"}},
         CompletionCase{"LineEndInTheHostName", "li", {"LINE_E~1.TXT"}},
+        CompletionCase{"CsiInTheHostName", "c1", {"C1__31~1.TXT"}},
+        CompletionCase{"InvalidUtf8InTheHostName", "bad", {"BAD_BY~1.TXT"}},
         CompletionCase{"KolvsWord", "--t", {"--trash"}},
         CompletionCase{"TabInTheWord", "*.BAK\tlo", {}}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.label); });
