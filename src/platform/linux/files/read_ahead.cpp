@@ -242,10 +242,13 @@ bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& take
 void ReadAhead::Overtaken() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (held_.load(std::memory_order_acquire) < Window) return;
+    if (overtaken_ || held_.load(std::memory_order_acquire) < Window) return;
     overtaken_ = true;
   }
-  workReady_.notify_one();
+  // Every sleeper may read now, woken once: each wake-up is a system call
+  // the walk makes, and it overtakes the threads at every directory they
+  // have not begun.
+  workReady_.notify_all();
 }
 
 // A thread may begin the first job queued while the window has room: one
