@@ -194,6 +194,7 @@ class HostFiles final : public FileServices {
 
   TableStore tables_;
   Resolved last_;
+  DosPath searched_{0, false, {}, {}};  // the pattern a search was last started with, split
   NamedDirectory named_;
   int eraseError_ = 0;         // the host's error number behind the last erase's failure
   bool eraseUnmoved_ = false;  // the last erase's file could not be renamed
@@ -457,7 +458,8 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
   for (Search& search : searches_)
     if (search.Live && search.Record == &rec) EndSearch(search);
   PutSearchState(rec, SearchState{0, 0, 0, 0});
-  DosPath path = SplitDosPath(pattern);
+  DosPath& path = searched_;
+  SplitDosPath(pattern, path);
   TableResult directory = ResolveDirectory(path, true);
   if (directory.Table == nullptr) return directory.Code;
   if (InsideTrash(directory.Table)) return DosPathNotFound;
