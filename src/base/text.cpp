@@ -10,10 +10,12 @@ std::size_t TextLength(const char* text, std::size_t size) {
   return size == 0 ? 0 : strnlen(text, size);
 }
 
+// Copied into: the destination's old text need not be measured.
 void CopyText(char* dst, std::size_t dstSize, const char* src, std::size_t srcSize) {
   if (dstSize == 0) return;
-  dst[0] = '\0';
-  AppendText(dst, dstSize, src, srcSize);
+  std::size_t taken = TextLength(src, srcSize < dstSize ? srcSize : dstSize);
+  if (taken != 0) std::memmove(dst, src, taken);
+  if (taken < dstSize) dst[taken] = '\0';
 }
 
 void AppendText(char* dst, std::size_t dstSize, const char* src, std::size_t srcSize) {
@@ -26,7 +28,11 @@ void AppendText(char* dst, std::size_t dstSize, const char* src, std::size_t src
 }
 
 void AppendChar(char* dst, std::size_t dstSize, char c) {
-  AppendText(dst, dstSize, &c, 1);
+  // As AppendText of one character: a NUL appends nothing.
+  std::size_t at = TextLength(dst, dstSize);
+  if (at == dstSize || c == '\0') return;
+  dst[at++] = c;
+  if (at < dstSize) dst[at] = '\0';
 }
 
 void UpperCaseText(char* text, std::size_t size) {

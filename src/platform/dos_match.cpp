@@ -88,25 +88,38 @@ bool AttributeSelected(std::uint8_t attr, std::uint8_t mask) {
 
 DosPath SplitDosPath(const char* path) {
   DosPath result{0, false, {}, {}};
+  // Called for every file a pass erases or names: one allocation for the
+  // directories of a usual depth.
+  result.Directories.reserve(8);
+  SplitDosPath(path, result);
+  return result;
+}
+
+void SplitDosPath(const char* path, DosPath& into) {
   const char* at = path;
+  into.Drive = 0;
   if (at[0] != '\0' && at[1] == ':') {
-    result.Drive = UpperCaseChar(at[0]);
+    into.Drive = UpperCaseChar(at[0]);
     at += 2;
   }
-  result.Absolute = (*at == '\\');
-  // Called for every file a pass erases or names: one allocation for the
-  // directories of a usual depth, each component copied whole.
-  result.Directories.reserve(8);
+  into.Absolute = (*at == '\\');
+  std::size_t count = 0;
   std::size_t rest = std::strlen(at);
   for (;;) {
     const char* end = static_cast<const char*>(std::memchr(at, '\\', rest));
-    std::string component(at, end != nullptr ? end : at + rest);
-    for (char& c : component) c = UpperCaseChar(c);
-    if (end == nullptr) {
-      result.Last = std::move(component);
-      return result;
+    const char* stop = end != nullptr ? end : at + rest;
+    if (end == nullptr || stop != at) {
+      std::string& component = end == nullptr                    ? into.Last
+                               : count < into.Directories.size() ? into.Directories[count]
+                                                                 : into.Directories.emplace_back();
+      component.assign(at, stop);
+      for (char& c : component) c = UpperCaseChar(c);
+      if (end != nullptr) ++count;
     }
-    if (!component.empty()) result.Directories.push_back(std::move(component));
+    if (end == nullptr) {
+      into.Directories.resize(count);
+      return;
+    }
     rest -= static_cast<std::size_t>(end + 1 - at);
     at = end + 1;
   }

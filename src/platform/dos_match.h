@@ -41,6 +41,10 @@ struct DosPath {
 
 DosPath SplitDosPath(const char* path);
 
+// The same into `into`, whose texts keep their room: a search splits a path
+// for every directory it enters.
+void SplitDosPath(const char* path, DosPath& into);
+
 // True when the text holds '*' or '?'.
 bool HasWildcard(const std::string& component);
 

@@ -171,6 +171,7 @@ class HostFiles final : public FileServices {
   bool InsideTrash(const HostTable* table) const;
   void NoteUnread(const std::string& path, int error);
   const std::string* ResolvedDirectory(const std::string& path);
+  HostTable* DirectoryOfName(const char* name, std::string& last);
 
   // The names of the last path resolved by names alone, and its drive: the
   // table it led to is the store's remembered one.
@@ -180,18 +181,20 @@ class HostFiles final : public FileServices {
     std::vector<std::string> Names;
   };
 
-  // The directory of the last host name asked for, while it is the store's
-  // remembered table: the list asks for the names of one directory's files
-  // one after another, each then found in its table alone.
+  // The directory of the last host name or path asked for, while it is the
+  // store's remembered table: the list asks for the names and paths of one
+  // directory's files one after another, each then found in its table alone.
   struct NamedDirectory {
     std::string Text;  // the DOS text before the name's last backslash
     HostTable* Table = nullptr;
     std::uint64_t Serial = 0;  // the table's, so that another at its address is not taken for it
     std::size_t Levels = 0;    // the names it was resolved by
+    std::string HostPath;      // its host path and a '/', once asked for
   };
 
   TableStore tables_;
   Resolved last_;
+  DosPath searched_{0, false, {}, {}};  // the pattern a search was last started with, split
   NamedDirectory named_;
   int eraseError_ = 0;         // the host's error number behind the last erase's failure
   bool eraseUnmoved_ = false;  // the last erase's file could not be renamed
@@ -455,7 +458,8 @@ int HostFiles::StartSearch(const char* pattern, std::uint8_t mask, bool subdirec
   for (Search& search : searches_)
     if (search.Live && search.Record == &rec) EndSearch(search);
   PutSearchState(rec, SearchState{0, 0, 0, 0});
-  DosPath path = SplitDosPath(pattern);
+  DosPath& path = searched_;
+  SplitDosPath(pattern, path);
   TableResult directory = ResolveDirectory(path, true);
   if (directory.Table == nullptr) return directory.Code;
   if (InsideTrash(directory.Table)) return DosPathNotFound;
@@ -621,37 +625,52 @@ bool HostFiles::InsideTrash(const char* pattern) {
   return inside;
 }
 
-bool HostFiles::HostPath(const char* name, std::string& hostPath) {
+// The table of the directory a DOS name is in (none when it names none),
+// and the name's last component, as the file services compare it.
+HostTable* HostFiles::DirectoryOfName(const char* name, std::string& last) {
+  const char* slash = std::strrchr(name, '\\');
+  const std::string_view text = slash != nullptr ? std::string_view(name, slash - name) : std::string_view();
+  if (slash != nullptr && named_.Table != nullptr && named_.Table == tables_.Remembered() &&
+      named_.Table->Serial == named_.Serial && text == named_.Text &&
+      !GoneOnTheWay(named_.Table, named_.Levels)) {
+    last = slash + 1;
+    for (char& c : last) c = UpperCaseChar(c);
+    return named_.Table;
+  }
   DosPath path = SplitDosPath(name);
-  TableResult directory = ResolveDirectory(path);
+  HostTable* table = ResolveDirectory(path).Table;
+  last = std::move(path.Last);
+  const bool plain = std::none_of(path.Directories.begin(), path.Directories.end(),
+                                  [](const std::string& c) { return c == "." || c == ".."; });
+  named_ = NamedDirectory{};
+  if (slash != nullptr && plain && table != nullptr && table == tables_.Remembered())
+    named_ = NamedDirectory{std::string(text), table, table->Serial, path.Directories.size(), {}};
+  return table;
+}
+
+bool HostFiles::HostPath(const char* name, std::string& hostPath) {
+  std::string last;
+  HostTable* table = DirectoryOfName(name, last);
   int code = DosOk;
-  std::uint32_t index = directory.Table != nullptr ? tables_.FindShort(directory.Table, path.Last, code) : NoEntry;
-  if (index != NoEntry) hostPath = HostPathOf(directory.Table, index);
+  std::uint32_t index = table != nullptr ? tables_.FindShort(table, last, code) : NoEntry;
+  if (index != NoEntry && table == named_.Table) {
+    // The list asks for every file of a directory in turn: its path is built once.
+    if (named_.HostPath.empty()) {
+      named_.HostPath = DirectoryPathOf(table);
+      if (named_.HostPath.empty() || named_.HostPath.back() != '/') named_.HostPath += '/';
+    }
+    hostPath = named_.HostPath;
+    hostPath += HostNameOf(table, table->Entries[index]);
+  } else if (index != NoEntry) {
+    hostPath = HostPathOf(table, index);
+  }
   tables_.EndWork();
   return index != NoEntry;
 }
 
 bool HostFiles::HostName(const char* name, std::string& cells) {
-  const char* slash = std::strrchr(name, '\\');
-  const std::string_view text = slash != nullptr ? std::string_view(name, slash - name) : std::string_view();
-  HostTable* table = nullptr;
   std::string last;
-  if (slash != nullptr && named_.Table != nullptr && named_.Table == tables_.Remembered() &&
-      named_.Table->Serial == named_.Serial && text == named_.Text &&
-      !GoneOnTheWay(named_.Table, named_.Levels)) {
-    table = named_.Table;
-    last = slash + 1;
-    for (char& c : last) c = UpperCaseChar(c);
-  } else {
-    DosPath path = SplitDosPath(name);
-    table = ResolveDirectory(path).Table;
-    last = std::move(path.Last);
-    const bool plain = std::none_of(path.Directories.begin(), path.Directories.end(),
-                                    [](const std::string& c) { return c == "." || c == ".."; });
-    named_ = NamedDirectory{};
-    if (slash != nullptr && plain && table != nullptr && table == tables_.Remembered())
-      named_ = NamedDirectory{std::string(text), table, table->Serial, path.Directories.size()};
-  }
+  HostTable* table = DirectoryOfName(name, last);
   int code = DosOk;
   std::uint32_t index = table != nullptr ? tables_.FindShort(table, last, code) : NoEntry;
   if (index != NoEntry) cells = HostNameCells(HostNameOf(table, table->Entries[index]));

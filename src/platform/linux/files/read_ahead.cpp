@@ -212,10 +212,14 @@ bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& take
   slots_.erase(found);
   AtSeam(AheadStep::Taking);
   std::uint32_t state = slot->State.load(std::memory_order_acquire);
-  if (state == Queued) Overtaken();
-  // Not begun: the caller reads it, and no thread will.
-  if (state == Queued && slot->State.compare_exchange_strong(state, Cancelled, std::memory_order_acq_rel))
-    return false;
+  if (state == Queued) {
+    // Not begun: the caller reads it, and no thread will. Taken from the
+    // threads before they are woken, which could begin it first.
+    const bool cancelled =
+        slot->State.compare_exchange_strong(state, Cancelled, std::memory_order_acq_rel);
+    Overtaken();
+    if (cancelled) return false;
+  }
   if (state == Running) {
     bool everyThreadBusy = busy_.load(std::memory_order_relaxed) >= threads_;
     AtSeam(AheadStep::Waiting);
@@ -242,10 +246,13 @@ bool ReadAhead::Take(std::uint64_t parent, std::uint32_t entry, AheadTable& take
 void ReadAhead::Overtaken() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (held_.load(std::memory_order_acquire) < Window) return;
+    if (overtaken_ || held_.load(std::memory_order_acquire) < Window) return;
     overtaken_ = true;
   }
-  workReady_.notify_one();
+  // Every sleeper may read now, woken once: each wake-up is a system call
+  // the walk makes, and it overtakes the threads at every directory they
+  // have not begun.
+  workReady_.notify_all();
 }
 
 // A thread may begin the first job queued while the window has room: one

@@ -7,9 +7,10 @@
 
 namespace kolv {
 
-std::size_t CompactTable(HostTable* table, BlockArena& arena) {
+std::size_t CompactTable(HostTable* table, BlockArena& arena, CompactionRoom& room) {
   const auto count = static_cast<std::uint32_t>(table->Entries.size());
-  std::vector<std::uint32_t> renumbered(count, NoEntry);
+  std::vector<std::uint32_t>& renumbered = room.Renumbered;
+  renumbered.assign(count, NoEntry);
   for (std::uint32_t i = 0; i < count; ++i)
     if (table->Entries[i].InUse) renumbered[i] = 0;
   for (const auto& child : table->Children) renumbered[child.first] = 0;
@@ -22,9 +23,11 @@ std::size_t CompactTable(HostTable* table, BlockArena& arena) {
       nameBytes += std::strlen(HostNameOf(table, table->Entries[i])) + 1;
     }
   // In host name order, so that no order of their own is needed.
-  std::vector<HostEntry> entries;
+  std::vector<HostEntry>& entries = room.Entries;
+  entries.clear();
   entries.reserve(kept);
-  std::vector<char> names;
+  std::vector<char>& names = room.Names;
+  names.clear();
   names.reserve(nameBytes);
   for (std::uint32_t position = 0; position < count; ++position) {
     std::uint32_t number = EntryAt(table, position);
@@ -37,7 +40,8 @@ std::size_t CompactTable(HostTable* table, BlockArena& arena) {
     entries.push_back(entry);
   }
   // The index stays in short name order with the kept entries alone.
-  std::vector<std::uint32_t> index;
+  std::vector<std::uint32_t>& index = room.Index;
+  index.clear();
   index.reserve(kept);
   for (std::uint32_t number : IndexOf(table))
     if (renumbered[number] != NoEntry) index.push_back(renumbered[number]);

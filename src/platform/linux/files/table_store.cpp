@@ -248,7 +248,7 @@ void TableStore::CompactWhenDone(HostTable* table) {
   for (const auto& child : table->Children)
     if (child.second->Idle) unused.push_back(child.second.get());
   for (HostTable* child : unused) Drop(child);
-  entryCount_ -= CompactTable(table, compactBlocks_);
+  entryCount_ -= CompactTable(table, compactBlocks_, compactionRoom_);
   ++compactedCount_;
 }
 

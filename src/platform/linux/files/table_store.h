@@ -18,6 +18,7 @@
 #include "platform/linux/files/host_table.h"
 #include "platform/linux/files/read_ahead.h"
 #include "platform/linux/files/table_block.h"
+#include "platform/linux/files/table_compaction.h"
 
 namespace kolv {
 
@@ -159,6 +160,7 @@ class TableStore {
   // The blocks of compacted tables; the destructor gives every table back
   // before it goes.
   BlockArena compactBlocks_;
+  CompactionRoom compactionRoom_;
   // Last, so that its threads end before any table goes.
   ReadAhead ahead_;
 };

@@ -75,8 +75,11 @@ TEST_F(HostFilesTest, LookupIsOnlyByTheShortName) {
 struct HostNameStep {
   const char* name;
   const char* cells;  // nullptr: none to give
+  const char* path;   // below the tree, when there are cells
 };
 
+// Each name's host name and host path, asked for in turn as the list asks,
+// are its own, whichever directory was asked about before.
 TEST_F(HostFilesTest, EachHostNameIsTheNamesOwnWhateverWasAskedBefore) {
   tree_.AddFile("one/Long Name One.txt");
   tree_.AddFile("one/Long Name Two.txt");
@@ -86,26 +89,30 @@ TEST_F(HostFilesTest, EachHostNameIsTheNamesOwnWhateverWasAskedBefore) {
   tree_.AddFile("old.bak");
   Start("two");
   const HostNameStep steps[] = {
-      {"D:\\ONE\\LONGNA~1.TXT", "Long Name One.txt"},
-      {"D:\\ONE\\LONGNA~2.TXT", "Long Name Two.txt"},
-      {"D:\\TWO\\LONGNA~1.TXT", "Long Name Three.txt"},
-      {"D:\\ONE\\LONGNA~1.TXT", "Long Name One.txt"},
-      {"d:\\one\\longna~2.txt", "Long Name Two.txt"},
-      {"D:\\ONE\\LONGNA~3.TXT", nullptr},
-      {"D:\\TWO\\DEEP\\LONGNA~1.TXT", "Long Name Four.txt"},
-      {"D:\\TWO\\DEEP\\..\\LONGNA~1.TXT", "Long Name Three.txt"},
-      {"D:\\TWO\\DEEP\\LONGNA~1.TXT", "Long Name Four.txt"},
-      {"D:DEEP\\LONGNA~1.TXT", "Long Name Four.txt"},
-      {"D:LONGNA~1.TXT", "Long Name Three.txt"},
-      {"D:\\CAF__D~1\\LONGNA~1.TXT", "Long Name Five.txt"},
-      {"D:\\CAF__D~1\\LONGNA~1.TXT", "Long Name Five.txt"},
+      {"D:\\ONE\\LONGNA~1.TXT", "Long Name One.txt", "one/Long Name One.txt"},
+      {"D:\\ONE\\LONGNA~2.TXT", "Long Name Two.txt", "one/Long Name Two.txt"},
+      {"D:\\TWO\\LONGNA~1.TXT", "Long Name Three.txt", "two/Long Name Three.txt"},
+      {"D:\\ONE\\LONGNA~1.TXT", "Long Name One.txt", "one/Long Name One.txt"},
+      {"d:\\one\\longna~2.txt", "Long Name Two.txt", "one/Long Name Two.txt"},
+      {"D:\\ONE\\LONGNA~3.TXT", nullptr, nullptr},
+      {"D:\\TWO\\DEEP\\LONGNA~1.TXT", "Long Name Four.txt", "two/deep/Long Name Four.txt"},
+      {"D:\\TWO\\DEEP\\..\\LONGNA~1.TXT", "Long Name Three.txt", "two/Long Name Three.txt"},
+      {"D:\\TWO\\DEEP\\LONGNA~1.TXT", "Long Name Four.txt", "two/deep/Long Name Four.txt"},
+      {"D:DEEP\\LONGNA~1.TXT", "Long Name Four.txt", "two/deep/Long Name Four.txt"},
+      {"D:LONGNA~1.TXT", "Long Name Three.txt", "two/Long Name Three.txt"},
+      {"D:\\CAF__D~1\\LONGNA~1.TXT", "Long Name Five.txt", "caf\xc3\xa9 dir/Long Name Five.txt"},
+      {"D:\\CAF__D~1\\LONGNA~1.TXT", "Long Name Five.txt", "caf\xc3\xa9 dir/Long Name Five.txt"},
+      {"D:\\OLD.BAK", "old.bak", "old.bak"},
   };
   for (const HostNameStep& step : steps) {
     std::string cells;
+    std::string path;
     const bool given = files_->HostName(step.name, cells);
     EXPECT_EQ(given, step.cells != nullptr) << step.name;
+    EXPECT_EQ(files_->HostPath(step.name, path), step.cells != nullptr) << step.name;
     if (given && step.cells != nullptr) {
       EXPECT_EQ(cells, step.cells) << step.name;
+      EXPECT_EQ(path, tree_.Path(step.path)) << step.name;
     }
   }
   // ONE moved away: once the root is read again (after an erase in it, both
@@ -116,8 +123,11 @@ TEST_F(HostFilesTest, EachHostNameIsTheNamesOwnWhateverWasAskedBefore) {
   ASSERT_EQ(std::rename(tree_.Path("one").c_str(), tree_.Path("moved").c_str()), 0);
   ASSERT_EQ(files_->Erase("D:\\ONE\\..\\OLD.BAK"), DosOk);
   ASSERT_EQ(Names("D:\\ONE\\..\\*.*", AllMask), (std::vector<std::string>{"CAF__D~1", "MOVED", "TWO"}));
+  std::string path;
   EXPECT_FALSE(files_->HostName("D:\\ONE\\LONGNA~1.TXT", cells));
+  EXPECT_FALSE(files_->HostPath("D:\\ONE\\LONGNA~1.TXT", path));
   EXPECT_FALSE(files_->HostName("D:\\ONE\\LONGNA~2.TXT", cells));
+  EXPECT_FALSE(files_->HostPath("D:\\ONE\\LONGNA~2.TXT", path));
 }
 
 }  // namespace
