@@ -32,8 +32,9 @@ constexpr std::size_t MostDropped = 32;
 // Without a word the pool starts with at most this many. Warm, on 15 cores,
 // medians of interleaved rounds against the 4 of before: a 200,000-file tree
 // 80 against 108 ms (10 threads 77), 1,100,000 entries 417 against 542, /usr
-// with 18,807 matches 117 against 116 (past 10 the threads there contend with
-// the walk: 14 took 140). More come only when the walk is seen waiting.
+// with 18,807 matches 117 to 122 against 116 to 118 (past 10 the threads
+// there contend with the walk: 14 took 140). More come only when the walk is
+// seen waiting.
 constexpr int StartThreads = 8;
 
 using AheadSeam = void (*)(AheadStep);
