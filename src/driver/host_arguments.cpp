@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/dos.h"
 #include "platform/shell_quote.h"
 
 namespace kolv {
@@ -119,8 +120,10 @@ const char* NotNamed(HostNamed named) {
   return named == HostNamed::Unreadable ? AccessDenied : NoSuchFile;
 }
 
-// A filespec goes into the tail.
-void AddFilespec(TailState& state, std::string& out, std::string_view form) {
+// A filespec goes into the tail, the one `argument` gave, refused by that
+// word where it passes the path it is read into.
+void AddFilespec(TailState& state, const HostArgument& argument, std::string& out, std::string_view form) {
+  if (form.size() > PathSize) return Refuse(state, TooLong, argument.Host);
   out += form;
   ++state.Filespecs;
 }
@@ -135,7 +138,7 @@ void AddEntry(TailState& state, const HostArgument& argument, const std::string&
   } else if (LastComponent(form).find('~') != std::string_view::npos) {
     files.NameExactly(form.c_str());
   }
-  AddFilespec(state, out, form);
+  AddFilespec(state, argument, out, form);
 }
 
 // Each filespec of `out` (the DOS form of `word`) outside every
@@ -171,7 +174,7 @@ void ReadSlashed(TailState& state, const HostArgument& argument, std::string_vie
         return Refuse(state, NotDosPattern, argument.Host);
       files.ReadPattern(std::string(last).c_str(), IsLinuxWord(last));
       for (char c : pattern) directory += UpperCaseChar(c);
-      AddFilespec(state, out, directory);
+      AddFilespec(state, argument, out, directory);
       return;
     }
   }
@@ -208,7 +211,7 @@ void ReadPiece(TailState& state, const HostArgument& argument, std::string_view 
     // A tail name as the list shows it names that entry of its directory.
     files.NameExactly(std::string(dos).c_str());
   }
-  AddFilespec(state, out, dos);
+  AddFilespec(state, argument, out, dos);
 }
 
 // A Linux user's word that names nothing: one name, never split nor read
@@ -222,7 +225,7 @@ void ReadLinuxWord(TailState& state, const HostArgument& argument, FileServices&
   if (!HasDosShape(word) || word.find_first_of(",:") != std::string::npos)
     return Refuse(state, NotDosPattern, word);
   files.ReadPattern(word.c_str(), true);
-  AddFilespec(state, out, word);
+  AddFilespec(state, argument, out, word);
 }
 
 void ReadArgument(TailState& state, const HostArgument& argument, bool options,

@@ -19,6 +19,9 @@ constexpr char NoSuchFile[] = "Command line : no such file";
 constexpr char AccessDenied[] = "Command line : access denied";
 constexpr char NotDosPattern[] = "Command line : not a DOS pattern";
 constexpr char ADirectory[] = "Command line : a directory";
+// A filespec longer than the path it is read into: cut, it could name
+// other files.
+constexpr char TooLong[] = "Command line : too long";
 // Under --trash, a filespec in a trash (an info taken would lose where its
 // file came from).
 constexpr char InsideATrash[] = "Command line : inside a trash";

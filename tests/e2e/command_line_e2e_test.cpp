@@ -280,6 +280,7 @@ TEST(HelpWord, WritesPlainLinesWhenStandardOutputIsNoTerminal) {
 struct TooLongCase {
   const char* name;
   std::vector<std::string> arguments;
+  std::string word;  // the one the refusal names, as typed
 };
 
 void PrintTo(const TooLongCase& c, std::ostream* os) { *os << c.name; }
@@ -291,36 +292,49 @@ std::vector<std::string> WithWords(std::vector<std::string> before, std::size_t 
   return before;
 }
 
+// A host path of `depth` directories of 8 characters each below top/, whose
+// DOS form passes 255 characters past some 28 of them.
+std::string DeepPath(std::size_t depth) {
+  std::string path;
+  for (std::size_t i = 0; i < depth; ++i) path += "deepdir" + std::to_string(i % 10) + "/";
+  return path;
+}
+
 class TooLongLine : public ::testing::TestWithParam<TooLongCase> {};
 
-// The report at the work window's cursor, exit code 1, nothing searched or
-// deleted: a cut filespec matches the files without an extension.
+// The report at the work window's cursor, naming the word, exit code 1,
+// nothing searched or deleted: a cut filespec matches other files.
 TEST_P(TooLongLine, IsRefusedWithTheTreeUntouched) {
   TempTree tree;
   MakeTree(tree);
+  tree.AddDirectory("top/" + DeepPath(32));
   PtyProgram program(In(tree, "", GetParam().arguments));
   ASSERT_EQ(program.StartError(), "");
   ASSERT_TRUE(program.WaitForExit()) << program.Screen().Text();
   EXPECT_EQ(program.ExitCode(), 1);
   const TerminalModel& screen = program.ScreenAsLeft();
-  EXPECT_TRUE(screen.TextAt(6, 6, TooLong)) << screen.Text();
+  EXPECT_TRUE(screen.TextAt(6, 6, std::string(TooLong) + " (")) << screen.Text();
   EXPECT_FALSE(Shows(screen, "Searching")) << screen.Text();
   EXPECT_TRUE(program.TerminalSettingsRestored());
-  // The refusal alone stays on the terminal: nothing was searched.
-  EXPECT_EQ(program.AfterAlternateScreen(), std::string(TooLong) + "\r\n");
+  // The refusal alone stays on the terminal, its word whole: nothing was
+  // searched.
+  EXPECT_EQ(program.AfterAlternateScreen(), std::string(TooLong) + " (" + GetParam().word + ")\r\n");
   ExpectTreeUntouched(tree);
 }
 
+const std::string Of256 = "C:\\" + std::string(242, 'D') + "\\FFFF\\*.BAK";
+const std::string Of258 = "C:\\" + std::string(244, 'D') + "\\FFFF\\*.BAK";
+const std::string Of305 = "C:\\" + std::string(300, 'D') + "\\*.BAK";
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, TooLongLine,
-    ::testing::Values(
-        TooLongCase{"filespec_of_256",
-                    {"C:\\" + std::string(242, 'D') + "\\FFFF\\*.BAK", "/N"}},
-        TooLongCase{"filespec_of_258",
-                    {"C:\\" + std::string(244, 'D') + "\\FFFF\\*.BAK", "/N"}},
-        TooLongCase{"filespec_after_many_words",
-                    WithWords({"*.BAK", "/N"}, 1000, "WW",
-                              {"C:\\" + std::string(300, 'D') + "\\*.BAK"})}),
+    ::testing::Values(TooLongCase{"filespec_of_256", {Of256, "/N"}, Of256},
+                      TooLongCase{"filespec_of_258", {Of258, "/N"}, Of258},
+                      TooLongCase{"filespec_after_many_words",
+                                  WithWords({"*.BAK", "/N"}, 1000, "WW", {Of305}), Of305},
+                      // Typed as a host path: the DOS form is too long, the
+                      // word named is the one typed.
+                      TooLongCase{"host_path", {DeepPath(32) + "*.bak", "/N"}, DeepPath(32) + "*.bak"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // `kolv *` in a directory of 20,000 files: the shell names each, every word
