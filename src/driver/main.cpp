@@ -1,9 +1,7 @@
 // Process entry: the host platform, then the program.
 
 #include <signal.h>
-#include <unistd.h>
 
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,20 +17,6 @@
 #include "platform/linux/terminal/host_terminal.h"
 #include "platform/platform.h"
 
-namespace {
-
-// One line for standard error, no screen; what fails there has no one to
-// tell.
-void WriteError(const std::string& line) {
-  kolv::WriteAll(line.data(), line.size(), [](const char* bytes, std::size_t count) {
-    kolv::WritePart part = kolv::WriteSome(STDERR_FILENO, bytes, count);
-    if (part.Result == kolv::WritePart::Taken && part.Count == 0) part.Result = kolv::WritePart::Failed;
-    return part;
-  });
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // From the first write on: a reader that closed its pipe is a write error
   // (EPIPE), ending the run with exit code 1, never a signal.
@@ -44,7 +28,7 @@ int main(int argc, char** argv) {
   const kolv::KolvAnswer answer = kolv::AnswerKolvWords(words, KOLV_VERSION);
   if (answer.Ends) {
     if (!kolv::WriteStandardOutputWhole(answer.Output)) return 1;
-    WriteError(answer.Error);
+    kolv::WriteStandardError(answer.Error);
     return answer.ExitCode;
   }
   if (words.ReadAhead >= 0) kolv::SetReadAheadThreads(words.ReadAhead);
@@ -66,7 +50,7 @@ int main(int argc, char** argv) {
   kolv::FileServices& files = kolv::DefaultHostFiles();
   const kolv::CommandTailRead tail = kolv::ReadCommandTail(words, files);
   if (!tail.Complaint.empty()) {
-    WriteError(tail.Complaint);
+    kolv::WriteStandardError(tail.Complaint);
     return 2;
   }
 
@@ -89,7 +73,7 @@ int main(int argc, char** argv) {
 
   const std::string refusal = kolv::ScreenTerminalRefusal();
   if (!refusal.empty()) {
-    WriteError(refusal + "\n");
+    kolv::WriteStandardError(refusal + "\n");
     return 1;
   }
 

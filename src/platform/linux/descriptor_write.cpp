@@ -24,11 +24,11 @@ void WaitWritable(int fd, int waitMs) {
 namespace {
 
 // Whole or failed with `error`; a write that takes nothing has failed too.
-bool WriteWhole(int fd, const std::string& text, int& error) {
+bool WriteWhole(int fd, const char* text, std::size_t length, int& error) {
   std::size_t sent = 0;
   error = 0;
   const WriteEnd end = WriteAll(
-      text.data(), text.size(), sent,
+      text, length, sent,
       [fd, &error](const char* bytes, std::size_t length) {
         WritePart part = WriteSome(fd, bytes, length);
         if (part.Result == WritePart::Failed) error = errno;
@@ -47,15 +47,19 @@ bool WriteWhole(int fd, const std::string& text, int& error) {
 
 }  // namespace
 
+void WriteStandardError(const std::string& text) {
+  int ignored = 0;
+  WriteWhole(STDERR_FILENO, text.data(), text.size(), ignored);
+}
+
 void SayWriteError(int error) {
   if (error == EPIPE) return;
-  int ignored = 0;
-  WriteWhole(STDERR_FILENO, std::string("kolv: write error: ") + std::strerror(error) + '\n', ignored);
+  WriteStandardError(std::string("kolv: write error: ") + std::strerror(error) + '\n');
 }
 
 bool WriteStandardOutputWhole(const std::string& text) {
   int error = 0;
-  if (WriteWhole(STDOUT_FILENO, text, error)) return true;
+  if (WriteWhole(STDOUT_FILENO, text.data(), text.size(), error)) return true;
   SayWriteError(error);
   return false;
 }

@@ -19,6 +19,10 @@ WritePart WriteSome(int fd, const char* bytes, std::size_t length);
 // until a signal comes.
 void WaitWritable(int fd, int waitMs);
 
+// `text` written whole to standard error, waiting while it takes no more
+// for now; where that fails there is no one left to tell.
+void WriteStandardError(const std::string& text);
+
 // A failed write of what the run answers on standard output (its listing,
 // --version, --help, --complete), with the host's error `error`, said on
 // standard error: "kolv: write error: No space left on device". Nothing for

@@ -1,6 +1,6 @@
 #include "platform/linux/dry_run_backends.h"
 
-#include <unistd.h>
+#include <string>
 
 #include "platform/linux/descriptor_write.h"
 
@@ -9,12 +9,7 @@ namespace {
 
 class StandardError final : public StandardOutput {
  public:
-  void Write(const char* text, std::size_t length) override {
-    // Whole unless it fails, which leaves nothing more to say it with.
-    WriteAll(text, length, [](const char* bytes, std::size_t count) {
-      return WriteSome(STDERR_FILENO, bytes, count);
-    });
-  }
+  void Write(const char* text, std::size_t length) override { WriteStandardError(std::string(text, length)); }
 };
 
 class NoKeys final : public KeySource {
